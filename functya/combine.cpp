@@ -1,0 +1,27 @@
+#include "functya/combine.h"
+
+#include "functya/extended.h"
+
+namespace core {
+
+double combine(Operation op, double left, double right)
+{
+    const extended l = left;
+    switch (op) {
+    case Operation::sum: return static_cast<double>(l + right);
+    case Operation::difference: return static_cast<double>(l - right);
+    case Operation::product: return static_cast<double>(l * right);
+    case Operation::quotient: return static_cast<double>(l / right);
+    }
+    return 0;
+}
+
+std::vector<double> combine(Operation op, const std::vector<double>& left,
+                            const std::vector<double>& right)
+{
+    std::vector<double> c(left.size());
+    for (std::size_t i = 0; i < left.size(); ++i) c[i] = combine(op, left[i], right[i]);
+    return c;
+}
+
+}  // namespace core

@@ -1,0 +1,16 @@
+#pragma once
+// Point-wise arithmetic of two tables on the same grid.
+
+#include <vector>
+
+namespace core {
+
+enum class Operation { sum, difference, product, quotient };
+
+double combine(Operation op, double left, double right);
+
+// c_i = left_i op right_i for every point of left; right holds at least as many.
+std::vector<double> combine(Operation op, const std::vector<double>& left,
+                            const std::vector<double>& right);
+
+}  // namespace core

@@ -1,0 +1,98 @@
+#pragma once
+// The edge of a dialogue: where numbers are read from, where texts and tables go, how
+// texts are encoded for each stream, and whether something could not be written.
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "functya/format.h"
+
+// Thrown when input ends before the dialogue is done.
+struct EndOfInput {};
+
+class Console {
+public:
+    using Encoder = std::function<std::string(std::string_view)>;
+
+    Console(std::istream& in, std::ostream& out, std::ostream& err, int max_count = INT_MAX);
+
+    std::istream& in;
+    std::ostream& out;
+    std::ostream& err;
+    Encoder out_text;  // encodes the dialogue's texts for out
+    Encoder err_text;  // and for err
+    int max_count;     // the largest point count a step may give
+
+    // Dialogue text (UTF-8 in the source) on out.
+    void say(std::string_view text);
+    // A message on err, with a line end.
+    void warn(std::string_view text);
+
+    // Prints the prompt and reads a number. Text that is not a number is reported, the
+    // rest of its line dropped and the prompt repeated; end of input throws EndOfInput.
+    double read_double(std::string_view prompt);
+    int read_int(std::string_view prompt);
+    // Reads a step for the grid over [start, ending], refusing (with a message, then the
+    // prompt again) one that gives no finite point count or more than max_count points.
+    double read_step(std::string_view prompt, double start, double ending);
+
+    // Opens the file, lets fill write to it and closes it. A file that cannot be opened
+    // or written is reported on err, once per file name, and makes failed() true.
+    template <class Fill>
+    void write_file(const char* name, std::ios::openmode mode, Fill fill)
+    {
+        errno = 0;
+        std::ofstream file(name, mode);
+        if (file) {
+            fill(file);
+            file.close();
+        }
+        if (!file) file_failed(name, errno);
+    }
+
+    bool failed() const { return !failed_files_.empty(); }
+
+private:
+    template <class T>
+    T read(std::string_view prompt);
+    void file_failed(const char* name, int errnum);
+
+    std::vector<std::string> failed_files_;
+};
+
+// Runs a dialogue and gives the exit status: 0, or 1 when input ended early, memory ran
+// out or a file could not be written.
+int run_dialogue(Console& con, void (*dialogue)(Console&));
+
+// One table line, composed in place and written with a single call.
+class TableLine {
+public:
+    TableLine& text(std::string_view s)
+    {
+        std::memcpy(end_, s.data(), s.size());
+        end_ += s.size();
+        return *this;
+    }
+    TableLine& number(double v)
+    {
+        end_ = core::format_number(end_, v);
+        return *this;
+    }
+    TableLine& index(int i)
+    {
+        end_ = core::format_index(end_, i);
+        return *this;
+    }
+    void write_to(std::ostream& os) const { os.write(buf_, end_ - buf_); }
+
+private:
+    char buf_[160];  // the longest line: two fields of 20, two numbers and short texts
+    char* end_ = buf_;
+};

@@ -1,0 +1,113 @@
+#include "functya/functya1.h"
+
+#include <ostream>
+
+#include "functya/fit.h"
+#include "functya/grid.h"
+#include "functya/interpolation.h"
+#include "functya/tabulate.h"
+
+namespace tabulate1 {
+
+namespace {
+
+void put_line(std::ostream& os, int i, double v)
+{
+    TableLine()
+        .text("                  X=")
+        .index(i)
+        .text("                  Y=")
+        .number(v)
+        .text(" \n")
+        .write_to(os);
+}
+
+}  // namespace
+
+functya::functya(Console& con, double _start, double _ending, double _step)
+    : con(&con), start(_start), ending(_ending), step(_step)
+{
+    amountdouble = core::count_before_truncation(start, ending, step);
+    amount = core::point_count(amountdouble);
+}
+
+void functya::massiv1() { mass = core::tabulate_cube(amount, step, start); }
+
+void functya::massiv2() { mass = core::tabulate_square(amount, step, start); }
+
+void functya::print(const std::vector<double>& values) const
+{
+    for (int i = 0; i < static_cast<int>(values.size()); ++i) put_line(con->out, i, values[i]);
+}
+
+void functya::write(const std::vector<double>& values, const char* name) const
+{
+    con->write_file(name, std::ios::out | std::ios::trunc, [&](std::ostream& file) {
+        for (int i = 0; i < static_cast<int>(values.size()); ++i) put_line(file, i, values[i]);
+    });
+}
+
+void functya::vivod() const { print(mass); }
+void functya::zapis(const char* Zapis) const { write(mass, Zapis); }
+void functya::vivod1() const { print(mass1); }
+void functya::zapis1(const char* Zapis) const { write(mass1, Zapis); }
+
+void functya::interpol(double __step, double __ending, double __start)
+{
+    mass = core::resample(mass, step, __start, __ending, __step);
+    amount = static_cast<int>(mass.size());
+}
+
+void functya::aprocsimation(double __step, double /*__ending*/, double __start)
+{
+    const core::Line line = core::fit_line(mass, __step, __start);
+    con->say("Апроксимация: ");
+    TableLine().number(line.a).text("*x+(").number(line.b).text(")\n").write_to(con->out);
+    con->out.flush();
+    con->say("\n ");
+    mass1 = core::line_table(line, amount, __step, __start);
+}
+
+functya functya::combine(core::Operation op, const functya& F, std::string_view middle,
+                         std::string_view caption)
+{
+    mass1 = core::combine(op, mass, F.mass);
+    for (int i = 0; i < amount; ++i)
+        TableLine()
+            .number(mass[i])
+            .text(middle)
+            .number(F.mass[i])
+            .text(") = ")
+            .number(mass1[i])
+            .text("\n")
+            .write_to(con->out);
+    con->say(caption);
+    vivod1();
+    zapis1("f3.txt");
+
+    functya result(*con, start, ending, step);
+    result.mass = mass1;
+    return result;
+}
+
+functya functya::operator+(const functya& F)
+{
+    return combine(core::Operation::sum, F, " + (", "Сумма: \n ");
+}
+
+functya functya::operator-(const functya& F)
+{
+    return combine(core::Operation::difference, F, " - (", "Разность: \n ");
+}
+
+functya functya::operator*(const functya& F)
+{
+    return combine(core::Operation::product, F, " * (", "Произведение: \n ");
+}
+
+functya functya::operator/(const functya& F)
+{
+    return combine(core::Operation::quotient, F, " / (", "Частное: \n ");
+}
+
+}  // namespace tabulate1

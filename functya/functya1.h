@@ -1,0 +1,58 @@
+#pragma once
+// The tabulated function of the first program: values in mass, and a second array mass1
+// for the combined values of an operation or the fitted line. Tables are printed and
+// written in one format: "X=" and "Y=" each right-aligned in a field of 20.
+
+#include <string_view>
+#include <vector>
+
+#include "functya/combine.h"
+#include "functya/console.h"
+
+namespace tabulate1 {
+
+class functya {
+public:
+    functya(Console& con, double _start, double _ending, double _step);
+
+    void massiv1();  // tabulates x^3 into mass
+    void massiv2();  // tabulates x^2 into mass
+
+    void vivod() const;
+    void zapis(const char* Zapis) const;
+    void vivod1() const;
+    void zapis1(const char* Zapis) const;
+
+    // Replaces the table by its resampling onto the grid of step __step over
+    // [__start, __ending]; the old grid has this function's own step and origin __start.
+    void interpol(double __step, double __ending, double __start);
+
+    // Fits a line to mass on the grid of step __step from __start, prints its equation
+    // and keeps the fitted table in mass1.
+    void aprocsimation(double __step, double __ending, double __start);
+
+    // Each prints its arithmetic point by point, shows and writes the combined table to
+    // "f3.txt" (kept in mass1), and returns it as a function on this grid.
+    functya operator+(const functya& F);
+    functya operator-(const functya& F);
+    functya operator*(const functya& F);
+    functya operator/(const functya& F);
+
+    int amount;
+
+private:
+    functya combine(core::Operation op, const functya& F, std::string_view middle,
+                    std::string_view caption);
+    void print(const std::vector<double>& values) const;
+    void write(const std::vector<double>& values, const char* name) const;
+
+    Console* con;
+    std::vector<double> mass;
+    std::vector<double> mass1;
+    double start;
+    double ending;
+    double step;
+    double amountdouble;
+};
+
+}  // namespace tabulate1

@@ -1,0 +1,114 @@
+#include "functya/functya2.h"
+
+#include <ostream>
+
+#include "functya/fit.h"
+#include "functya/grid.h"
+#include "functya/interpolation.h"
+#include "functya/tabulate.h"
+
+namespace tabulate2 {
+
+functya::functya(Console& con, double _start, double _ending, double _step)
+    : con(&con), start(_start), ending(_ending), step(_step)
+{
+    amountdouble = core::count_before_truncation(start, ending, step);
+    amount = core::point_count(amountdouble);
+}
+
+void functya::massiv1()
+{
+    mass = core::tabulate_cube(amount, step, start);
+    con->say("\n");
+}
+
+void functya::massiv2()
+{
+    mass = core::tabulate_square(amount, step, start);
+    con->say("y=x^2 \n");
+}
+
+void functya::vivod() const
+{
+    for (int i = 0; i < amount; ++i)
+        TableLine().text("y(").index(i).text(") = ").number(mass[i]).text("\n").write_to(con->out);
+}
+
+void functya::zapis(const char* Zapis) const
+{
+    con->write_file(Zapis, std::ios::out | std::ios::trunc, [&](std::ostream& file) {
+        for (int i = 0; i < amount; ++i)
+            TableLine().text("X=").index(i).text("        Y=").number(mass[i]).text(" \n").write_to(file);
+    });
+}
+
+void functya::interpol(double origin, double end, double new_step)
+{
+    std::vector<double> mass1 = core::resample(mass, step, origin, end, new_step);
+    for (int i = 0; i < static_cast<int>(mass1.size()); ++i) {
+        TableLine().text("y(").index(i).text(") = ").number(mass1[i]).text("\n").write_to(con->out);
+        con->out.flush();
+        con->out << '\n' << std::flush;
+        // The log is opened and closed for every point, so that it holds each point
+        // as soon as it is shown.
+        con->write_file("interpol.txt", std::ios::out | std::ios::app, [&](std::ostream& file) {
+            TableLine().text("y(").index(i).text(") =").number(mass1[i]).text(" \n").write_to(file);
+        });
+    }
+    amount = static_cast<int>(mass1.size());
+    mass = std::move(mass1);
+}
+
+void functya::aprocsimation(double origin, double /*end*/, double step)
+{
+    const core::Line line = core::fit_line(mass, step, origin);
+    con->say("Апроксимация: ");
+    // b > 0 and b < 0 are the equation's two forms; zero (either sign) and nan take
+    // the "+" form, zero printed as 0.
+    TableLine eq;
+    eq.number(line.a);
+    if (line.b < 0)
+        eq.text("*x").number(line.b);
+    else
+        eq.text("*x+").number(line.b == 0 ? 0.0 : line.b);
+    eq.text("\n").write_to(con->out);
+    con->out.flush();
+
+    mass = core::line_table(line, amount, step, origin);
+    vivod();
+    zapis("aprocsimation.txt");
+}
+
+void functya::combine(core::Operation op, const functya& F, std::string_view prompt)
+{
+    mass = core::combine(op, mass, F.mass);
+    vivod();
+    zapis("f3.txt");
+    interpolstep = con->read_step(prompt, start, ending);
+    con->say("Интерполяция: ");
+    con->say("\n");
+    interpol(start, ending, interpolstep);
+    aprocsimation(start, ending, interpolstep);
+}
+
+void functya::operator+(const functya& F)
+{
+    combine(core::Operation::sum, F, "Введите шаг для интерполяции");
+}
+
+void functya::operator-(const functya& F)
+{
+    combine(core::Operation::difference, F, "Введите шаг для интерполяции");
+}
+
+void functya::operator*(const functya& F)
+{
+    combine(core::Operation::product, F, "Введите шаг для интерполяции");
+}
+
+void functya::operator/(const functya& F)
+{
+    combine(core::Operation::quotient, F, "Введите шаг для интерполяции ");
+}
+
+}  // namespace tabulate2

@@ -1,0 +1,54 @@
+#pragma once
+// The tabulated function of the second program. Its tables print as "y(i) = v" and are
+// written as "X=i" with "Y=" right-aligned in a field of 10. A point-wise operation
+// replaces the values by the combined ones and runs the rest of the exercise on them:
+// resampling onto a step the user types (each point logged to "interpol.txt") and a
+// line fit whose table replaces the values.
+
+#include <string_view>
+#include <vector>
+
+#include "functya/combine.h"
+#include "functya/console.h"
+
+namespace tabulate2 {
+
+class functya {
+public:
+    functya(Console& con, double _start, double _ending, double _step);
+
+    void massiv1();  // tabulates x^3 into mass, then prints "\n"
+    void massiv2();  // tabulates x^2 into mass, then prints "y=x^2 \n"
+
+    void vivod() const;
+    void zapis(const char* Zapis) const;
+
+    // Replaces the table by its resampling onto the grid of step new_step over
+    // [origin, end], printing every new point and appending it to "interpol.txt".
+    void interpol(double origin, double end, double new_step);
+
+    // Fits a line to the table on the grid of the given step from origin, prints its
+    // equation, and replaces the values by the fitted ones, printed and written to
+    // "aprocsimation.txt".
+    void aprocsimation(double origin, double end, double step);
+
+    void operator+(const functya& F);
+    void operator-(const functya& F);
+    void operator*(const functya& F);
+    void operator/(const functya& F);
+
+    int amount;
+
+private:
+    void combine(core::Operation op, const functya& F, std::string_view prompt);
+
+    Console* con;
+    std::vector<double> mass;
+    double start;
+    double ending;
+    double step;
+    double interpolstep = 0;
+    double amountdouble;
+};
+
+}  // namespace tabulate2

@@ -1,0 +1,32 @@
+#include "functya/grid.h"
+
+#include <climits>
+#include <cmath>
+
+#include "functya/extended.h"
+
+namespace core {
+
+double count_before_truncation(double start, double ending, double step)
+{
+    return static_cast<double>((extended(ending) - start) / step + 1);
+}
+
+int point_count(double amountdouble)
+{
+    if (!(amountdouble >= 0)) return 0;
+    if (amountdouble >= 2147483648.0) return INT_MAX;
+    return static_cast<int>(amountdouble);
+}
+
+bool count_fits(double amountdouble, int max_count)
+{
+    return std::isfinite(amountdouble) && amountdouble < double(max_count) + 1;
+}
+
+double abscissa(int i, double step, double start)
+{
+    return static_cast<double>(extended(i) * step + start);
+}
+
+}  // namespace core

@@ -1,0 +1,51 @@
+#include "functya/interpolation.h"
+
+#include <limits>
+
+#include "functya/extended.h"
+#include "functya/grid.h"
+
+namespace core {
+
+namespace {
+
+// Value at x of the table y (n >= 2) on its old grid.
+//   i0 = trunc((x - s) / h),  x0 = i0 * h + s,  x1 = h + x0,
+//   y(x) = (x - x0) * (y[i1] - y[i0]) / (x1 - x0) + y[i0]
+// with i0 held to the last segment, so that nothing past the table is read.
+double interpolate(const std::vector<double>& y, double h, double s, double x)
+{
+    const long n = static_cast<long>(y.size());
+    const extended q = (extended(x) - s) / h;
+    long i0 = q >= extended(n) ? n : q > 0 ? static_cast<long>(q) : 0;
+    if (i0 >= n - 1) {
+        const double last = static_cast<double>(extended(n - 1) * h + s);
+        if (i0 == n - 1 && x == last) return y[n - 1];
+        i0 = n - 2;
+    }
+    const double x0 = static_cast<double>(extended(i0) * h + s);
+    const double x1 = static_cast<double>(extended(h) + x0);
+    return static_cast<double>((extended(x) - x0) * (extended(y[i0 + 1]) - y[i0]) /
+                                   (extended(x1) - x0) +
+                               y[i0]);
+}
+
+}  // namespace
+
+std::vector<double> resample(const std::vector<double>& y, double h, double s, double e,
+                             double h_new)
+{
+    const int count = point_count(count_before_truncation(s, e, h_new));
+    std::vector<double> result(count);
+    for (int i = 0; i < count; ++i) {
+        if (y.empty())
+            result[i] = std::numeric_limits<double>::quiet_NaN();
+        else if (y.size() == 1)
+            result[i] = y[0];
+        else
+            result[i] = interpolate(y, h, s, abscissa(i, h_new, s));
+    }
+    return result;
+}
+
+}  // namespace core

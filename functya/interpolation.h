@@ -1,0 +1,15 @@
+#pragma once
+// Linear resampling of a table onto a grid of another step.
+
+#include <vector>
+
+namespace core {
+
+// y holds the values on the grid x_i = i * h + s. Returns the values on the grid of
+// step h_new over [s, e], each by linear interpolation between the two old nodes
+// around it. A point beyond the last old node is extrapolated along the last old
+// segment; a one-point table is constant; an empty table gives nan.
+std::vector<double> resample(const std::vector<double>& y, double h, double s, double e,
+                             double h_new);
+
+}  // namespace core

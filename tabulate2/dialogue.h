@@ -1,0 +1,11 @@
+#pragma once
+
+#include "functya/console.h"
+
+namespace tabulate2 {
+
+// The whole dialogue of the second program: interval and step, the tables of x^3 and
+// x^2, the menu, and the chosen combination with its resampling and line fit.
+void dialogue(Console& con);
+
+}  // namespace tabulate2
