@@ -1,0 +1,150 @@
+#include "run_program.h"
+
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "functya/text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_file(const fs::path& p)
+{
+    std::ifstream f(p, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+void write_file(const fs::path& p, const std::string& bytes)
+{
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+std::map<std::string, std::string> files_in(const fs::path& dir)
+{
+    std::map<std::string, std::string> files;
+    if (!fs::exists(dir)) return files;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.is_regular_file()) files[entry.path().filename().string()] = read_file(entry.path());
+    return files;
+}
+
+int exit_status(int wstatus)
+{
+    if (WIFEXITED(wstatus)) return WEXITSTATUS(wstatus);
+    if (WIFSIGNALED(wstatus)) return 128 + WTERMSIG(wstatus);
+    return -1;
+}
+
+// In the child: enter dir, set the environment and start the program.
+[[noreturn]] void start(const std::string& path, const fs::path& dir, const RunOptions& options)
+{
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    if (options.deleted_directory && rmdir(dir.c_str()) != 0) _exit(126);
+    for (const std::string& setting : options.env) putenv(const_cast<char*>(setting.c_str()));
+    // A runner such as wine may come first: TABULATE_RUNNER="wine".
+    const char* runner = std::getenv("TABULATE_RUNNER");
+    if (runner && *runner)
+        execlp(runner, runner, path.c_str(), static_cast<char*>(nullptr));
+    else
+        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+}
+
+}  // namespace
+
+Scratch::Scratch()
+{
+    std::string pattern = (fs::temp_directory_path() / "tabulate-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    dir_ = pattern;
+}
+
+Scratch::~Scratch()
+{
+    std::error_code ec;
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(dir_, ec);
+}
+
+std::string program(const std::string& name)
+{
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (const char* p = std::getenv(upper.c_str()); p && *p) return p;
+    return name == "tabulate1" ? TABULATE1_PATH : TABULATE2_PATH;
+}
+
+Run run_program(const std::string& path, const std::string& input, const fs::path& dir,
+                const RunOptions& options)
+{
+    // The streams live beside the directory, so that only the program's files are in it.
+    Scratch io;
+    write_file(io.dir() / "in", input);
+    const pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        const int in = open((io.dir() / "in").c_str(), O_RDONLY);
+        const int out = open((io.dir() / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open((io.dir() / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || err < 0) _exit(126);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        start(path, dir, options);
+    }
+    int wstatus = 0;
+    while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {}
+    Run run;
+    run.status = exit_status(wstatus);
+    run.out = read_file(io.dir() / "out");
+    run.err = read_file(io.dir() / "err");
+    run.files = files_in(dir);
+    return run;
+}
+
+Run run_on_terminal(const std::string& path, const std::string& input, const fs::path& dir,
+                    const RunOptions& options)
+{
+    termios tio{};
+    cfmakeraw(&tio);
+    tio.c_lflag |= ICANON;  // lines are delivered whole, without echo
+    tio.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, &tio, nullptr);
+    if (pid < 0) throw std::runtime_error("forkpty failed");
+    if (pid == 0) start(path, dir, options);
+
+    if (write(master, input.data(), input.size()) != static_cast<ssize_t>(input.size()))
+        throw std::runtime_error("write to terminal failed");
+    Run run;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = read(master, buf, sizeof buf);
+        if (n > 0)
+            run.out.append(buf, n);
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            break;  // EIO: the program has closed the terminal
+    }
+    close(master);
+    int wstatus = 0;
+    while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {}
+    run.status = exit_status(wstatus);
+    run.files = files_in(dir);
+    return run;
+}
+
+std::string cp(const std::string& utf8) { return core::to_cp1251(utf8); }

@@ -1,0 +1,49 @@
+#pragma once
+// Runs a built program as a process in a scratch directory, with the given standard
+// input, and collects its output, exit status and the files it left.
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+struct Run {
+    std::string out;
+    std::string err;
+    int status = -1;  // exit status, or 128 + signal number
+    std::map<std::string, std::string> files;  // every file left in the directory
+};
+
+// A fresh empty directory, removed with everything in it at the end of the test.
+class Scratch {
+public:
+    Scratch();
+    ~Scratch();
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    const std::filesystem::path& dir() const { return dir_; }
+
+private:
+    std::filesystem::path dir_;
+};
+
+struct RunOptions {
+    std::vector<std::string> env;  // NAME=value settings added to the environment
+    bool deleted_directory = false;  // run in a directory removed after entering it
+};
+
+// The path of tabulate1 or tabulate2: the built one, unless the environment variable
+// TABULATE1 or TABULATE2 names another.
+std::string program(const std::string& name);
+
+// Runs the program in dir with stdin, stdout and stderr redirected to files.
+Run run_program(const std::string& path, const std::string& input,
+                const std::filesystem::path& dir, const RunOptions& options = {});
+
+// Runs the program in dir with stdin, stdout and stderr on a pseudo-terminal that does
+// not echo; out holds everything the terminal showed.
+Run run_on_terminal(const std::string& path, const std::string& input,
+                    const std::filesystem::path& dir, const RunOptions& options = {});
+
+// The Windows-1251 bytes of UTF-8 text.
+std::string cp(const std::string& utf8);
