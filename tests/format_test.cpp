@@ -11,6 +11,7 @@ namespace {
 struct FormatCase {
     double value;
     const char* text;
+    friend void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.text; }
 };
 
 class NumberFormat : public ::testing::TestWithParam<FormatCase> {};

@@ -11,6 +11,10 @@ namespace {
 struct CountCase {
     double start, ending, step;
     int count;
+    friend void PrintTo(const CountCase& c, std::ostream* os)
+    {
+        *os << "[" << c.start << ", " << c.ending << "] step " << c.step;
+    }
 };
 
 class PointCount : public ::testing::TestWithParam<CountCase> {};

@@ -28,6 +28,7 @@ struct ResampleCase {
     const char* name;
     double start, ending, old_step, new_step;
     std::vector<std::string> values;  // as printed
+    friend void PrintTo(const ResampleCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Resample : public ::testing::TestWithParam<ResampleCase> {};

@@ -86,7 +86,7 @@ std::string program(const std::string& name)
     return name == "tabulate1" ? TABULATE1_PATH : TABULATE2_PATH;
 }
 
-Run run_program(const std::string& path, const std::string& input, const fs::path& dir,
+Result run_program(const std::string& path, const std::string& input, const fs::path& dir,
                 const RunOptions& options)
 {
     // The streams live beside the directory, so that only the program's files are in it.
@@ -106,7 +106,7 @@ Run run_program(const std::string& path, const std::string& input, const fs::pat
     }
     int wstatus = 0;
     while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {}
-    Run run;
+    Result run;
     run.status = exit_status(wstatus);
     run.out = read_file(io.dir() / "out");
     run.err = read_file(io.dir() / "err");
@@ -114,7 +114,7 @@ Run run_program(const std::string& path, const std::string& input, const fs::pat
     return run;
 }
 
-Run run_on_terminal(const std::string& path, const std::string& input, const fs::path& dir,
+Result run_on_terminal(const std::string& path, const std::string& input, const fs::path& dir,
                     const RunOptions& options)
 {
     termios tio{};
@@ -128,7 +128,7 @@ Run run_on_terminal(const std::string& path, const std::string& input, const fs:
 
     if (write(master, input.data(), input.size()) != static_cast<ssize_t>(input.size()))
         throw std::runtime_error("write to terminal failed");
-    Run run;
+    Result run;
     char buf[4096];
     for (;;) {
         const ssize_t n = read(master, buf, sizeof buf);

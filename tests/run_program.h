@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-struct Run {
+struct Result {
     std::string out;
     std::string err;
     int status = -1;  // exit status, or 128 + signal number
@@ -37,12 +37,12 @@ struct RunOptions {
 std::string program(const std::string& name);
 
 // Runs the program in dir with stdin, stdout and stderr redirected to files.
-Run run_program(const std::string& path, const std::string& input,
+Result run_program(const std::string& path, const std::string& input,
                 const std::filesystem::path& dir, const RunOptions& options = {});
 
 // Runs the program in dir with stdin, stdout and stderr on a pseudo-terminal that does
 // not echo; out holds everything the terminal showed.
-Run run_on_terminal(const std::string& path, const std::string& input,
+Result run_on_terminal(const std::string& path, const std::string& input,
                     const std::filesystem::path& dir, const RunOptions& options = {});
 
 // The Windows-1251 bytes of UTF-8 text.

@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dialogue_text.h"
+#include "run_program.h"
+
+namespace {
+
+using Values = std::vector<std::string>;
+
+const std::string step = cp("Введите шаг для функций ");
+const std::string interpolation_step = cp("Введите шаг для интерполяции");
+
+// Console lines "y(i) = v", each followed by `extra` (the resampled points get a second
+// line end).
+std::string y_lines(const Values& values, const std::string& extra = "")
+{
+    std::string s;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        s += "y(" + std::to_string(i) + ") = " + values[i] + "\n" + extra;
+    return s;
+}
+
+// File lines "X=i", "Y=" right-aligned in a field of 10.
+std::string narrow_lines(const Values& values)
+{
+    std::string s;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        s += "X=" + std::to_string(i) + "        Y=" + values[i] + " \n";
+    return s;
+}
+
+// The log's lines "y(i) =v".
+std::string log_lines(const Values& values)
+{
+    std::string s;
+    for (std::size_t i = 0; i < values.size(); ++i) s += "y(" + std::to_string(i) + ") =" + values[i] + " \n";
+    return s;
+}
+
+std::string up_to_menu(const Values& f1, const Values& f2)
+{
+    return text::start + text::end + step + "\n" + y_lines(f1) + "\n \n" + "y=x^2 \n" +
+           y_lines(f2) + "\n \n" + text::menu + "\n \n";
+}
+
+const Values cube = {"0", "0.125", "1"};  // [0, 1], step 0.5
+const Values square = {"0", "0.25", "1"};
+
+struct Operation {
+    friend void PrintTo(const Operation& op, std::ostream* os) { *os << "input " << op.input; }
+    std::string input;   // after "0 1 0.5 "
+    std::string prompt;  // for the interpolation step
+    Values combined;
+    Values resampled;
+    std::string equation;
+    Values fitted;
+};
+
+class Tabulate2WholeRun : public ::testing::TestWithParam<Operation> {};
+
+TEST_P(Tabulate2WholeRun, OutputAndFilesByteForByte)
+{
+    const Operation& op = GetParam();
+    Scratch s;
+    const Result run = run_program(program("tabulate2"), "0\n1\n0.5\n" + op.input + "\n", s.dir());
+    EXPECT_EQ(run.out, up_to_menu(cube, square) + y_lines(op.combined) + op.prompt +
+                           cp("Интерполяция: ") + "\n" + y_lines(op.resampled, "\n") + text::fit +
+                           op.equation + "\n" + y_lines(op.fitted));
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.files, (std::map<std::string, std::string>{
+                             {"F1.txt", narrow_lines(cube)},
+                             {"F2.txt", narrow_lines(square)},
+                             {"f3.txt", narrow_lines(op.combined)},
+                             {"interpol.txt", log_lines(op.resampled)},
+                             {"aprocsimation.txt", narrow_lines(op.fitted)}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, Tabulate2WholeRun,
+    ::testing::Values(
+        Operation{"1\n0.25",
+                  interpolation_step,
+                  {"0", "0.375", "2"},
+                  {"0", "0.1875", "0.375", "1.1875", "2"},
+                  "2*x-0.25",
+                  {"-0.25", "0.25", "0.75", "1.25", "1.75"}},
+        // The integer read stops at the point; ".5" answers the next prompt.
+        Operation{"1.5",
+                  interpolation_step,
+                  {"0", "0.375", "2"},
+                  {"0", "0.375", "2"},
+                  "2*x-0.208333",
+                  {"-0.208333", "0.791667", "1.79167"}},
+        Operation{"2 0.5",
+                  interpolation_step,
+                  {"0", "-0.125", "0"},
+                  {"0", "-0.125", "0"},
+                  "0*x-0.0416667",
+                  {"-0.0416667", "-0.0416667", "-0.0416667"}},
+        Operation{"3 0.5",
+                  interpolation_step,
+                  {"0", "0.03125", "1"},
+                  {"0", "0.03125", "1"},
+                  "1*x-0.15625",
+                  {"-0.15625", "0.34375", "0.84375"}},
+        // The quotient's prompt ends with a blank; 0/0 is nan and spreads to the fit.
+        Operation{"4 0.5",
+                  interpolation_step + " ",
+                  {"nan", "0.5", "1"},
+                  {"nan", "0.5", "1"},
+                  "nan*x+nan",
+                  {"nan", "nan", "nan"}}));
+
+TEST(Tabulate2Dialogue, TablesOfCubeAndSquareThenAnInvalidChoice)
+{
+    Scratch s;
+    const Result run = run_program(program("tabulate2"), "0 1 0.25 7", s.dir());
+    EXPECT_EQ(run.out, up_to_menu({"0", "0.015625", "0.125", "0.421875", "1"},
+                                  {"0", "0.0625", "0.25", "0.5625", "1"}) +
+                           text::error);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.files.size(), 2u);
+}
+
+TEST(Tabulate2Fit, InterceptOfZeroTakesThePlusForm)
+{
+    Scratch s;
+    const Result run = run_program(program("tabulate2"), "1 5 1 4 0.5", s.dir());
+    EXPECT_NE(run.out.find(text::fit + "1*x+0\n"), std::string::npos);
+    EXPECT_EQ(run.files.at("aprocsimation.txt"),
+              narrow_lines({"1", "1.5", "2", "2.5", "3", "3.5", "4", "4.5", "5"}));
+}
+
+TEST(Tabulate2Fit, OnePointIsFittedByTheHorizontalLine)
+{
+    Scratch s;
+    const Result run = run_program(program("tabulate2"), "0.1 0.15 0.1 1 0.1", s.dir());
+    EXPECT_NE(run.out.find(text::fit + "0*x+0.011\n"), std::string::npos);
+    EXPECT_EQ(run.files.at("aprocsimation.txt"), narrow_lines({"0.011"}));
+}
+
+TEST(Tabulate2Log, TwoRunsLeaveBothRunsPoints)
+{
+    Scratch s;
+    run_program(program("tabulate2"), "0 1 0.5 1 0.25", s.dir());
+    const Result run = run_program(program("tabulate2"), "0 1 0.5 3 0.5", s.dir());
+    EXPECT_EQ(run.files.at("interpol.txt"), log_lines({"0", "0.1875", "0.375", "1.1875", "2"}) +
+                                                log_lines({"0", "0.03125", "1"}));
+}
+
+TEST(Tabulate2Log, UnwritableLogIsReportedOnceAndTheRunGoesOn)
+{
+    Scratch s;
+    std::filesystem::create_directory(s.dir() / "interpol.txt");
+    const Result run = run_program(program("tabulate2"), "0 1 0.5 1 0.25", s.dir());
+    const std::size_t first = run.err.find("\"interpol.txt\"");
+    ASSERT_NE(first, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("\"interpol.txt\"", first + 1), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find(y_lines({"0", "0.1875", "0.375", "1.1875", "2"}, "\n")), std::string::npos);
+    EXPECT_EQ(run.files.at("aprocsimation.txt"), narrow_lines({"-0.25", "0.25", "0.75", "1.25", "1.75"}));
+    EXPECT_EQ(run.status, 1);
+}
+
+TEST(Tabulate2Files, NoFileCanBeCreated)
+{
+    Scratch s;
+    RunOptions removed;
+    removed.deleted_directory = true;
+    const Result run = run_program(program("tabulate2"), "0 1 0.5 1 0.25", s.dir(), removed);
+    for (const char* name : {"\"F1.txt\"", "\"F2.txt\"", "\"f3.txt\"", "\"interpol.txt\"", "\"aprocsimation.txt\""})
+        EXPECT_NE(run.err.find(name), std::string::npos) << name << " in " << run.err;
+    EXPECT_NE(run.out.find(text::fit + "2*x-0.25\n"), std::string::npos);
+    EXPECT_EQ(run.status, 1);
+}
+
+TEST(Tabulate2BadInput, RefusedAndUnreadableStepsAreAskedForAgain)
+{
+    struct Case {
+        std::string input;
+        std::string repeated;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"0 1 0\n0.5 1 0.5", step, "шаг не подходит"},
+        {"0 1 -1e-320\n0.5 1 0.5", step, "шаг не подходит"},
+        {"0 1 0.5 1 0\n0.5", interpolation_step, "шаг не подходит"},
+        {"0 1 0.5 1 1e-10\n0.5", interpolation_step, "2147483647"},
+        {"0 1 0.5 1 x\n0.5", interpolation_step, "прочитать число"},
+        {"0 1 0.5 x\n1 0.5", text::menu, "прочитать число"},
+        {"0 1 0.5 99999999999\n1 0.5", text::menu, "прочитать число"},
+    };
+    for (const Case& c : cases) {
+        Scratch s;
+        const Result run = run_program(program("tabulate2"), c.input, s.dir());
+        const std::size_t first = run.out.find(c.repeated);
+        ASSERT_NE(first, std::string::npos) << c.input;
+        EXPECT_EQ(run.out.substr(first + c.repeated.size(), c.repeated.size()), c.repeated) << c.input;
+        EXPECT_NE(run.err.find(cp(c.message)), std::string::npos) << c.input << ": " << run.err;
+        EXPECT_NE(run.out.find(text::fit + "2*x-0.208333\n"), std::string::npos) << c.input;
+        EXPECT_EQ(run.status, 0) << c.input;
+    }
+}
+
+TEST(Tabulate2BadInput, EndOfInputAtTheInterpolationStep)
+{
+    Scratch s;
+    const Result run = run_program(program("tabulate2"), "0 1 0.5 1", s.dir());
+    EXPECT_EQ(run.out, up_to_menu(cube, square) + y_lines({"0", "0.375", "2"}) + interpolation_step);
+    EXPECT_EQ(run.files.at("f3.txt"), narrow_lines({"0", "0.375", "2"}));
+    EXPECT_NE(run.err.find(cp("Ввод закончился")), std::string::npos);
+    EXPECT_EQ(run.status, 1);
+}
+
+}  // namespace
