@@ -51,6 +51,8 @@ int exit_status(int wstatus)
 [[noreturn]] void start(const std::string& path, const fs::path& dir, const RunOptions& options)
 {
     if (chdir(dir.c_str()) != 0) _exit(126);
+    if (options.unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+        _exit(126);
     if (options.deleted_directory && rmdir(dir.c_str()) != 0) _exit(126);
     for (const std::string& setting : options.env) putenv(const_cast<char*>(setting.c_str()));
     // A runner such as wine may come first: TABULATE_RUNNER="wine".
@@ -92,6 +94,13 @@ Result run_program(const std::string& path, const std::string& input, const fs::
     // The streams live beside the directory, so that only the program's files are in it.
     Scratch io;
     write_file(io.dir() / "in", input);
+    std::string exe = path;
+    if (options.unprivileged) {
+        // A copy that user nobody can reach, wherever the build is.
+        fs::permissions(io.dir(), fs::perms::all, fs::perm_options::add);
+        exe = (io.dir() / fs::path(path).filename()).string();
+        fs::copy_file(path, exe);
+    }
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
@@ -102,7 +111,7 @@ Result run_program(const std::string& path, const std::string& input, const fs::
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
-        start(path, dir, options);
+        start(exe, dir, options);
     }
     int wstatus = 0;
     while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {}

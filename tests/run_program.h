@@ -30,6 +30,7 @@ private:
 struct RunOptions {
     std::vector<std::string> env;  // NAME=value settings added to the environment
     bool deleted_directory = false;  // run in a directory removed after entering it
+    bool unprivileged = false;  // when run as root, run the program as user nobody
 };
 
 // The path of tabulate1 or tabulate2: the built one, unless the environment variable
