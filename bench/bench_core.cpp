@@ -1,0 +1,73 @@
+// Hot paths of a large run: formatting a number and a table line, tabulation,
+// resampling and the line fit, each per point.
+
+#include <benchmark/benchmark.h>
+
+#include <sstream>
+#include <vector>
+
+#include "functya/console.h"
+#include "functya/fit.h"
+#include "functya/format.h"
+#include "functya/interpolation.h"
+#include "functya/tabulate.h"
+
+namespace {
+
+constexpr int points = 100001;  // [0, 1] with step 1e-5
+constexpr double step = 1e-5;
+
+void FormatNumber(benchmark::State& state)
+{
+    char buf[core::number_room];
+    double v = 0.123456789;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(core::format_number(buf, v));
+        v += 1e-7;
+    }
+}
+BENCHMARK(FormatNumber);
+
+void TableLine_(benchmark::State& state)
+{
+    std::ostringstream out;
+    int i = 0;
+    for (auto _ : state) {
+        TableLine().text("                  X=").index(i).text("                  Y=").number(i * 1e-6).text(" \n").write_to(out);
+        if (++i == 1000000) {
+            i = 0;
+            out.str("");
+        }
+    }
+}
+BENCHMARK(TableLine_)->Name("TableLine");
+
+void Tabulate(benchmark::State& state)
+{
+    for (auto _ : state) benchmark::DoNotOptimize(core::tabulate_cube(points, step, 0));
+    state.SetItemsProcessed(state.iterations() * points);
+}
+BENCHMARK(Tabulate);
+
+void Resample(benchmark::State& state)
+{
+    const std::vector<double> y = core::tabulate_square(points / 2 + 1, 2 * step, 0);
+    for (auto _ : state) benchmark::DoNotOptimize(core::resample(y, 2 * step, 0, 1, step));
+    state.SetItemsProcessed(state.iterations() * points);
+}
+BENCHMARK(Resample);
+
+void FitLine(benchmark::State& state)
+{
+    const std::vector<double> y = core::tabulate_cube(points, step, 0);
+    for (auto _ : state) {
+        const core::Line line = core::fit_line(y, step, 0);
+        benchmark::DoNotOptimize(core::line_table(line, points, step, 0));
+    }
+    state.SetItemsProcessed(state.iterations() * points);
+}
+BENCHMARK(FitLine);
+
+}  // namespace
+
+BENCHMARK_MAIN();
