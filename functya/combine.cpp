@@ -8,10 +8,10 @@ double combine(Operation op, double left, double right)
 {
     const extended l = left;
     switch (op) {
-    case Operation::sum: return static_cast<double>(l + right);
-    case Operation::difference: return static_cast<double>(l - right);
-    case Operation::product: return static_cast<double>(l * right);
-    case Operation::quotient: return static_cast<double>(l / right);
+    case Operation::sum: return to_double(l + right);
+    case Operation::difference: return to_double(l - right);
+    case Operation::product: return to_double(l * right);
+    case Operation::quotient: return to_double(l / right);
     }
     return 0;
 }

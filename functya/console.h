@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <iosfwd>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,7 +91,12 @@ public:
         end_ = core::format_index(end_, i);
         return *this;
     }
-    void write_to(std::ostream& os) const { os.write(buf_, end_ - buf_); }
+    // Straight to the stream's buffer: a table writes millions of lines.
+    void write_to(std::ostream& os) const
+    {
+        const std::streamsize n = end_ - buf_;
+        if (os.rdbuf()->sputn(buf_, n) != n) os.setstate(std::ios::badbit);
+    }
 
 private:
     char buf_[160];  // the longest line: two fields of 20, two numbers and short texts

@@ -16,15 +16,15 @@ Line fit_line(const std::vector<double>& y, double step, double origin)
     double sumX = 0, sumY = 0, sumXY = 0, sum_Xkv = 0;
     for (int i = 0; i < n; ++i) {
         const double Xi = abscissa(i, step, origin);
-        sumX = static_cast<double>(extended(sumX) + Xi);
-        sumY = static_cast<double>(extended(sumY) + y[i]);
-        sumXY = static_cast<double>(extended(sumXY) + extended(y[i]) * Xi);
-        sum_Xkv = static_cast<double>(extended(sum_Xkv) + extended(Xi) * Xi);
+        sumX = to_double(extended(sumX) + Xi);
+        sumY = to_double(extended(sumY) + y[i]);
+        sumXY = to_double(extended(sumXY) + extended(y[i]) * Xi);
+        sum_Xkv = to_double(extended(sum_Xkv) + extended(Xi) * Xi);
     }
     const extended N = n;
-    const double a = static_cast<double>((N * sumXY - extended(sumX) * sumY) /
+    const double a = to_double((N * sumXY - extended(sumX) * sumY) /
                                          (N * sum_Xkv - extended(sumX) * sumX));
-    const double b = static_cast<double>((extended(sumY) - extended(a) * sumX) / N);
+    const double b = to_double((extended(sumY) - extended(a) * sumX) / N);
     return {a, b};
 }
 
@@ -32,7 +32,7 @@ std::vector<double> line_table(const Line& line, int n, double step, double orig
 {
     std::vector<double> f(n > 0 ? n : 0);
     for (int i = 0; i < n; ++i)
-        f[i] = static_cast<double>(extended(line.a) * (extended(i) * step + origin) + line.b);
+        f[i] = to_double(extended(line.a) * (extended(i) * step + origin) + line.b);
     return f;
 }
 

@@ -107,10 +107,10 @@ char* format_number(char* first, double v)
         --exponent;
         t = a * power_of_ten(significant - 1 - exponent);
     }
-    long long n = static_cast<long long>(t);
-    const long double fraction = t - n;
-    if (std::fabs(fraction - 0.5L) < 1e-6L) return format_exact(first, v);
-    if (fraction > 0.5L) ++n;
+    // Where long double is only a double, the extreme exponents fall out of its range.
+    if (!(t >= 1e5L && t < 1e6L)) return format_exact(first, v);
+    long long n = std::llrint(t);  // to nearest, in the current (default) rounding mode
+    if (std::fabs(std::fabs(t - n) - 0.5L) < 1e-6L) return format_exact(first, v);
     if (n == 1000000) {  // 999999.5 and above: 1e+006
         n = 100000;
         ++exponent;

@@ -9,7 +9,7 @@ namespace core {
 
 double count_before_truncation(double start, double ending, double step)
 {
-    return static_cast<double>((extended(ending) - start) / step + 1);
+    return to_double((extended(ending) - start) / step + 1);
 }
 
 int point_count(double amountdouble)
@@ -26,7 +26,7 @@ bool count_fits(double amountdouble, int max_count)
 
 double abscissa(int i, double step, double start)
 {
-    return static_cast<double>(extended(i) * step + start);
+    return to_double(extended(i) * step + start);
 }
 
 }  // namespace core

@@ -17,15 +17,15 @@ double interpolate(const std::vector<double>& y, double h, double s, double x)
 {
     const long n = static_cast<long>(y.size());
     const extended q = (extended(x) - s) / h;
-    long i0 = q >= extended(n) ? n : q > 0 ? static_cast<long>(q) : 0;
+    long i0 = q >= extended(n) ? n : q > 0 ? truncate(q) : 0;
     if (i0 >= n - 1) {
-        const double last = static_cast<double>(extended(n - 1) * h + s);
+        const double last = to_double(extended(n - 1) * h + s);
         if (i0 == n - 1 && x == last) return y[n - 1];
         i0 = n - 2;
     }
-    const double x0 = static_cast<double>(extended(i0) * h + s);
-    const double x1 = static_cast<double>(extended(h) + x0);
-    return static_cast<double>((extended(x) - x0) * (extended(y[i0 + 1]) - y[i0]) /
+    const double x0 = to_double(extended(i0) * h + s);
+    const double x1 = to_double(extended(h) + x0);
+    return to_double((extended(x) - x0) * (extended(y[i0 + 1]) - y[i0]) /
                                    (extended(x1) - x0) +
                                y[i0]);
 }

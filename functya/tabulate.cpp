@@ -12,7 +12,7 @@ std::vector<double> tabulate(int n, double step, double start, Power power)
 {
     std::vector<double> y(n > 0 ? n : 0);
     for (int i = 0; i < n; ++i)
-        y[i] = static_cast<double>(power(extended(abscissa(i, step, start))));
+        y[i] = to_double(power(extended(abscissa(i, step, start))));
     return y;
 }
 
