@@ -1,5 +1,6 @@
 #include "functya/console.h"
 
+#include <iostream>
 #include <istream>
 #include <limits>
 #include <new>
@@ -72,4 +73,15 @@ int run_dialogue(Console& con, void (*dialogue)(Console&))
     }
     con.out.flush();
     return con.failed() ? 1 : 0;
+}
+
+int run_on_standard_streams(void (*dialogue)(Console&))
+{
+    platform::select_locale();
+    const platform::ConsoleSession session;
+    std::ios::sync_with_stdio(false);
+    Console con(std::cin, std::cout, std::cerr);
+    con.out_text = platform::text_encoder(1);
+    con.err_text = platform::text_encoder(2);
+    return run_dialogue(con, dialogue);
 }

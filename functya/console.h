@@ -72,6 +72,10 @@ private:
 // out or a file could not be written.
 int run_dialogue(Console& con, void (*dialogue)(Console&));
 
+// A program's main: the locale, the console and the standard streams set up for the
+// dialogue, which is then run.
+int run_on_standard_streams(void (*dialogue)(Console&));
+
 // One table line, composed in place and written with a single call.
 class TableLine {
 public:

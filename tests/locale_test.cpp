@@ -13,10 +13,14 @@ namespace {
 // reading of numbers must not follow it.
 TEST(RussianLocale, NumbersKeepTheDecimalPoint)
 {
+#if defined(_WIN32)
+    ASSERT_NE(std::setlocale(LC_ALL, "RUS"), nullptr);  // the name the programs select
+#else
     const std::string dir = russian_locales();
     ASSERT_FALSE(dir.empty()) << "localedef could not generate ru_RU.UTF-8 (package locales)";
     setenv("LOCPATH", dir.c_str(), 1);
     ASSERT_NE(std::setlocale(LC_ALL, "ru_RU.UTF-8"), nullptr);
+#endif
     ASSERT_STREQ(std::localeconv()->decimal_point, ",");
 
     EXPECT_EQ(core::format_number(0.008), "0.008");

@@ -1,5 +1,7 @@
 #include "locales.h"
 
+#if !defined(_WIN32)
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -27,3 +29,5 @@ std::string russian_locales()
     fs::remove_all(part, ec);
     return ready(dir) ? dir.string() : "";
 }
+
+#endif

@@ -12,6 +12,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
 #include "functya/text.h"
 
 namespace fs = std::filesystem;
@@ -31,12 +33,34 @@ void write_file(const fs::path& p, const std::string& bytes)
     std::ofstream(p, std::ios::binary) << bytes;
 }
 
+// With CR LF line ends expected: checks that every line end is CR LF, and gives the
+// bytes with LF line ends.
+std::string lf_line_ends(const std::string& bytes, const std::string& what)
+{
+    const char* crlf = std::getenv("TABULATE_CRLF");
+    if (!crlf || std::string(crlf) != "1") return bytes;
+    std::string lf;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) {
+            ADD_FAILURE() << what << ": a line end without CR at byte " << i;
+            return bytes;
+        }
+        if (bytes[i] == '\r') ADD_FAILURE() << what << ": a CR without LF at byte " << i;
+        lf += bytes[i];
+    }
+    return lf;
+}
+
 std::map<std::string, std::string> files_in(const fs::path& dir)
 {
     std::map<std::string, std::string> files;
     if (!fs::exists(dir)) return files;
     for (const auto& entry : fs::directory_iterator(dir))
-        if (entry.is_regular_file()) files[entry.path().filename().string()] = read_file(entry.path());
+        if (entry.is_regular_file()) {
+            const std::string name = entry.path().filename().string();
+            files[name] = lf_line_ends(read_file(entry.path()), name);
+        }
     return files;
 }
 
@@ -80,6 +104,23 @@ Scratch::~Scratch()
     fs::remove_all(dir_, ec);
 }
 
+bool through_runner()
+{
+    const char* runner = std::getenv("TABULATE_RUNNER");
+    return runner && *runner;
+}
+
+RunOptions no_file_can_be_created(const fs::path& dir, const std::vector<std::string>& names)
+{
+    RunOptions options;
+    if (!through_runner()) {
+        options.deleted_directory = true;
+        return options;
+    }
+    for (const std::string& name : names) fs::create_directory(dir / name);
+    return options;
+}
+
 std::string program(const std::string& name)
 {
     std::string upper = name;
@@ -117,8 +158,8 @@ Result run_program(const std::string& path, const std::string& input, const fs::
     while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {}
     Result run;
     run.status = exit_status(wstatus);
-    run.out = read_file(io.dir() / "out");
-    run.err = read_file(io.dir() / "err");
+    run.out = lf_line_ends(read_file(io.dir() / "out"), "standard output");
+    run.err = lf_line_ends(read_file(io.dir() / "err"), "standard error");
     run.files = files_in(dir);
     return run;
 }

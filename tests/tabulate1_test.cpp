@@ -222,9 +222,8 @@ TEST(Tabulate1EndOfInput, ExitsWithStatusOneAndKeepsTheFilesWritten)
 TEST(Tabulate1Files, UnwritableFilesAreReportedAndTheRunEndsWithStatusOne)
 {
     Scratch s;
-    RunOptions removed;
-    removed.deleted_directory = true;  // no file can be created there, not even by root
-    const Result run = run_program(program("tabulate1"), "0 1 0.5 0.5 1", s.dir(), removed);
+    const RunOptions blocked = no_file_can_be_created(s.dir(), {"F1.txt", "F2.txt", "f3.txt", "SUM.txt"});
+    const Result run = run_program(program("tabulate1"), "0 1 0.5 0.5 1", s.dir(), blocked);
     EXPECT_EQ(run.out, up_to_menu(cube, square) + sum.steps + cp(sum.caption) +
                            wide_lines(sum.combined) + text::fit + sum.equation + "\n\n ");
     for (const char* name : {"\"F1.txt\"", "\"F2.txt\"", "\"f3.txt\"", "\"SUM.txt\""})

@@ -170,9 +170,9 @@ TEST(Tabulate2Log, UnwritableLogIsReportedOnceAndTheRunGoesOn)
 TEST(Tabulate2Files, NoFileCanBeCreated)
 {
     Scratch s;
-    RunOptions removed;
-    removed.deleted_directory = true;
-    const Result run = run_program(program("tabulate2"), "0 1 0.5 1 0.25", s.dir(), removed);
+    const RunOptions blocked = no_file_can_be_created(
+        s.dir(), {"F1.txt", "F2.txt", "f3.txt", "interpol.txt", "aprocsimation.txt"});
+    const Result run = run_program(program("tabulate2"), "0 1 0.5 1 0.25", s.dir(), blocked);
     for (const char* name : {"\"F1.txt\"", "\"F2.txt\"", "\"f3.txt\"", "\"interpol.txt\"", "\"aprocsimation.txt\""})
         EXPECT_NE(run.err.find(name), std::string::npos) << name << " in " << run.err;
     EXPECT_NE(run.out.find(text::fit + "2*x-0.25\n"), std::string::npos);

@@ -1,15 +1,25 @@
+// Everything that differs between POSIX systems and Windows, one branch each.
+
+#include "functya/platform.h"
+
+#include <clocale>
+#include <cstring>
+
+#include "functya/text.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <iconv.h>
 #include <locale.h>
 #include <string.h>
 #include <unistd.h>
 
 #include <cctype>
-#include <clocale>
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
-
-#include "functya/platform.h"
-#include "functya/text.h"
+#endif
 
 namespace platform {
 
@@ -25,6 +35,42 @@ std::string charset_of(std::string_view locale_name)
     const std::string_view rest = locale_name.substr(dot + 1);
     return std::string(rest.substr(0, rest.find('@')));
 }
+
+#if defined(_WIN32)
+
+namespace {
+
+bool is_console(DWORD which)
+{
+    DWORD mode;
+    return GetConsoleMode(GetStdHandle(which), &mode) != 0;
+}
+
+}  // namespace
+
+// A console shows the texts' Windows-1251 bytes as Cyrillic once its output code page
+// is 1251; the code page it had is given back at the end.
+ConsoleSession::ConsoleSession()
+{
+    if (is_console(STD_OUTPUT_HANDLE) || is_console(STD_ERROR_HANDLE)) {
+        saved_code_page_ = GetConsoleOutputCP();
+        SetConsoleOutputCP(1251);
+    }
+}
+
+ConsoleSession::~ConsoleSession()
+{
+    if (saved_code_page_ != 0) SetConsoleOutputCP(saved_code_page_);
+}
+
+Console::Encoder text_encoder(int /*fd*/) { return core::to_cp1251; }
+
+std::string error_text(int errnum) { return std::strerror(errnum); }
+
+#else
+
+ConsoleSession::ConsoleSession() = default;
+ConsoleSession::~ConsoleSession() = default;
 
 namespace {
 
@@ -104,5 +150,7 @@ std::string error_text(int errnum)
     if (c) freelocale(c);
     return text;
 }
+
+#endif
 
 }  // namespace platform
