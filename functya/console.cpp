@@ -65,7 +65,7 @@ int run_dialogue(Console& con, void (*dialogue)(Console&))
     try {
         dialogue(con);
     } catch (const EndOfInput&) {
-        con.warn("Ввод закончился раньше, чем диалог");
+        con.warn("Ввод закончился до конца диалога");
         return 1;
     } catch (const std::bad_alloc&) {
         con.warn("Недостаточно памяти для таблиц такого размера");

@@ -126,6 +126,18 @@ TEST(Tabulate1Grid, DownwardGrid)
     EXPECT_EQ(run.files.at("SUM.txt"), wide_lines({"1.79167", "0.791667", "-0.208333"}));
 }
 
+TEST(Tabulate1Grid, GridThatMissesZeroByRoundingHasNoNan)
+{
+    // Index 10 of [-1, 1] with step 0.1 lies at 2^-54, not 0: the quotient there is finite.
+    Scratch s;
+    const Result run = run_program(program("tabulate1"), "-1 1 0.1 0.1 4", s.dir());
+    EXPECT_NE(run.out.find("\n1.71057e-049 / (3.08149e-033) = 5.55112e-017\n"), std::string::npos);
+    EXPECT_EQ(run.out.find("nan"), std::string::npos);
+    EXPECT_NE(run.files.at("F1.txt").find("                  X=10                  Y=1.71057e-049 \n"),
+              std::string::npos);
+    EXPECT_EQ(run.status, 0);
+}
+
 TEST(Tabulate1Grid, EmptyGridGivesEmptyTablesAndFiles)
 {
     // A count in [0, 1), and one below zero: a step against the direction of the interval.
