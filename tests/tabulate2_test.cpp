@@ -128,6 +128,19 @@ TEST(Tabulate2Dialogue, TablesOfCubeAndSquareThenAnInvalidChoice)
     EXPECT_EQ(run.files.size(), 2u);
 }
 
+TEST(Tabulate2Dialogue, StepAgainstTheIntervalGivesEmptyTablesAndANanResampling)
+{
+    // No points on [0, 1] with step -0.5; resampling the empty table gives nan points.
+    Scratch s;
+    const Result run = run_program(program("tabulate2"), "0 1 -0.5 1 0.5", s.dir());
+    const Values nans = {"nan", "nan", "nan"};
+    EXPECT_EQ(run.out, up_to_menu({}, {}) + interpolation_step + cp("Интерполяция: ") + "\n" +
+                           y_lines(nans, "\n") + text::fit + "nan*x+nan\n" + y_lines(nans));
+    EXPECT_EQ(run.files.at("f3.txt"), "");
+    EXPECT_EQ(run.files.at("interpol.txt"), log_lines(nans));
+    EXPECT_EQ(run.status, 0);
+}
+
 TEST(Tabulate2Fit, InterceptOfZeroTakesThePlusForm)
 {
     Scratch s;
