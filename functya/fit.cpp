@@ -22,8 +22,8 @@ Line fit_line(const std::vector<double>& y, double step, double origin)
         sum_Xkv = to_double(extended(sum_Xkv) + extended(Xi) * Xi);
     }
     const extended N = n;
-    const double a = to_double((N * sumXY - extended(sumX) * sumY) /
-                                         (N * sum_Xkv - extended(sumX) * sumX));
+    const double a =
+        to_double((N * sumXY - extended(sumX) * sumY) / (N * sum_Xkv - extended(sumX) * sumX));
     const double b = to_double((extended(sumY) - extended(a) * sumX) / N);
     return {a, b};
 }

@@ -25,9 +25,8 @@ double interpolate(const std::vector<double>& y, double h, double s, double x)
     }
     const double x0 = to_double(extended(i0) * h + s);
     const double x1 = to_double(extended(h) + x0);
-    return to_double((extended(x) - x0) * (extended(y[i0 + 1]) - y[i0]) /
-                                   (extended(x1) - x0) +
-                               y[i0]);
+    return to_double((extended(x) - x0) * (extended(y[i0 + 1]) - y[i0]) / (extended(x1) - x0) +
+                     y[i0]);
 }
 
 }  // namespace
