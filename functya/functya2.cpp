@@ -42,9 +42,9 @@ void functya::zapis(const char* Zapis) const
     });
 }
 
-void functya::interpol(double origin, double end, double new_step)
+void functya::interpol(double __start, double __ending, double __step)
 {
-    std::vector<double> mass1 = core::resample(mass, step, origin, end, new_step);
+    std::vector<double> mass1 = core::resample(mass, step, __start, __ending, __step);
     for (int i = 0; i < static_cast<int>(mass1.size()); ++i) {
         TableLine().text("y(").index(i).text(") = ").number(mass1[i]).text("\n").write_to(con->out);
         con->out.flush();
@@ -59,9 +59,9 @@ void functya::interpol(double origin, double end, double new_step)
     mass = std::move(mass1);
 }
 
-void functya::aprocsimation(double origin, double /*end*/, double step)
+void functya::aprocsimation(double __start, double /*__ending*/, double __step)
 {
-    const core::Line line = core::fit_line(mass, step, origin);
+    const core::Line line = core::fit_line(mass, __step, __start);
     con->say("Апроксимация: ");
     // b > 0 and b < 0 are the equation's two forms; zero (either sign) and nan take
     // the "+" form, zero printed as 0.
@@ -74,7 +74,7 @@ void functya::aprocsimation(double origin, double /*end*/, double step)
     eq.text("\n").write_to(con->out);
     con->out.flush();
 
-    mass = core::line_table(line, amount, step, origin);
+    mass = core::line_table(line, amount, __step, __start);
     vivod();
     zapis("aprocsimation.txt");
 }

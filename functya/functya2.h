@@ -23,14 +23,14 @@ public:
     void vivod() const;
     void zapis(const char* Zapis) const;
 
-    // Replaces the table by its resampling onto the grid of step new_step over
-    // [origin, end], printing every new point and appending it to "interpol.txt".
-    void interpol(double origin, double end, double new_step);
+    // Replaces the table by its resampling onto the grid of step __step over
+    // [__start, __ending], printing every new point and appending it to "interpol.txt".
+    void interpol(double __start, double __ending, double __step);
 
-    // Fits a line to the table on the grid of the given step from origin, prints its
+    // Fits a line to the table on the grid of step __step from __start, prints its
     // equation, and replaces the values by the fitted ones, printed and written to
     // "aprocsimation.txt".
-    void aprocsimation(double origin, double end, double step);
+    void aprocsimation(double __start, double __ending, double __step);
 
     void operator+(const functya& F);
     void operator-(const functya& F);
