@@ -77,9 +77,10 @@ const PowersOfTen power_of_ten;
 }  // namespace
 
 // Six significant digits of v: the scaled value t = v * 10^(5 - exponent) lies in
-// [10^5, 10^6) and is rounded to an integer. t is computed in extended precision with a
-// relative error below 10^-17, so the rounding is certain unless t lies within 10^-6 of
-// a half-integer; then the exact conversion decides (decimal ties, round half to even).
+// [10^5, 10^6) and is rounded to an integer. t is computed in long double with a
+// relative error below 10^-15 (10^-18 in the x87 format), so the rounding is certain
+// unless t lies within 10^-6 of a half-integer; then the exact conversion decides
+// (decimal ties, round half to even).
 char* format_number(char* first, double v)
 {
     if (std::isnan(v)) return std::copy_n("nan", 3, first);

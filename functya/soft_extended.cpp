@@ -157,13 +157,6 @@ SoftExtended SoftExtended::round(bool negative, int exponent, std::uint64_t hi, 
     return {Kind::finite, negative, exponent, hi};
 }
 
-SoftExtended SoftExtended::operator-() const
-{
-    SoftExtended r = *this;
-    r.negative_ = !r.negative_;
-    return r;
-}
-
 int SoftExtended::compare_magnitude(const SoftExtended& b) const
 {
     if (kind_ == Kind::zero || b.kind_ == Kind::zero)

@@ -24,7 +24,6 @@ public:
     friend SoftExtended operator-(const SoftExtended& a, const SoftExtended& b);
     friend SoftExtended operator*(const SoftExtended& a, const SoftExtended& b);
     friend SoftExtended operator/(const SoftExtended& a, const SoftExtended& b);
-    SoftExtended operator-() const;
 
     friend bool operator<(const SoftExtended& a, const SoftExtended& b);
     friend bool operator>(const SoftExtended& a, const SoftExtended& b) { return b < a; }
@@ -42,9 +41,9 @@ public:
     std::uint16_t sign_exponent() const;
     std::uint64_t significand() const { return sig_; }
 
+private:
     enum class Kind : std::uint8_t { zero, finite, infinite, nan };
 
-private:
     SoftExtended(Kind kind, bool negative, int exponent, std::uint64_t sig)
         : kind_(kind), negative_(negative), exp_(exponent), sig_(sig)
     {

@@ -64,6 +64,13 @@ std::map<std::string, std::string> files_in(const fs::path& dir)
     return files;
 }
 
+// TABULATE_RUNNER, or null when it is not set.
+const char* runner_command()
+{
+    const char* runner = std::getenv("TABULATE_RUNNER");
+    return runner && *runner ? runner : nullptr;
+}
+
 int exit_status(int wstatus)
 {
     if (WIFEXITED(wstatus)) return WEXITSTATUS(wstatus);
@@ -80,8 +87,7 @@ int exit_status(int wstatus)
     if (options.deleted_directory && rmdir(dir.c_str()) != 0) _exit(126);
     for (const std::string& setting : options.env) putenv(const_cast<char*>(setting.c_str()));
     // A runner such as wine may come first: TABULATE_RUNNER="wine".
-    const char* runner = std::getenv("TABULATE_RUNNER");
-    if (runner && *runner)
+    if (const char* runner = runner_command())
         execlp(runner, runner, path.c_str(), static_cast<char*>(nullptr));
     else
         execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
@@ -104,11 +110,7 @@ Scratch::~Scratch()
     fs::remove_all(dir_, ec);
 }
 
-bool through_runner()
-{
-    const char* runner = std::getenv("TABULATE_RUNNER");
-    return runner && *runner;
-}
+bool through_runner() { return runner_command() != nullptr; }
 
 RunOptions no_file_can_be_created(const fs::path& dir, const std::vector<std::string>& names)
 {

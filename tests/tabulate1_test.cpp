@@ -47,6 +47,13 @@ const Operation sum{"1",
                     "SUM.txt",
                     {"-0.208333", "0.791667", "1.79167"}};
 
+// The same operation chosen by another spelling of its number.
+Operation chosen_as(Operation op, const std::string& choice)
+{
+    op.choice = choice;
+    return op;
+}
+
 class Tabulate1WholeRun : public ::testing::TestWithParam<Operation> {};
 
 TEST_P(Tabulate1WholeRun, OutputAndFilesByteForByte)
@@ -67,8 +74,7 @@ TEST_P(Tabulate1WholeRun, OutputAndFilesByteForByte)
 INSTANTIATE_TEST_SUITE_P(
     Operations, Tabulate1WholeRun,
     ::testing::Values(
-        sum, Operation{"1.0", sum.steps, sum.caption, sum.combined, sum.equation, sum.file, sum.fitted},
-        Operation{"1e0", sum.steps, sum.caption, sum.combined, sum.equation, sum.file, sum.fitted},
+        sum, chosen_as(sum, "1.0"), chosen_as(sum, "1e0"),
         Operation{"2",
                   "0 - (0) = 0\n0.125 - (0.25) = -0.125\n1 - (1) = 0\n",
                   "Разность: \n ",
