@@ -10,6 +10,8 @@
 #include "functya/platform.h"
 #include "functya/text.h"
 
+namespace edge {
+
 Console::Console(std::istream& in, std::ostream& out, std::ostream& err, int max_count)
     : in(in), out(out), err(err), out_text(core::to_cp1251), err_text(core::to_cp1251),
       max_count(max_count)
@@ -81,7 +83,9 @@ int run_on_standard_streams(void (*dialogue)(Console&))
     const platform::ConsoleSession session;
     std::ios::sync_with_stdio(false);
     Console con(std::cin, std::cout, std::cerr);
-    con.out_text = platform::text_encoder(1);
-    con.err_text = platform::text_encoder(2);
+    con.out_text = stream_encoder(1);
+    con.err_text = stream_encoder(2);
     return run_dialogue(con, dialogue);
 }
+
+}  // namespace edge
