@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "functya/format.h"
+#include "functya/read_number.h"
 #include "locales.h"
 
 namespace {
@@ -26,6 +27,9 @@ TEST(RussianLocale, NumbersKeepTheDecimalPoint)
     EXPECT_EQ(core::format_number(0.008), "0.008");
     EXPECT_EQ(core::format_number(-0.208333333), "-0.208333");
     EXPECT_EQ(core::format_number(1234567), "1.23457e+006");
+    double read = 0;
+    EXPECT_TRUE(core::read_number("-0.208333", read));
+    EXPECT_EQ(read, -0.208333);
 
     std::istringstream in("0.25 1,5");
     double a = 0, b = 0;

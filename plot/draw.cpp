@@ -1,0 +1,262 @@
+#include "plot/draw.h"
+
+#include <plplot/plplot.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "plot/m4.h"
+
+namespace plot {
+
+namespace {
+
+// Colour map 0: background, text and axes, grid, then one colour per series.
+enum Colour { background, ink, grid_lines, notes, f1_colour, f2_colour, f3_colour, fit_colour, resampled_colour };
+constexpr PLINT red[] = {255, 0, 215, 90, 31, 255, 44, 214, 148};
+constexpr PLINT green[] = {255, 0, 215, 90, 119, 127, 160, 39, 103};
+constexpr PLINT blue[] = {255, 0, 215, 90, 180, 14, 44, 40, 189};
+
+// The height of all texts, as a factor of PLplot's default.
+constexpr double text_size = 0.75;
+
+struct Range {
+    double low = 0;
+    double high = 0;
+    bool empty() const { return low > high; }
+    void add(double v)
+    {
+        low = std::min(low, v);
+        high = std::max(high, v);
+    }
+};
+constexpr Range nothing{1, 0};
+
+struct Curve {
+    const Series* series;
+    Grid grid;
+    Colour colour;
+    std::string label;
+    bool markers = false;  // points, not a line
+};
+
+// A rectangle of the page in normalized coordinates.
+struct Box {
+    double left, right, bottom, top;
+};
+
+// PLplot reads '#' as the start of an escape sequence.
+std::string escaped(const std::string& text)
+{
+    std::string s;
+    for (char c : text) {
+        s += c;
+        if (c == '#') s += '#';
+    }
+    return s;
+}
+
+Range x_range(const std::vector<Curve>& curves)
+{
+    Range r = nothing;
+    for (const Curve& c : curves) {
+        const std::size_t n = c.series->values.size();
+        if (n == 0) continue;
+        r.add(c.grid.start);
+        r.add(static_cast<double>(n - 1) * c.grid.step + c.grid.start);
+    }
+    if (r.empty()) return {0, 1};
+    if (r.low == r.high) return {r.low - 0.5, r.high + 0.5};
+    return r;
+}
+
+// The range of the finite values, with a margin.
+Range y_range(const std::vector<Curve>& curves)
+{
+    Range r = nothing;
+    for (const Curve& c : curves)
+        for (double v : c.series->values)
+            if (std::isfinite(v)) r.add(v);
+    if (r.empty()) return {-1, 1};
+    const double margin = r.low == r.high ? std::max(1.0, std::fabs(r.low) * 0.1) : (r.high - r.low) * 0.04;
+    return {r.low - margin, r.high + margin};
+}
+
+// What a curve leaves out, for a note under the legend: all of it, or its non-finite
+// points.
+std::string note_of(const Curve& c)
+{
+    const std::vector<double>& v = c.series->values;
+    if (v.empty()) return "пустая таблица";
+    const std::size_t bad = std::count_if(v.begin(), v.end(), [](double y) { return !std::isfinite(y); });
+    if (bad == v.size()) return "только nan и inf";
+    if (bad > 0) return std::to_string(bad) + " из " + std::to_string(v.size()) + ": nan или inf";
+    return "";
+}
+
+void draw_points(std::vector<PLFLT>& xs, std::vector<PLFLT>& ys, bool markers)
+{
+    if (xs.size() >= 2 && !markers)
+        plline(static_cast<PLINT>(xs.size()), xs.data(), ys.data());
+    else if (!xs.empty())
+        plstring(static_cast<PLINT>(xs.size()), xs.data(), ys.data(), "•");
+    xs.clear();
+    ys.clear();
+}
+
+// The curve through the points that change the picture at `columns` pixel columns, broken
+// at non-finite values. Markers closer than a few pixels make a band: it is drawn as a
+// line as wide as a marker.
+void draw_curve(const Curve& c, Range x, int columns)
+{
+    const std::vector<double>& y = c.series->values;
+    const std::vector<std::size_t> kept = m4(y, c.grid.start, c.grid.step, x.low, x.high, columns);
+    const bool markers = c.markers && y.size() * 4 <= static_cast<std::size_t>(columns);
+    plcol0(c.colour);
+    plwidth(c.markers && !markers ? 5 : 2);
+    std::vector<PLFLT> xs, ys;
+    for (std::size_t i : kept) {
+        if (!std::isfinite(y[i])) {
+            draw_points(xs, ys, markers);
+            continue;
+        }
+        xs.push_back(static_cast<double>(i) * c.grid.step + c.grid.start);
+        ys.push_back(y[i]);
+    }
+    draw_points(xs, ys, markers);
+}
+
+// One set of axes with its curves; the legend and the notes go into the column beside it.
+void draw_panel(const std::vector<Curve>& curves, Box box, Box column, const std::string& title,
+                const std::string& x_label, int page_width)
+{
+    const Range x = x_range(curves);
+    const Range y = y_range(curves);
+    plvpor(box.left, box.right, box.bottom, box.top);
+    plwind(x.low, x.high, y.low, y.high);
+    plcol0(grid_lines);
+    plwidth(1);
+    plbox("g", 0, 0, "g", 0, 0);
+    const int columns = std::max(1, static_cast<int>(std::lround((box.right - box.left) * page_width)));
+    for (const Curve& c : curves) draw_curve(c, x, columns);
+    plcol0(ink);
+    plwidth(1);
+    plbox("bcnst", 0, 0, "bcnstv", 0, 0);
+    pllab(escaped(x_label).c_str(), "y", escaped(title).c_str());
+
+    // The legend at the top of the column, the notes under it.
+    plvpor(column.left, column.right, column.bottom, column.top);
+    plwind(0, 1, 0, 1);
+    std::vector<PLINT> opts, text_colours, line_colours, line_styles, symbol_colours, symbol_numbers;
+    std::vector<PLFLT> line_widths, symbol_scales;
+    std::vector<std::string> texts;
+    for (const Curve& c : curves) {
+        opts.push_back(c.markers ? PL_LEGEND_SYMBOL : PL_LEGEND_LINE);
+        texts.push_back(escaped(c.label));
+        text_colours.push_back(ink);
+        line_colours.push_back(c.colour);
+        line_styles.push_back(1);
+        line_widths.push_back(2);
+        symbol_colours.push_back(c.colour);
+        symbol_scales.push_back(1);
+        symbol_numbers.push_back(3);
+    }
+    std::vector<const char*> text_ptrs, symbols(curves.size(), "•");
+    for (const std::string& t : texts) text_ptrs.push_back(t.c_str());
+    PLFLT legend_width = 0, legend_height = 0;
+    if (!curves.empty())
+        pllegend(&legend_width, &legend_height, 0, PL_POSITION_VIEWPORT | PL_POSITION_INSIDE | PL_POSITION_TOP | PL_POSITION_LEFT,
+                 0, 0, 0.15, background, ink, 1, 0, 0, static_cast<PLINT>(curves.size()), opts.data(), 1.0,
+                 text_size, 2.0, 0, text_colours.data(), text_ptrs.data(), nullptr, nullptr, nullptr, nullptr,
+                 line_colours.data(), line_styles.data(), line_widths.data(), symbol_colours.data(),
+                 symbol_scales.data(), symbol_numbers.data(), symbols.data());
+    // Each note takes two lines: the file, then what is left out of it.
+    plcol0(notes);
+    const double line = 0.045 * 0.85 / (column.top - column.bottom);
+    double at = 1 - legend_height - line;
+    for (const Curve& c : curves) {
+        const std::string note = note_of(c);
+        if (note.empty()) continue;
+        plptex(0.03, at, 1, 0, 0, escaped(c.series->file + ":").c_str());
+        plptex(0.08, at - line, 1, 0, 0, escaped(note).c_str());
+        at -= 2.5 * line;
+    }
+}
+
+const char* operation_name(Operation op)
+{
+    switch (op) {
+    case Operation::sum: return "сумма F1 + F2";
+    case Operation::difference: return "разность F1 − F2";
+    case Operation::product: return "произведение F1 · F2";
+    case Operation::quotient: return "частное F1 / F2";
+    }
+    return "";
+}
+
+}  // namespace
+
+const char* device_of(Format format)
+{
+    switch (format) {
+    case Format::png: return "pngcairo";
+    case Format::svg: return "svg";
+    case Format::pdf: return "pdfcairo";
+    }
+    return "";
+}
+
+bool has_device(const char* name)
+{
+    constexpr int room = 256;
+    const char* menu_room[room];
+    const char* device_room[room];
+    const char** menu = menu_room;
+    const char** devices = device_room;
+    int n = room;
+    plgDevs(&menu, &devices, &n);
+    return std::any_of(devices, devices + n, [&](const char* d) { return std::string(d) == name; });
+}
+
+void draw(const Run& run, const Picture& picture)
+{
+    plsdev(device_of(picture.format));
+    plsfnam(picture.file.c_str());
+    plspage(0, 0, picture.width, picture.height, 0, 0);
+    plscmap0(red, green, blue, static_cast<PLINT>(std::size(red)));
+    plinit();
+    pladv(0);
+    plschr(0, text_size);
+
+    const Grid tables = picture.grid.value_or(Grid{});
+    const std::string x_label = picture.grid ? "x" : "i (номер точки)";
+    const std::string f3_label =
+        "f3" + (run.operation ? std::string(": ") + operation_name(*run.operation) : std::string());
+    std::vector<Curve> curves;
+    if (run.f1) curves.push_back({&*run.f1, tables, f1_colour, "F1: x³"});
+    if (run.program == Program::first) {
+        if (run.f2) curves.push_back({&*run.f2, tables, f2_colour, "F2: x² на сетке F1"});
+        if (run.f3) curves.push_back({&*run.f3, tables, f3_colour, f3_label});
+        if (run.fit) curves.push_back({&*run.fit, tables, fit_colour, "Апроксимация"});
+        draw_panel(curves, {0.08, 0.66, 0.1, 0.93}, {0.68, 0.99, 0.1, 0.93}, "Первая программа (tabulate1)",
+                   x_label, picture.width);
+    } else {
+        if (run.f2) curves.push_back({&*run.f2, tables, f2_colour, "F2: x²"});
+        if (run.f3) curves.push_back({&*run.f3, tables, f3_colour, f3_label});
+        draw_panel(curves, {0.08, 0.66, 0.6, 0.94}, {0.68, 0.99, 0.6, 0.94}, "Вторая программа (tabulate2)",
+                   x_label, picture.width);
+        const Grid resampled = picture.interpolation.value_or(Grid{});
+        // The fitted line under the points it was fitted to.
+        std::vector<Curve> second;
+        if (run.fit) second.push_back({&*run.fit, resampled, fit_colour, "Апроксимация"});
+        if (run.resampled)
+            second.push_back({&*run.resampled, resampled, resampled_colour, "f3, интерполяция", true});
+        draw_panel(second, {0.08, 0.66, 0.1, 0.44}, {0.68, 0.99, 0.1, 0.44},
+                   "Интерполяция f3 и апроксимация", picture.interpolation ? "x" : "i (номер точки)",
+                   picture.width);
+    }
+    plend();
+}
+
+}  // namespace plot

@@ -1,0 +1,116 @@
+#include "plot/options.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+
+#include "functya/read_number.h"
+
+namespace plot {
+
+namespace {
+
+double number(const std::string& option, const std::string& text)
+{
+    double v = 0;
+    if (!core::read_number(text, v) || !std::isfinite(v))
+        throw UsageError(option + ": ожидалось число, а не «" + text + "»");
+    return v;
+}
+
+// "WxH", each from 16 to 20000 pixels.
+void size(const std::string& text, int& width, int& height)
+{
+    const std::size_t x = text.find('x');
+    std::uint64_t w = 0, h = 0;
+    if (x == std::string::npos || !core::read_index(text.substr(0, x), w) ||
+        !core::read_index(text.substr(x + 1), h) || w < 16 || h < 16 || w > 20000 || h > 20000)
+        throw UsageError("--size: ожидалось ШИРИНАxВЫСОТА в пикселях от 16 до 20000, например 1200x800, а не «" +
+                         text + "»");
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+}
+
+}  // namespace
+
+Options parse_options(const std::vector<std::string>& args)
+{
+    Options o;
+    std::optional<double> start, step, interpolation_step;
+    bool dir_given = false;
+    bool options_end = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        if (options_end || arg.empty() || arg[0] != '-' || arg == "-") {
+            if (dir_given) throw UsageError("лишний аргумент «" + arg + "»: каталог уже задан");
+            o.dir = arg;
+            dir_given = true;
+            continue;
+        }
+        if (arg == "--") {
+            options_end = true;
+            continue;
+        }
+        if (arg == "-h" || arg == "--help") {
+            o.help = true;
+            continue;
+        }
+        if (arg == "--version") {
+            o.version = true;
+            continue;
+        }
+        // An option with a value: "--size 800x600", "--size=800x600" or "-ofile.png".
+        std::string value;
+        bool has_value = false;
+        if (const std::size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg.resize(eq);
+            has_value = true;
+        } else if (arg.size() > 2 && arg[1] == 'o') {
+            value = arg.substr(2);
+            arg = "-o";
+            has_value = true;
+        }
+        if (arg != "-o" && arg != "--output" && arg != "--size" && arg != "--start" && arg != "--step" &&
+            arg != "--interpolation-step")
+            throw UsageError("неизвестный параметр «" + args[i] + "»");
+        if (!has_value) {
+            if (i + 1 == args.size()) throw UsageError(arg + ": нет значения");
+            value = args[++i];
+        }
+        if (arg == "-o" || arg == "--output") {
+            if (value.empty()) throw UsageError(arg + ": пустое имя файла");
+            o.output = value;
+        } else if (arg == "--size") {
+            size(value, o.width, o.height);
+        } else if (arg == "--start") {
+            start = number(arg, value);
+        } else {
+            const double h = number(arg, value);
+            if (h == 0) throw UsageError(arg + ": шаг не может быть нулём");
+            (arg == "--step" ? step : interpolation_step) = h;
+        }
+    }
+    if (o.help || o.version) return o;
+    if ((step || interpolation_step) && !start)
+        throw UsageError("--step и --interpolation-step нужны вместе с --start (начало отрезка)");
+    if (start && !step && !interpolation_step)
+        throw UsageError("--start нужен вместе с --step или --interpolation-step");
+    if (step) o.grid = Grid{*start, *step};
+    if (interpolation_step) o.interpolation = Grid{*start, *interpolation_step};
+    if (!o.output.empty()) format_of(o.output);
+    return o;
+}
+
+Format format_of(const std::string& file)
+{
+    std::string ext = file.substr(std::min(file.size(), file.find_last_of('.')));
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".png") return Format::png;
+    if (ext == ".svg") return Format::svg;
+    if (ext == ".pdf") return Format::pdf;
+    throw UsageError("«" + file + "»: картинка пишется в файл .png, .svg или .pdf");
+}
+
+}  // namespace plot

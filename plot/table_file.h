@@ -1,0 +1,39 @@
+#pragma once
+// Reading the table files the dialogues write: one line per point, indices from 0, LF
+// or CR LF line ends. The first program's lines are wide ("X=" and "Y=" right-aligned
+// in fields of 20), the second's narrow ("X=i", then "Y=" right-aligned in a field of
+// 10); the second program's log "interpol.txt" holds "y(i) =v" lines, a block per run.
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plot {
+
+enum class LineFormat { wide, narrow };
+
+struct Table {
+    std::vector<double> values;        // by point index
+    std::optional<LineFormat> format;  // none for an empty file
+};
+
+// A line that is not what its file holds, reported as "FILE:LINE: what was expected".
+class BadLine : public std::runtime_error {
+public:
+    BadLine(const std::string& file, std::size_t line, const std::string& expected);
+};
+
+// The table in the bytes of the file named `file` (the name goes into the messages).
+Table parse_table(std::string_view bytes, const std::string& file);
+
+// The points of the last block of the log, which starts at its last "y(0)" line.
+std::vector<double> parse_log_last_block(std::string_view bytes, const std::string& file);
+
+// The bytes of a file; std::runtime_error when it cannot be read.
+std::string read_file(const std::filesystem::path& path);
+
+}  // namespace plot
