@@ -68,7 +68,8 @@ Range x_range(const std::vector<Curve>& curves)
     }
     if (r.empty()) return {0, 1};
     if (r.low == r.high) return {r.low - 0.5, r.high + 0.5};
-    return r;
+    const double margin = (r.high - r.low) * 0.02;  // markers at the ends stay whole
+    return {r.low - margin, r.high + margin};
 }
 
 // The range of the finite values, with a margin.
@@ -99,8 +100,11 @@ void draw_points(std::vector<PLFLT>& xs, std::vector<PLFLT>& ys, bool markers)
 {
     if (xs.size() >= 2 && !markers)
         plline(static_cast<PLINT>(xs.size()), xs.data(), ys.data());
-    else if (!xs.empty())
+    else if (!xs.empty()) {
+        plschr(0, 1.5 * text_size);
         plstring(static_cast<PLINT>(xs.size()), xs.data(), ys.data(), "•");
+        plschr(0, text_size);
+    }
     xs.clear();
     ys.clear();
 }

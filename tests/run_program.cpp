@@ -87,10 +87,16 @@ int exit_status(int wstatus)
     if (options.deleted_directory && rmdir(dir.c_str()) != 0) _exit(126);
     for (const std::string& setting : options.env) putenv(const_cast<char*>(setting.c_str()));
     // A runner such as wine may come first: TABULATE_RUNNER="wine".
-    if (const char* runner = runner_command())
-        execlp(runner, runner, path.c_str(), static_cast<char*>(nullptr));
+    std::vector<char*> argv;
+    const char* runner = runner_command();
+    if (runner) argv.push_back(const_cast<char*>(runner));
+    argv.push_back(const_cast<char*>(path.c_str()));
+    for (const std::string& arg : options.args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    if (runner)
+        execvp(runner, argv.data());
     else
-        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+        execv(path.c_str(), argv.data());
     _exit(127);
 }
 

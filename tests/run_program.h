@@ -28,6 +28,7 @@ private:
 };
 
 struct RunOptions {
+    std::vector<std::string> args;  // the program's arguments
     std::vector<std::string> env;  // NAME=value settings added to the environment
     bool deleted_directory = false;  // run in a directory removed after entering it
     bool unprivileged = false;  // when run as root, run the program as user nobody
