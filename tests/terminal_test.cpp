@@ -52,7 +52,7 @@ TEST(Terminal, CharsetComesFromTheLocaleItself)
     iso.env = {"LOCPATH=" + dir, "LC_ALL=", "LC_CTYPE=", "LANG=ru_RU"};
     const Result run = run_on_terminal(program("tabulate1"), input, s.dir(), iso);
     EXPECT_EQ(run.out.substr(0, 7), "\xB2\xD2\xD5\xD4\xD8\xE2\xD5");  // "Введите" in ISO-8859-5
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 0) << run.out;
 }
 
 TEST(Terminal, Cp1251TerminalGetsCp1251)
