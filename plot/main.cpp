@@ -23,6 +23,21 @@
 
 namespace fs = std::filesystem;
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TABULATE_PLOT_ASAN
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define TABULATE_PLOT_ASAN
+#endif
+#if defined(TABULATE_PLOT_ASAN)
+// PLplot's loader of drivers (libltdl) and fontconfig, which cairo uses, keep what they
+// allocate to the end of the process; LeakSanitizer is told so, quietly.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libltdl.so\nleak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+#endif
+
 namespace {
 
 const char* const help =
