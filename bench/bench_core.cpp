@@ -1,16 +1,20 @@
 // Hot paths of a large run: formatting a number and a table line, tabulation,
-// resampling and the line fit, each per point.
+// resampling and the line fit, each per point; and reading the tables back, per
+// number and per line.
 
 #include <benchmark/benchmark.h>
 
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "functya/console.h"
 #include "functya/fit.h"
 #include "functya/format.h"
 #include "functya/interpolation.h"
+#include "functya/read_number.h"
 #include "functya/tabulate.h"
+#include "plot/table_file.h"
 
 namespace {
 
@@ -67,6 +71,39 @@ void FitLine(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * points);
 }
 BENCHMARK(FitLine);
+
+// The texts of the cube's values on the grid, as a table holds them.
+std::vector<std::string> cube_texts()
+{
+    std::vector<std::string> texts;
+    for (double v : core::tabulate_cube(points, step, 0)) texts.push_back(core::format_number(v));
+    return texts;
+}
+
+void ReadNumber(benchmark::State& state)
+{
+    const std::vector<std::string> texts = cube_texts();
+    std::size_t i = 0;
+    double v;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(core::read_number(texts[i], v));
+        if (++i == texts.size()) i = 0;
+    }
+}
+BENCHMARK(ReadNumber);
+
+// A whole table file of the first program (the wider lines) read from memory.
+void ReadTableFile(benchmark::State& state)
+{
+    std::string bytes;
+    const std::vector<std::string> texts = cube_texts();
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        bytes += "                  X=" + std::to_string(i) + "                  Y=" + texts[i] + " \n";
+    for (auto _ : state) benchmark::DoNotOptimize(plot::parse_table(bytes, "F1.txt"));
+    state.SetItemsProcessed(state.iterations() * points);
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(ReadTableFile);
 
 }  // namespace
 
