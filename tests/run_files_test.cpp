@@ -37,15 +37,15 @@ public:
     {
         std::ofstream(dir_ / name, std::ios::binary) << bytes;
     }
-    // Sets the file's time `seconds` after a fixed moment.
+    // Sets the file's time `seconds` after the directory was made.
     void touch(const std::string& name, int seconds) const
     {
-        fs::last_write_time(dir_ / name, fs::file_time_type() + std::chrono::hours(24 * 365 * 50) +
-                                             std::chrono::seconds(seconds));
+        fs::last_write_time(dir_ / name, made_ + std::chrono::seconds(seconds));
     }
 
 private:
     fs::path dir_;
+    fs::file_time_type made_ = fs::file_time_type::clock::now();
 };
 
 std::string wide(const std::vector<std::string>& values)
