@@ -72,16 +72,24 @@ Range x_range(const std::vector<Curve>& curves)
     return {r.low - margin, r.high + margin};
 }
 
-// The range of the finite values, with a margin.
-Range y_range(const std::vector<Curve>& curves)
+// The range of the finite values, times `scale`, with a margin.
+Range y_range(const std::vector<Curve>& curves, double scale)
 {
     Range r = nothing;
     for (const Curve& c : curves)
         for (double v : c.series->values)
-            if (std::isfinite(v)) r.add(v);
+            if (std::isfinite(v)) r.add(v * scale);
     if (r.empty()) return {-1, 1};
     const double margin = r.low == r.high ? std::max(1.0, std::fabs(r.low) * 0.1) : (r.high - r.low) * 0.04;
     return {r.low - margin, r.high + margin};
+}
+
+// 1, or 10^-10 for values whose range does not fit in a double (from near -DBL_MAX to
+// near DBL_MAX), so that the axis can span them.
+double y_scale(const std::vector<Curve>& curves)
+{
+    const Range r = y_range(curves, 1);
+    return std::isfinite(r.low) && std::isfinite(r.high) && std::isfinite(r.high - r.low) ? 1 : 1e-10;
 }
 
 // What a curve leaves out, for a note under the legend: all of it, or its non-finite
@@ -112,7 +120,7 @@ void draw_points(std::vector<PLFLT>& xs, std::vector<PLFLT>& ys, bool markers)
 // The curve through the points that change the picture at `columns` pixel columns, broken
 // at non-finite values. Markers closer than a few pixels make a band: it is drawn as a
 // line as wide as a marker.
-void draw_curve(const Curve& c, Range x, int columns)
+void draw_curve(const Curve& c, Range x, int columns, double scale)
 {
     const std::vector<double>& y = c.series->values;
     const std::vector<std::size_t> kept = m4(y, c.grid.start, c.grid.step, x.low, x.high, columns);
@@ -126,7 +134,7 @@ void draw_curve(const Curve& c, Range x, int columns)
             continue;
         }
         xs.push_back(static_cast<double>(i) * c.grid.step + c.grid.start);
-        ys.push_back(y[i]);
+        ys.push_back(y[i] * scale);
     }
     draw_points(xs, ys, markers);
 }
@@ -136,18 +144,19 @@ void draw_panel(const std::vector<Curve>& curves, Box box, Box column, const std
                 const std::string& x_label, int page_width)
 {
     const Range x = x_range(curves);
-    const Range y = y_range(curves);
+    const double scale = y_scale(curves);
+    const Range y = y_range(curves, scale);
     plvpor(box.left, box.right, box.bottom, box.top);
     plwind(x.low, x.high, y.low, y.high);
     plcol0(grid_lines);
     plwidth(1);
     plbox("g", 0, 0, "g", 0, 0);
     const int columns = std::max(1, static_cast<int>(std::lround((box.right - box.left) * page_width)));
-    for (const Curve& c : curves) draw_curve(c, x, columns);
+    for (const Curve& c : curves) draw_curve(c, x, columns, scale);
     plcol0(ink);
     plwidth(1);
     plbox("bcnst", 0, 0, "bcnstv", 0, 0);
-    pllab(escaped(x_label).c_str(), "y", escaped(title).c_str());
+    pllab(escaped(x_label).c_str(), scale == 1 ? "y" : "y · 10⁻¹⁰", escaped(title).c_str());
 
     // The legend at the top of the column, the notes under it.
     plvpor(column.left, column.right, column.bottom, column.top);
@@ -177,6 +186,7 @@ void draw_panel(const std::vector<Curve>& curves, Box box, Box column, const std
                  symbol_scales.data(), symbol_numbers.data(), symbols.data());
     // Each note takes two lines: the file, then what is left out of it.
     plcol0(notes);
+    if (curves.empty()) plptex(0.03, 0.95, 1, 0, 0, "таблиц нет");
     const double line = 0.045 * 0.85 / (column.top - column.bottom);
     double at = 1 - legend_height - line;
     for (const Curve& c : curves) {

@@ -173,7 +173,10 @@ INSTANTIATE_TEST_SUITE_P(
               {"Вторая программа", "частное F1 / F2", "f3, интерполяция", "Апроксимация"}},
         Drawn{"tabulate2", "-1 1 0.25 4 0.125\n", {}, {f3_green, resampled_purple}, {fit_red},
               {"частное", "interpol.txt:", "3 из 17: nan или inf", "aprocsimation.txt:", "только nan и inf"}},  // nan at y(7), y(8), y(9)
-        Drawn{"tabulate2", "0 1 0.1 1 0.05\n", {}, {resampled_purple, fit_red}, {}, {"сумма F1 + F2"}}),
+        Drawn{"tabulate2", "0 1 0.1 1 0.05\n", {}, {resampled_purple, fit_red}, {}, {"сумма F1 + F2"}},
+        // Values from near -DBL_MAX to near DBL_MAX, whose range overflows a double.
+        Drawn{"tabulate2", "-5.6e102 5.6e102 5.6e102 1 5.6e102\n", {}, {f3_green}, {fit_red},
+              {"y · 10⁻¹⁰", "aprocsimation.txt:", "только nan и inf"}}),
     [](const auto& info) { return std::to_string(info.index) + "_" + info.param.program; });
 
 TEST(PlotRun, DefaultPictureIsPlotPngInTheDirectory)
