@@ -21,9 +21,10 @@ constexpr PLINT blue[] = {255, 0, 215, 90, 180, 14, 44, 40, 189};
 // The height of all texts, as a factor of PLplot's default.
 constexpr double text_size = 0.75;
 
+// A range that grows by the values added to it, starting from none.
 struct Range {
-    double low = 0;
-    double high = 0;
+    double low = HUGE_VAL;
+    double high = -HUGE_VAL;
     bool empty() const { return low > high; }
     void add(double v)
     {
@@ -31,7 +32,6 @@ struct Range {
         high = std::max(high, v);
     }
 };
-constexpr Range nothing{1, 0};
 
 struct Curve {
     const Series* series;
@@ -59,7 +59,7 @@ std::string escaped(const std::string& text)
 
 Range x_range(const std::vector<Curve>& curves)
 {
-    Range r = nothing;
+    Range r;
     for (const Curve& c : curves) {
         const std::size_t n = c.series->values.size();
         if (n == 0) continue;
@@ -75,7 +75,7 @@ Range x_range(const std::vector<Curve>& curves)
 // The range of the finite values, times `scale`, with a margin.
 Range y_range(const std::vector<Curve>& curves, double scale)
 {
-    Range r = nothing;
+    Range r;
     for (const Curve& c : curves)
         for (double v : c.series->values)
             if (std::isfinite(v)) r.add(v * scale);

@@ -4,6 +4,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -178,6 +179,32 @@ INSTANTIATE_TEST_SUITE_P(
         Drawn{"tabulate2", "-5.6e102 5.6e102 5.6e102 1 5.6e102\n", {}, {f3_green}, {fit_red},
               {"y · 10⁻¹⁰", "aprocsimation.txt:", "только nan и inf"}}),
     [](const auto& info) { return std::to_string(info.index) + "_" + info.param.program; });
+
+// The texts of the SVG's tspan elements: the tick labels, the legend, the notes.
+std::vector<std::string> svg_labels(const std::string& svg)
+{
+    const std::string text = svg_text(svg);
+    std::vector<std::string> labels;
+    for (std::size_t at = text.find("<tspan"); at != std::string::npos; at = text.find("<tspan", at + 1)) {
+        const std::size_t begin = text.find('>', at) + 1;
+        labels.push_back(text.substr(begin, text.find("</tspan>", begin) - begin));
+    }
+    return labels;
+}
+
+TEST(PlotRun, TheAxesSpanTheTablesAndNoMore)
+{
+    // x from 2 to 3, y from 2 to 27 and from 2 to 3: no axis reaches 1.
+    Scratch s;
+    ASSERT_EQ(run_program(program("tabulate2"), "2 3 0.1 4 0.05\n", s.dir()).status, 0);
+    const Result run = plot(s.dir(), {"--start", "2", "--step", "0.1", "--interpolation-step", "0.05", "-o", "a.svg"});
+    ASSERT_EQ(run.status, 0);
+    const std::vector<std::string> labels = svg_labels(file(run, "a.svg"));
+    for (const char* tick : {"2.0", "2.4", "3.0", "25"})
+        EXPECT_NE(std::find(labels.begin(), labels.end(), tick), labels.end()) << tick;
+    for (const char* tick : {"0", "0.0", "1.0", "1.5"})
+        EXPECT_EQ(std::find(labels.begin(), labels.end(), tick), labels.end()) << tick;
+}
 
 TEST(PlotRun, DefaultPictureIsPlotPngInTheDirectory)
 {
