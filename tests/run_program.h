@@ -31,6 +31,13 @@ struct RunOptions {
     std::vector<std::string> env;  // NAME=value settings added to the environment
     bool deleted_directory = false;  // run in a directory removed after entering it
     bool unprivileged = false;  // when run as root, run the program as user nobody
+    std::string stdin_path;  // standard input opened from this path instead of the input
+    std::string stdout_path;  // standard output opened to this path (written, not read back)
+    bool stdin_closed = false;  // standard input closed instead
+    bool stdout_closed = false;  // standard output closed instead
+    // Kills the program after this many seconds (status 128 + SIGALRM) and holds each
+    // of its streams and files to a megabyte (SIGXFSZ), when set.
+    unsigned time_limit = 0;
 };
 
 // The path of tabulate1 or tabulate2: the built one, unless the environment variable
