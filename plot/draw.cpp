@@ -184,10 +184,11 @@ void draw_panel(const std::vector<Curve>& curves, Box box, Box column, const std
                  text_size, 2.0, 0, text_colours.data(), text_ptrs.data(), nullptr, nullptr, nullptr, nullptr,
                  line_colours.data(), line_styles.data(), line_widths.data(), symbol_colours.data(),
                  symbol_scales.data(), symbol_numbers.data(), symbols.data());
-    // Each note takes two lines: the file, then what is left out of it.
     plcol0(notes);
     if (curves.empty()) plptex(0.03, 0.95, 1, 0, 0, "таблиц нет");
-    const double line = 0.045 * 0.85 / (column.top - column.bottom);
+    // Each note takes two lines, the file and what is left out of it, of 3.8 % of the
+    // page's height each.
+    const double line = 0.038 / (column.top - column.bottom);
     double at = 1 - legend_height - line;
     for (const Curve& c : curves) {
         const std::string note = note_of(c);

@@ -119,13 +119,11 @@ int run(const std::vector<std::string>& args)
         message("подробнее: tabulate-plot --help");
         return 1;
     }
-    if (options.help) {
-        std::cout << text()(help);
-        return 0;
-    }
-    if (options.version) {
-        std::cout << "tabulate-plot " TABULATE_VERSION "\n";
-        return 0;
+    if (options.help || options.version) {
+        std::cout << (options.help ? text()(help) : "tabulate-plot " TABULATE_VERSION "\n") << std::flush;
+        if (std::cout) return 0;
+        message("не удалось вывести текст на стандартный вывод");
+        return 1;
     }
 
     std::error_code ec;
