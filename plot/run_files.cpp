@@ -36,7 +36,7 @@ public:
     {
         if (const auto it = tables_.find(name); it != tables_.end()) return &it->second;
         if (!has(name)) return nullptr;
-        return &tables_.emplace(name, parse_table(read_file(dir_ / name), path(name))).first->second;
+        return &tables_.emplace(name, read_table(dir_ / name, path(name))).first->second;
     }
 
 private:
@@ -135,7 +135,7 @@ Run read_run(const fs::path& dir)
     }
     // The log keeps every run's points; its last block is this run's only when it is as
     // long as the fitted table (a run with no resampled point adds no block).
-    std::vector<double> block = parse_log_last_block(read_file(dir / "interpol.txt"), d.path("interpol.txt"));
+    std::vector<double> block = read_log_last_block(dir / "interpol.txt", d.path("interpol.txt"));
     if (run.fit && run.fit->values.size() == block.size())
         run.resampled = Series{"interpol.txt", std::move(block)};
     else if (run.fit)

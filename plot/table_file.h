@@ -29,11 +29,14 @@ public:
 
 // The table in the bytes of the file named `file` (the name goes into the messages).
 Table parse_table(std::string_view bytes, const std::string& file);
+// The same, read from the file at path.
+Table read_table(const std::filesystem::path& path, const std::string& file);
 
 // The points of the last block of the log, which starts at its last "y(0)" line.
 std::vector<double> parse_log_last_block(std::string_view bytes, const std::string& file);
+std::vector<double> read_log_last_block(const std::filesystem::path& path, const std::string& file);
 
-// The bytes of a file; std::runtime_error when it cannot be read.
-std::string read_file(const std::filesystem::path& path);
+// Besides BadLine, the read_ functions throw std::runtime_error for a file that cannot
+// be read.
 
 }  // namespace plot

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -142,6 +145,51 @@ TEST(Log, MalformedLines)
         } catch (const plot::BadLine& e) {
             EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
         }
+    }
+}
+
+// A file of its own in the temporary directory, removed at the end of the test.
+class TempFile {
+public:
+    explicit TempFile(const std::string& bytes)
+        : path_(std::filesystem::temp_directory_path() / ("tabulate-table-" + std::to_string(std::random_device()()) + ".txt"))
+    {
+        std::ofstream(path_, std::ios::binary) << bytes;
+    }
+    ~TempFile() { std::filesystem::remove(path_); }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Files of several megabytes are read in blocks: lines, CR LF pairs and numbers cut by
+// a block's end read as in one piece.
+TEST(TableFile, ReadInBlocksAsInOnePiece)
+{
+    std::string lines;
+    for (int i = 0; i < 200000; ++i)
+        lines += "X=" + std::to_string(i) + "        Y=" + std::to_string(i * 0.5 - 7) + " \r\n";
+    const TempFile file(lines);
+    const plot::Table read = plot::read_table(file.path(), "F1.txt");
+    ASSERT_EQ(read.values.size(), 200000u);
+    EXPECT_EQ(read.values, plot::parse_table(lines, "F1.txt").values);
+    EXPECT_EQ(read.values[199999], 199999 * 0.5 - 7);
+
+    std::string log;
+    for (int block : {150000, 90000})
+        for (int i = 0; i < block; ++i) log += "y(" + std::to_string(i) + ") =" + std::to_string(i) + " \n";
+    const TempFile log_file(log);
+    const std::vector<double> last = plot::read_log_last_block(log_file.path(), "interpol.txt");
+    ASSERT_EQ(last.size(), 90000u);
+    EXPECT_EQ(last[89999], 89999);
+
+    const TempFile cut(lines + "X=200000        Y=1");
+    try {
+        plot::read_table(cut.path(), "F1.txt");
+        ADD_FAILURE() << "accepted";
+    } catch (const plot::BadLine& e) {
+        EXPECT_EQ(std::string(e.what()), "F1.txt:200001: строка без конца строки: файл оборван");
     }
 }
 
