@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "functya/grid.h"
+#include "functya/pause.h"
 #include "functya/platform.h"
 #include "functya/text.h"
 
@@ -83,5 +84,8 @@ int run_on_standard_streams(void (*dialogue)(Console&))
     Console con(std::cin, std::cout, std::cerr);
     con.out_text = platform::text_encoder(1);
     con.err_text = platform::text_encoder(2);
-    return run_dialogue(con, dialogue);
+    const int status = run_dialogue(con, dialogue);
+    con.out.flush();
+    platform::wait_for_enter_if_alone_on_console();
+    return status;
 }

@@ -1,7 +1,9 @@
 #include "run_program.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -176,13 +178,33 @@ Result run_on_terminal(const std::string& path, const std::string& input, const 
     int master = -1;
     const pid_t pid = forkpty(&master, nullptr, &tio, nullptr);
     if (pid < 0) throw std::runtime_error("forkpty failed");
-    if (pid == 0) start(path, dir, options);
+    if (pid == 0) {
+        int pipe_ends[2];
+        if (options.input_from_pipe) {
+            if (pipe(pipe_ends) != 0 ||
+                write(pipe_ends[1], input.data(), input.size()) != static_cast<ssize_t>(input.size()))
+                _exit(126);
+            close(pipe_ends[1]);
+            dup2(pipe_ends[0], 0);
+        }
+        if (options.output_to_null) dup2(open("/dev/null", O_WRONLY), 1);
+        start(path, dir, options);
+    }
 
-    if (write(master, input.data(), input.size()) != static_cast<ssize_t>(input.size()))
+    if (!options.input_from_pipe &&
+        write(master, input.data(), input.size()) != static_cast<ssize_t>(input.size()))
         throw std::runtime_error("write to terminal failed");
     Result run;
+    bool replied = options.await_text.empty();
     char buf[4096];
     for (;;) {
+        pollfd p{master, POLLIN, 0};
+        const int ready = poll(&p, 1, 60000);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0) {
+            kill(pid, SIGKILL);  // waits for what never comes
+            break;
+        }
         const ssize_t n = read(master, buf, sizeof buf);
         if (n > 0)
             run.out.append(buf, n);
@@ -190,6 +212,12 @@ Result run_on_terminal(const std::string& path, const std::string& input, const 
             continue;
         else
             break;  // EIO: the program has closed the terminal
+        if (!replied && run.out.find(options.await_text) != std::string::npos) {
+            replied = true;
+            if (write(master, options.reply.data(), options.reply.size()) !=
+                static_cast<ssize_t>(options.reply.size()))
+                throw std::runtime_error("write to terminal failed");
+        }
     }
     close(master);
     int wstatus = 0;

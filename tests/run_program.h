@@ -31,6 +31,14 @@ struct RunOptions {
     std::vector<std::string> env;  // NAME=value settings added to the environment
     bool deleted_directory = false;  // run in a directory removed after entering it
     bool unprivileged = false;  // when run as root, run the program as user nobody
+    // On a terminal: once the output holds await_text, reply is typed (an answer that
+    // only counts when typed after its prompt).
+    std::string await_text;
+    std::string reply;
+    // On a terminal: standard input from a pipe (with the input) or standard output to
+    // /dev/null instead.
+    bool input_from_pipe = false;
+    bool output_to_null = false;
 };
 
 // The path of tabulate1 or tabulate2: the built one, unless the environment variable
@@ -55,7 +63,8 @@ Result run_program(const std::string& path, const std::string& input,
                 const std::filesystem::path& dir, const RunOptions& options = {});
 
 // Runs the program in dir with stdin, stdout and stderr on a pseudo-terminal that does
-// not echo; out holds everything the terminal showed.
+// not echo; out holds everything the terminal showed. A program still running a minute
+// after the last output is killed (status 128 + 9).
 Result run_on_terminal(const std::string& path, const std::string& input,
                     const std::filesystem::path& dir, const RunOptions& options = {});
 
