@@ -33,7 +33,7 @@ void TableLine_(benchmark::State& state)
     std::ostringstream out;
     int i = 0;
     for (auto _ : state) {
-        TableLine().text("                  X=").index(i).text("                  Y=").number(i * 1e-6).text(" \n").write_to(out);
+        edge::TableLine().text("                  X=").index(i).text("                  Y=").number(i * 1e-6).text(" \n").write_to(out);
         if (++i == 1000000) {
             i = 0;
             out.str("");

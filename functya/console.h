@@ -3,26 +3,33 @@
 // texts are encoded for each stream, and whether something could not be written.
 
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <iosfwd>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "functya/encoder.h"
 #include "functya/format.h"
+#include "functya/grid.h"
+
+namespace edge {
 
 // Thrown when input ends before the dialogue is done.
 struct EndOfInput {};
 
+// Thrown when reading the input fails (a directory, a closed descriptor): like the end
+// of input, with the system's error code where it gives one.
+struct InputFailed {
+    int errnum;
+};
+
 class Console {
 public:
-    using Encoder = std::function<std::string(std::string_view)>;
-
-    Console(std::istream& in, std::ostream& out, std::ostream& err, int max_count = INT_MAX);
+    Console(std::istream& in, std::ostream& out, std::ostream& err, int max_count = core::max_points());
 
     std::istream& in;
     std::ostream& out;
@@ -37,7 +44,8 @@ public:
     void warn(std::string_view text);
 
     // Prints the prompt and reads a number. Text that is not a number is reported, the
-    // rest of its line dropped and the prompt repeated; end of input throws EndOfInput.
+    // rest of its line dropped and the prompt repeated; end of input throws EndOfInput,
+    // a failed read InputFailed.
     double read_double(std::string_view prompt);
     int read_int(std::string_view prompt);
     // Reads a step for the grid over [start, ending], refusing (with a message, then the
@@ -68,30 +76,35 @@ private:
     std::vector<std::string> failed_files_;
 };
 
-// Runs a dialogue and gives the exit status: 0, or 1 when input ended early, memory ran
-// out or a file could not be written.
+// Runs a dialogue and gives the exit status: 0, or 1 when input ended early or could not
+// be read, memory ran out, a table could not be built, or a file or out could not be
+// written.
 int run_dialogue(Console& con, void (*dialogue)(Console&));
 
 // A program's main: the locale, the console and the standard streams set up for the
 // dialogue, which is then run.
 int run_on_standard_streams(void (*dialogue)(Console&));
 
-// One table line, composed in place and written with a single call.
+// One table line, composed in place and written with a single call. A line longer than
+// its buffer is a fault of the program: it throws std::length_error.
 class TableLine {
 public:
     TableLine& text(std::string_view s)
     {
+        make_room(s.size());
         std::memcpy(end_, s.data(), s.size());
         end_ += s.size();
         return *this;
     }
     TableLine& number(double v)
     {
+        make_room(core::number_room);
         end_ = core::format_number(end_, v);
         return *this;
     }
     TableLine& index(int i)
     {
+        make_room(core::number_room);
         end_ = core::format_index(end_, i);
         return *this;
     }
@@ -103,6 +116,14 @@ public:
     }
 
 private:
+    void make_room(std::size_t n) const
+    {
+        if (n > static_cast<std::size_t>(buf_ + sizeof buf_ - end_))
+            throw std::length_error("table line longer than its buffer");
+    }
+
     char buf_[160];  // the longest line: two fields of 20, two numbers and short texts
     char* end_ = buf_;
 };
+
+}  // namespace edge

@@ -9,6 +9,8 @@
 
 namespace tabulate1 {
 
+using edge::TableLine;
+
 namespace {
 
 void put_line(std::ostream& os, int i, double v)
@@ -24,7 +26,7 @@ void put_line(std::ostream& os, int i, double v)
 
 }  // namespace
 
-functya::functya(Console& con, double _start, double _ending, double _step)
+functya::functya(edge::Console& con, double _start, double _ending, double _step)
     : con(&con), start(_start), ending(_ending), step(_step)
 {
     amountdouble = core::count_before_truncation(start, ending, step);

@@ -13,7 +13,7 @@ namespace tabulate1 {
 
 class functya {
 public:
-    functya(Console& con, double _start, double _ending, double _step);
+    functya(edge::Console& con, double _start, double _ending, double _step);
 
     void massiv1();  // tabulates x^3 into mass
     void massiv2();  // tabulates x^2 into mass
@@ -46,7 +46,7 @@ private:
     void print(const std::vector<double>& values) const;
     void write(const std::vector<double>& values, const char* name) const;
 
-    Console* con;
+    edge::Console* con;
     std::vector<double> mass;
     std::vector<double> mass1;
     double start;

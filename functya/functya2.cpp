@@ -9,7 +9,9 @@
 
 namespace tabulate2 {
 
-functya::functya(Console& con, double _start, double _ending, double _step)
+using edge::TableLine;
+
+functya::functya(edge::Console& con, double _start, double _ending, double _step)
     : con(&con), start(_start), ending(_ending), step(_step)
 {
     amountdouble = core::count_before_truncation(start, ending, step);

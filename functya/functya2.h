@@ -15,7 +15,7 @@ namespace tabulate2 {
 
 class functya {
 public:
-    functya(Console& con, double _start, double _ending, double _step);
+    functya(edge::Console& con, double _start, double _ending, double _step);
 
     void massiv1();  // tabulates x^3 into mass, then prints "\n"
     void massiv2();  // tabulates x^2 into mass, then prints "y=x^2 \n"
@@ -42,7 +42,7 @@ public:
 private:
     void combine(core::Operation op, const functya& F, std::string_view prompt);
 
-    Console* con;
+    edge::Console* con;
     std::vector<double> mass;
     double start;
     double ending;

@@ -1,11 +1,8 @@
 #pragma once
-// What differs between operating systems: the locale, terminals and their charsets,
-// and the text of system error codes.
+// What differs between operating systems: the locale, the console, and the text of
+// system error codes.
 
 #include <string>
-#include <string_view>
-
-#include "functya/console.h"
 
 namespace platform {
 
@@ -22,15 +19,8 @@ public:
     ConsoleSession& operator=(const ConsoleSession&) = delete;
 
 private:
-    unsigned saved_code_page_ = 0;
+    [[maybe_unused]] unsigned saved_code_page_ = 0;  // Windows only
 };
-
-// The charset named by a locale name such as "ru_RU.UTF-8@euro" ("UTF-8"), or "".
-std::string charset_of(std::string_view locale_name);
-
-// How to encode texts for the stream with this file descriptor: Windows-1251, except on
-// a POSIX terminal whose locale (LC_ALL, LC_CTYPE, LANG) names another charset.
-Console::Encoder text_encoder(int fd);
 
 // The system's description of an error code, in English.
 std::string error_text(int errnum);

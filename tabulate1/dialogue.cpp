@@ -4,7 +4,7 @@
 
 namespace tabulate1 {
 
-void dialogue(Console& con)
+void dialogue(edge::Console& con)
 {
     const double start = con.read_double("Введите начало отрезка ");
     const double ending = con.read_double("Введите конец отрезка ");

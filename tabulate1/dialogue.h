@@ -6,6 +6,6 @@ namespace tabulate1 {
 
 // The whole dialogue of the first program: interval and two steps, the tables of x^3 and
 // of x^2 resampled onto the first grid, the menu, the combination and its line fit.
-void dialogue(Console& con);
+void dialogue(edge::Console& con);
 
 }  // namespace tabulate1

@@ -4,7 +4,7 @@
 
 namespace tabulate2 {
 
-void dialogue(Console& con)
+void dialogue(edge::Console& con)
 {
     const double start = con.read_double("Введите начало отрезка ");
     const double end = con.read_double("Введите конец отрезка ");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "run_program.h"
@@ -31,29 +32,35 @@ TEST(ConsoleWait, AloneOnItsConsoleTheProgramAsksForEnterAndEndsWithIt)
         enter.env = {"LANG=C.UTF-8"};  // the console shown in UTF-8
         enter.await_text = question;
         enter.reply = "\r";
+        enter.time_limit = 60;
         const Result run = run_on_terminal(program(r.program), r.answers, s.dir(), enter);
         const std::size_t fit = run.out.find("Апроксимация: 2*x");
         ASSERT_NE(fit, std::string::npos) << r.program << run.out;
         EXPECT_NE(run.out.find(question, fit), std::string::npos) << r.program << run.out;
-        EXPECT_EQ(run.status, 0) << r.program << ": killed (128 + 9) if Enter did not end it";
+        EXPECT_EQ(run.status, 0) << r.program << ": killed (128 + 14) if Enter did not end it";
         EXPECT_EQ(run.files.size(), r.files) << r.program;
     }
 }
 
-// Nobody types Enter here: a program that waited would be killed (status 128 + 9).
+// Nobody types Enter here: a program that waited would be killed (128 + 14).
 TEST(ConsoleWait, NeverWithInputOrOutputRedirected)
 {
     SKIP_UNLESS_THROUGH_RUNNER();
     for (const Dialogue& r : dialogues) {
-        for (const bool input_from_pipe : {true, false}) {
-            Scratch s;
+        for (const bool input_from_file : {true, false}) {
+            Scratch s, io;
             RunOptions redirected;
             redirected.env = {"LANG=C.UTF-8"};
-            redirected.input_from_pipe = input_from_pipe;
-            redirected.output_to_null = !input_from_pipe;
+            redirected.time_limit = 60;
+            if (input_from_file) {
+                redirected.stdin_path = (io.dir() / "in").string();
+                std::ofstream(redirected.stdin_path, std::ios::binary) << r.answers;
+            } else {
+                redirected.stdout_path = "/dev/null";
+            }
             const Result run = run_on_terminal(program(r.program), r.answers, s.dir(), redirected);
             EXPECT_EQ(run.out.find(question), std::string::npos) << r.program << run.out;
-            EXPECT_EQ(run.status, 0) << r.program << " input from a pipe " << input_from_pipe;
+            EXPECT_EQ(run.status, 0) << r.program << " input from a file " << input_from_file;
             EXPECT_EQ(run.files.size(), r.files) << r.program;
         }
     }

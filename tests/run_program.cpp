@@ -1,9 +1,8 @@
 #include "run_program.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <pty.h>
-#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -88,6 +87,11 @@ int exit_status(int wstatus)
         _exit(126);
     if (options.deleted_directory && rmdir(dir.c_str()) != 0) _exit(126);
     for (const std::string& setting : options.env) putenv(const_cast<char*>(setting.c_str()));
+    if (options.time_limit > 0) {
+        const rlimit megabyte{1 << 20, 1 << 20};
+        if (setrlimit(RLIMIT_FSIZE, &megabyte) != 0) _exit(126);
+        alarm(options.time_limit);
+    }
     // A runner such as wine may come first: TABULATE_RUNNER="wine".
     if (const char* runner = runner_command())
         execlp(runner, runner, path.c_str(), static_cast<char*>(nullptr));
@@ -149,13 +153,17 @@ Result run_program(const std::string& path, const std::string& input, const fs::
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
-        const int in = open((io.dir() / "in").c_str(), O_RDONLY);
-        const int out = open((io.dir() / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const std::string in_path = options.stdin_path.empty() ? (io.dir() / "in").string() : options.stdin_path;
+        const std::string out_path = options.stdout_path.empty() ? (io.dir() / "out").string() : options.stdout_path;
+        const int in = open(in_path.c_str(), O_RDONLY);
+        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = open((io.dir() / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in < 0 || out < 0 || err < 0) _exit(126);
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
+        if (options.stdin_closed) close(0);
+        if (options.stdout_closed) close(1);
         start(exe, dir, options);
     }
     int wstatus = 0;
@@ -179,32 +187,20 @@ Result run_on_terminal(const std::string& path, const std::string& input, const 
     const pid_t pid = forkpty(&master, nullptr, &tio, nullptr);
     if (pid < 0) throw std::runtime_error("forkpty failed");
     if (pid == 0) {
-        int pipe_ends[2];
-        if (options.input_from_pipe) {
-            if (pipe(pipe_ends) != 0 ||
-                write(pipe_ends[1], input.data(), input.size()) != static_cast<ssize_t>(input.size()))
-                _exit(126);
-            close(pipe_ends[1]);
-            dup2(pipe_ends[0], 0);
-        }
-        if (options.output_to_null) dup2(open("/dev/null", O_WRONLY), 1);
+        // Standard input or output may come from or go to a file instead.
+        if (!options.stdin_path.empty()) dup2(open(options.stdin_path.c_str(), O_RDONLY), 0);
+        if (!options.stdout_path.empty())
+            dup2(open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
         start(path, dir, options);
     }
 
-    if (!options.input_from_pipe &&
+    if (options.stdin_path.empty() &&
         write(master, input.data(), input.size()) != static_cast<ssize_t>(input.size()))
         throw std::runtime_error("write to terminal failed");
     Result run;
     bool replied = options.await_text.empty();
     char buf[4096];
     for (;;) {
-        pollfd p{master, POLLIN, 0};
-        const int ready = poll(&p, 1, 60000);
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready == 0) {
-            kill(pid, SIGKILL);  // waits for what never comes
-            break;
-        }
         const ssize_t n = read(master, buf, sizeof buf);
         if (n > 0)
             run.out.append(buf, n);

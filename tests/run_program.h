@@ -31,14 +31,17 @@ struct RunOptions {
     std::vector<std::string> env;  // NAME=value settings added to the environment
     bool deleted_directory = false;  // run in a directory removed after entering it
     bool unprivileged = false;  // when run as root, run the program as user nobody
+    std::string stdin_path;  // standard input opened from this path instead of the input
+    std::string stdout_path;  // standard output opened to this path (written, not read back)
+    bool stdin_closed = false;  // standard input closed instead
+    bool stdout_closed = false;  // standard output closed instead
+    // Kills the program after this many seconds (status 128 + SIGALRM) and holds each
+    // of its streams and files to a megabyte (SIGXFSZ), when set.
+    unsigned time_limit = 0;
     // On a terminal: once the output holds await_text, reply is typed (an answer that
     // only counts when typed after its prompt).
     std::string await_text;
     std::string reply;
-    // On a terminal: standard input from a pipe (with the input) or standard output to
-    // /dev/null instead.
-    bool input_from_pipe = false;
-    bool output_to_null = false;
 };
 
 // The path of tabulate1 or tabulate2: the built one, unless the environment variable
@@ -63,8 +66,8 @@ Result run_program(const std::string& path, const std::string& input,
                 const std::filesystem::path& dir, const RunOptions& options = {});
 
 // Runs the program in dir with stdin, stdout and stderr on a pseudo-terminal that does
-// not echo; out holds everything the terminal showed. A program still running a minute
-// after the last output is killed (status 128 + 9).
+// not echo (but stdin_path and stdout_path in its place when set); out holds everything
+// the terminal showed.
 Result run_on_terminal(const std::string& path, const std::string& input,
                     const std::filesystem::path& dir, const RunOptions& options = {});
 

@@ -167,6 +167,27 @@ TEST(Tabulate2Log, TwoRunsLeaveBothRunsPoints)
                                                 log_lines({"0", "0.03125", "1"}));
 }
 
+// The quotient is nan at x = 0 (0/0); the nodes beside it keep their values when
+// resampled, in either direction of the grid; points next to 0 touch the nan.
+TEST(Tabulate2Log, QuotientThroughZeroKeepsTheNodesBesideIt)
+{
+    for (const char* input : {"-1 1 0.5 4 0.25", "1 -1 -0.5 4 -0.25"}) {
+        const bool up = input[0] == '-';
+        Scratch s;
+        const Result run = run_program(program("tabulate2"), input, s.dir());
+        const Values combined = up ? Values{"-1", "-0.5", "nan", "0.5", "1"}
+                                   : Values{"1", "0.5", "nan", "-0.5", "-1"};
+        Values resampled = {"-1", "-0.75", "-0.5", "nan", "nan", "nan", "0.5", "0.75", "1"};
+        if (!up)
+            for (std::string& v : resampled)
+                if (v != "nan") v = v[0] == '-' ? v.substr(1) : "-" + v;
+        EXPECT_EQ(run.files.at("f3.txt"), narrow_lines(combined)) << input;
+        EXPECT_NE(run.out.find(y_lines(resampled, "\n")), std::string::npos) << input << "\n" << run.out;
+        EXPECT_EQ(run.files.at("interpol.txt"), log_lines(resampled)) << input;
+        EXPECT_EQ(run.status, 0) << input;
+    }
+}
+
 TEST(Tabulate2Log, UnwritableLogIsReportedOnceAndTheRunGoesOn)
 {
     Scratch s;

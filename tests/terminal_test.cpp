@@ -41,6 +41,20 @@ TEST(Terminal, LcAllComesBeforeLang)
     EXPECT_EQ(run.out.substr(0, 7), "\xF7\xD7\xC5\xC4\xC9\xD4\xC5");  // "Введите" in KOI8-R
 }
 
+// A locale whose name has no charset is asked for it.
+TEST(Terminal, CharsetComesFromTheLocaleItself)
+{
+    SKIP_THROUGH_RUNNER();
+    const std::string dir = russian_locales();
+    ASSERT_FALSE(dir.empty()) << "localedef could not generate the Russian locales (package locales)";
+    Scratch s;
+    RunOptions iso;
+    iso.env = {"LOCPATH=" + dir, "LC_ALL=", "LC_CTYPE=", "LANG=ru_RU"};
+    const Result run = run_on_terminal(program("tabulate1"), input, s.dir(), iso);
+    EXPECT_EQ(run.out.substr(0, 7), "\xB2\xD2\xD5\xD4\xD8\xE2\xD5");  // "Введите" in ISO-8859-5
+    EXPECT_EQ(run.status, 0) << run.out;
+}
+
 TEST(Terminal, Cp1251TerminalGetsCp1251)
 {
     SKIP_THROUGH_RUNNER();

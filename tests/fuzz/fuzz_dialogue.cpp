@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::remove("interpol.txt");  // appended by every run; keep it from growing
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
     std::ostringstream out, err;
-    Console con(in, out, err, FUZZ_MAX_POINTS);
-    const int status = run_dialogue(con, FUZZ_DIALOGUE);
+    edge::Console con(in, out, err, FUZZ_MAX_POINTS);
+    const int status = edge::run_dialogue(con, FUZZ_DIALOGUE);
     if (status != 0 && status != 1) abort();
     return 0;
 }
