@@ -20,12 +20,12 @@ struct Dialogue {
 };
 const Dialogue dialogues[] = {{"tabulate1", "0 1 0.5 0.5 1\r", 4}, {"tabulate2", "0 1 0.5 1 0.25\r", 5}};
 
-#define SKIP_UNLESS_THROUGH_RUNNER() \
-    if (!through_runner()) GTEST_SKIP() << "a Windows console: the Windows programs through wine"
+#define SKIP_UNLESS_WINDOWS_PROGRAMS() \
+    if (!windows_programs()) GTEST_SKIP() << "a Windows console: the Windows programs through wine"
 
 TEST(ConsoleWait, AloneOnItsConsoleTheProgramAsksForEnterAndEndsWithIt)
 {
-    SKIP_UNLESS_THROUGH_RUNNER();
+    SKIP_UNLESS_WINDOWS_PROGRAMS();
     for (const Dialogue& r : dialogues) {
         Scratch s;
         RunOptions enter;
@@ -45,7 +45,7 @@ TEST(ConsoleWait, AloneOnItsConsoleTheProgramAsksForEnterAndEndsWithIt)
 // Nobody types Enter here: a program that waited would be killed (128 + 14).
 TEST(ConsoleWait, NeverWithInputOrOutputRedirected)
 {
-    SKIP_UNLESS_THROUGH_RUNNER();
+    SKIP_UNLESS_WINDOWS_PROGRAMS();
     for (const Dialogue& r : dialogues) {
         for (const bool input_from_file : {true, false}) {
             Scratch s, io;

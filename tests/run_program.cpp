@@ -34,12 +34,17 @@ void write_file(const fs::path& p, const std::string& bytes)
     std::ofstream(p, std::ios::binary) << bytes;
 }
 
+bool crlf_expected()
+{
+    const char* crlf = std::getenv("TABULATE_CRLF");
+    return crlf && std::string(crlf) == "1";
+}
+
 // With CR LF line ends expected: checks that every line end is CR LF, and gives the
 // bytes with LF line ends.
 std::string lf_line_ends(const std::string& bytes, const std::string& what)
 {
-    const char* crlf = std::getenv("TABULATE_CRLF");
-    if (!crlf || std::string(crlf) != "1") return bytes;
+    if (!crlf_expected()) return bytes;
     std::string lf;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
@@ -116,12 +121,12 @@ Scratch::~Scratch()
     fs::remove_all(dir_, ec);
 }
 
-bool through_runner() { return runner_command() != nullptr; }
+bool windows_programs() { return crlf_expected(); }
 
 RunOptions no_file_can_be_created(const fs::path& dir, const std::vector<std::string>& names)
 {
     RunOptions options;
-    if (!through_runner()) {
+    if (!windows_programs()) {
         options.deleted_directory = true;
         return options;
     }

@@ -13,10 +13,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// /dev/full, closed and directory descriptors are POSIX matters; a runner such as wine
-// puts its own layer between them and the program.
-#define SKIP_THROUGH_RUNNER() \
-    if (through_runner()) GTEST_SKIP() << "POSIX streams only"
+// /dev/full, closed and directory descriptors are POSIX matters; wine puts its own layer
+// between them and a Windows program.
+#define SKIP_WINDOWS_PROGRAMS() \
+    if (windows_programs()) GTEST_SKIP() << "POSIX streams only"
 
 struct Case {
     const char* program;
@@ -35,7 +35,7 @@ std::size_t occurrences(const std::string& haystack, const std::string& needle)
 
 TEST(StandardOutput, UnwritableIsReportedOnceWithStatusOne)
 {
-    SKIP_THROUGH_RUNNER();
+    SKIP_WINDOWS_PROGRAMS();
     for (const Case& c : cases) {
         Scratch good_dir;
         const Result good = run_program(program(c.program), c.input, good_dir.dir());
@@ -65,7 +65,7 @@ TEST(StandardOutput, UnwritableIsReportedOnceWithStatusOne)
 // A table file that cannot be written is reported by name; standard output is intact.
 TEST(StandardOutput, FullTableFileIsReportedAndTheDialogueGoesOn)
 {
-    SKIP_THROUGH_RUNNER();
+    SKIP_WINDOWS_PROGRAMS();
     for (const Case& c : cases) {
         Scratch good_dir;
         const Result good = run_program(program(c.program), c.input, good_dir.dir());
@@ -84,7 +84,7 @@ TEST(StandardOutput, FullTableFileIsReportedAndTheDialogueGoesOn)
 // Input that fails at once ends the run at the first prompt: no endless repetition.
 TEST(StandardInput, UnreadableEndsTheRunLikeTheEndOfInput)
 {
-    SKIP_THROUGH_RUNNER();
+    SKIP_WINDOWS_PROGRAMS();
     Scratch somewhere;
     struct Way {
         const char* name;

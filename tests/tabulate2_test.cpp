@@ -158,6 +158,15 @@ TEST(Tabulate2Fit, OnePointIsFittedByTheHorizontalLine)
     EXPECT_EQ(run.files.at("aprocsimation.txt"), narrow_lines({"0.011"}));
 }
 
+// x^3 / x^2 is x up to rounding, so the fitted intercept is made of rounding errors: its
+// digits are those of the x87 format on every platform (quad precision gives -5.06262e-016).
+TEST(Tabulate2Fit, InterceptOfRoundingErrorsHasTheDigitsOfTheX87Format)
+{
+    Scratch s;
+    const Result run = run_program(program("tabulate2"), "0.1 2.3 0.13 4 0.13", s.dir());
+    EXPECT_NE(run.out.find(text::fit + "1*x-5.06233e-016\n"), std::string::npos) << run.out;
+}
+
 TEST(Tabulate2Log, TwoRunsLeaveBothRunsPoints)
 {
     Scratch s;
