@@ -17,10 +17,6 @@
 #include "plot/run_files.h"
 #include "plot/table_file.h"
 
-#ifndef TABULATE_VERSION
-#define TABULATE_VERSION "0.1.0"
-#endif
-
 namespace fs = std::filesystem;
 
 #if defined(__has_feature)

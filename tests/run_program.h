@@ -39,6 +39,10 @@ struct RunOptions {
     // Kills the program after this many seconds (status 128 + SIGALRM) and holds each
     // of its streams and files to a megabyte (SIGXFSZ), when set.
     unsigned time_limit = 0;
+    // On a terminal: once the output holds await_text, reply is typed (an answer that
+    // only counts when typed after its prompt).
+    std::string await_text;
+    std::string reply;
 };
 
 // The path of tabulate1 or tabulate2: the built one, unless the environment variable
@@ -63,7 +67,8 @@ Result run_program(const std::string& path, const std::string& input,
                 const std::filesystem::path& dir, const RunOptions& options = {});
 
 // Runs the program in dir with stdin, stdout and stderr on a pseudo-terminal that does
-// not echo; out holds everything the terminal showed.
+// not echo (but stdin_path and stdout_path in its place when set); out holds everything
+// the terminal showed.
 Result run_on_terminal(const std::string& path, const std::string& input,
                     const std::filesystem::path& dir, const RunOptions& options = {});
 
