@@ -106,6 +106,7 @@ public:
         const std::streamsize n = end_ - buf_;
         if (os.rdbuf()->sputn(buf_, n) != n) os.setstate(std::ios::badbit);
     }
+    std::string_view view() const { return std::string_view(buf_, end_ - buf_); }
 
 private:
     void make_room(std::size_t n) const
@@ -116,6 +117,36 @@ private:
 
     char buf_[160];  // the longest line: two fields of 20, two numbers and short texts
     char* end_ = buf_;
+};
+
+// The lines of a table gathered into blocks, each handed to the stream with one call: a
+// table writes millions of lines, and a block costs the stream and the system far less
+// than its lines one by one. The lines gathered go out at flush() and at the end.
+class TableWriter {
+public:
+    explicit TableWriter(std::ostream& os) : os_(os) {}
+    TableWriter(const TableWriter&) = delete;
+    TableWriter& operator=(const TableWriter&) = delete;
+    ~TableWriter() { flush(); }
+
+    void put(const TableLine& line)
+    {
+        const std::string_view s = line.view();
+        if (s.size() > block_.size() - used_) flush();
+        std::memcpy(block_.data() + used_, s.data(), s.size());
+        used_ += s.size();
+    }
+    void flush()
+    {
+        const auto n = static_cast<std::streamsize>(used_);
+        used_ = 0;
+        if (n > 0 && os_ && os_.rdbuf()->sputn(block_.data(), n) != n) os_.setstate(std::ios::badbit);
+    }
+
+private:
+    std::ostream& os_;
+    std::vector<char> block_ = std::vector<char>(1 << 16);
+    std::size_t used_ = 0;
 };
 
 }  // namespace edge

@@ -10,18 +10,20 @@
 namespace tabulate1 {
 
 using edge::TableLine;
+using edge::TableWriter;
 
 namespace {
 
-void put_line(std::ostream& os, int i, double v)
+void put_table(std::ostream& os, const std::vector<double>& values)
 {
-    TableLine()
-        .text("                  X=")
-        .index(i)
-        .text("                  Y=")
-        .number(v)
-        .text(" \n")
-        .write_to(os);
+    TableWriter table(os);
+    for (int i = 0; i < static_cast<int>(values.size()); ++i)
+        table.put(TableLine()
+                      .text("                  X=")
+                      .index(i)
+                      .text("                  Y=")
+                      .number(values[i])
+                      .text(" \n"));
 }
 
 }  // namespace
@@ -37,16 +39,12 @@ void functya::massiv1() { mass = core::tabulate_cube(amount, step, start); }
 
 void functya::massiv2() { mass = core::tabulate_square(amount, step, start); }
 
-void functya::print(const std::vector<double>& values) const
-{
-    for (int i = 0; i < static_cast<int>(values.size()); ++i) put_line(con->out, i, values[i]);
-}
+void functya::print(const std::vector<double>& values) const { put_table(con->out, values); }
 
 void functya::write(const std::vector<double>& values, const char* name) const
 {
-    con->write_file(name, std::ios::out | std::ios::trunc, [&](std::ostream& file) {
-        for (int i = 0; i < static_cast<int>(values.size()); ++i) put_line(file, i, values[i]);
-    });
+    con->write_file(name, std::ios::out | std::ios::trunc,
+                    [&](std::ostream& file) { put_table(file, values); });
 }
 
 void functya::vivod() const { print(mass); }
@@ -74,15 +72,17 @@ functya functya::combine(core::Operation op, const functya& F, std::string_view 
                          std::string_view caption)
 {
     mass1 = core::combine(op, mass, F.mass);
-    for (int i = 0; i < amount; ++i)
-        TableLine()
-            .number(mass[i])
-            .text(middle)
-            .number(F.mass[i])
-            .text(") = ")
-            .number(mass1[i])
-            .text("\n")
-            .write_to(con->out);
+    {
+        TableWriter lines(con->out);
+        for (std::size_t i = 0; i < mass1.size(); ++i)
+            lines.put(TableLine()
+                          .number(mass[i])
+                          .text(middle)
+                          .number(F.mass[i])
+                          .text(") = ")
+                          .number(mass1[i])
+                          .text("\n"));
+    }
     con->say(caption);
     vivod1();
     zapis1("f3.txt");

@@ -10,6 +10,7 @@
 namespace tabulate2 {
 
 using edge::TableLine;
+using edge::TableWriter;
 
 functya::functya(edge::Console& con, double _start, double _ending, double _step)
     : con(&con), start(_start), ending(_ending), step(_step)
@@ -32,15 +33,17 @@ void functya::massiv2()
 
 void functya::vivod() const
 {
-    for (int i = 0; i < amount; ++i)
-        TableLine().text("y(").index(i).text(") = ").number(mass[i]).text("\n").write_to(con->out);
+    TableWriter table(con->out);
+    for (int i = 0; i < static_cast<int>(mass.size()); ++i)
+        table.put(TableLine().text("y(").index(i).text(") = ").number(mass[i]).text("\n"));
 }
 
 void functya::zapis(const char* Zapis) const
 {
     con->write_file(Zapis, std::ios::out | std::ios::trunc, [&](std::ostream& file) {
-        for (int i = 0; i < amount; ++i)
-            TableLine().text("X=").index(i).text("        Y=").number(mass[i]).text(" \n").write_to(file);
+        TableWriter table(file);
+        for (int i = 0; i < static_cast<int>(mass.size()); ++i)
+            table.put(TableLine().text("X=").index(i).text("        Y=").number(mass[i]).text(" \n"));
     });
 }
 
