@@ -59,6 +59,24 @@ public:
         if (!file) file_failed(name, errno);
     }
 
+    // As write_file, for a fill that shows lines on out while it writes the file: fill is
+    // called also when the file cannot be opened, with the failed stream, which takes
+    // nothing, and a failure is reported once fill is done.
+    template <class Fill>
+    void write_shown_file(const char* name, std::ios::openmode mode, Fill fill)
+    {
+        errno = 0;
+        std::ofstream file(name, mode);
+        const int open_error = errno;
+        fill(file);
+        if (!file.is_open()) {
+            file_failed(name, open_error);
+            return;
+        }
+        file.close();
+        if (!file) file_failed(name, errno);
+    }
+
     bool failed() const { return !failed_files_.empty(); }
 
 private:

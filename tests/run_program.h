@@ -31,6 +31,9 @@ struct RunOptions {
     std::vector<std::string> env;  // NAME=value settings added to the environment
     bool deleted_directory = false;  // run in a directory removed after entering it
     bool unprivileged = false;  // when run as root, run the program as user nobody
+    // The size in bytes that no file the program writes may pass (0: no limit): a write
+    // past it fails with EFBIG, as on a full disk.
+    long long file_size_limit = 0;
 };
 
 // The path of tabulate1 or tabulate2: the built one, unless the environment variable
@@ -53,6 +56,11 @@ RunOptions no_file_can_be_created(const std::filesystem::path& dir,
 // Runs the program in dir with stdin, stdout and stderr redirected to files.
 Result run_program(const std::string& path, const std::string& input,
                 const std::filesystem::path& dir, const RunOptions& options = {});
+
+// Runs the program in dir as run_program does, but with stdout on a pipe, and kills it
+// (SIGKILL) as soon as its output contains mark. out holds the output read until then.
+Result run_killed_at(const std::string& path, const std::string& input,
+                     const std::filesystem::path& dir, const std::string& mark);
 
 // Runs the program in dir with stdin, stdout and stderr on a pseudo-terminal that does
 // not echo; out holds everything the terminal showed.
