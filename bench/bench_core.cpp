@@ -28,6 +28,27 @@ void FormatNumber(benchmark::State& state)
 }
 BENCHMARK(FormatNumber);
 
+// The values of a whole table, x^3 on [0, 1]: every decade from 1e-15 up, exponent
+// notation below 1e-4.
+void FormatTable(benchmark::State& state)
+{
+    const std::vector<double> y = core::tabulate_cube(points, step, 0);
+    char buf[core::number_room];
+    for (auto _ : state)
+        for (double v : y) benchmark::DoNotOptimize(core::format_number(buf, v));
+    state.SetItemsProcessed(state.iterations() * points);
+}
+BENCHMARK(FormatTable);
+
+void FormatIndex(benchmark::State& state)
+{
+    char buf[core::number_room];
+    for (auto _ : state)
+        for (int i = 0; i < points; ++i) benchmark::DoNotOptimize(core::format_index(buf, i));
+    state.SetItemsProcessed(state.iterations() * points);
+}
+BENCHMARK(FormatIndex);
+
 void TableLine_(benchmark::State& state)
 {
     std::ostringstream out;

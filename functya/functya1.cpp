@@ -14,16 +14,17 @@ using edge::TableWriter;
 
 namespace {
 
+TableLine line(int i, double v)
+{
+    TableLine l;
+    l.text("                  X=").index(i).text("                  Y=").number(v).text(" \n");
+    return l;
+}
+
 void put_table(std::ostream& os, const std::vector<double>& values)
 {
     TableWriter table(os);
-    for (int i = 0; i < static_cast<int>(values.size()); ++i)
-        table.put(TableLine()
-                      .text("                  X=")
-                      .index(i)
-                      .text("                  Y=")
-                      .number(values[i])
-                      .text(" \n"));
+    for (int i = 0; i < static_cast<int>(values.size()); ++i) table.put(line(i, values[i]));
 }
 
 }  // namespace
@@ -47,10 +48,23 @@ void functya::write(const std::vector<double>& values, const char* name) const
                     [&](std::ostream& file) { put_table(file, values); });
 }
 
+void functya::print_and_write(const std::vector<double>& values, const char* name) const
+{
+    con->write_shown_file(name, std::ios::out | std::ios::trunc, [&](std::ostream& file) {
+        TableWriter shown(con->out), written(file);
+        for (int i = 0; i < static_cast<int>(values.size()); ++i) {
+            const TableLine l = line(i, values[i]);
+            shown.put(l);
+            written.put(l);
+        }
+    });
+}
+
 void functya::vivod() const { print(mass); }
 void functya::zapis(const char* Zapis) const { write(mass, Zapis); }
 void functya::vivod1() const { print(mass1); }
 void functya::zapis1(const char* Zapis) const { write(mass1, Zapis); }
+void functya::vivod_i_zapis(const char* Zapis) const { print_and_write(mass, Zapis); }
 
 void functya::interpol(double __step, double __ending, double __start)
 {
@@ -84,8 +98,7 @@ functya functya::combine(core::Operation op, const functya& F, std::string_view 
                           .text("\n"));
     }
     con->say(caption);
-    vivod1();
-    zapis1("f3.txt");
+    print_and_write(mass1, "f3.txt");  // vivod1(), zapis1("f3.txt")
 
     functya result(*con, start, ending, step);
     result.mass = mass1;
