@@ -14,17 +14,19 @@ using edge::TableWriter;
 
 namespace {
 
-TableLine line(int i, double v)
+// "X=" and "Y=", each right-aligned in a field of 20.
+TableLine& compose(TableLine& line, int i, double v)
 {
-    TableLine l;
-    l.text("                  X=").index(i).text("                  Y=").number(v).text(" \n");
-    return l;
+    return line.text("                  X=").index(i).text("                  Y=").number(v).text(" \n");
 }
 
 void put_table(std::ostream& os, const std::vector<double>& values)
 {
     TableWriter table(os);
-    for (int i = 0; i < static_cast<int>(values.size()); ++i) table.put(line(i, values[i]));
+    for (int i = 0; i < static_cast<int>(values.size()); ++i) {
+        TableLine line(table);
+        table.put(compose(line, i, values[i]));
+    }
 }
 
 }  // namespace
@@ -53,9 +55,9 @@ void functya::print_and_write(const std::vector<double>& values, const char* nam
     con->write_shown_file(name, std::ios::out | std::ios::trunc, [&](std::ostream& file) {
         TableWriter shown(con->out), written(file);
         for (int i = 0; i < static_cast<int>(values.size()); ++i) {
-            const TableLine l = line(i, values[i]);
-            shown.put(l);
-            written.put(l);
+            TableLine line(shown);
+            written.put(compose(line, i, values[i]));
+            shown.put(line);
         }
     });
 }
@@ -89,7 +91,7 @@ functya functya::combine(core::Operation op, const functya& F, std::string_view 
     {
         TableWriter lines(con->out);
         for (std::size_t i = 0; i < mass1.size(); ++i)
-            lines.put(TableLine()
+            lines.put(TableLine(lines)
                           .number(mass[i])
                           .text(middle)
                           .number(F.mass[i])

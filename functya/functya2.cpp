@@ -35,7 +35,7 @@ void functya::vivod() const
 {
     TableWriter table(con->out);
     for (int i = 0; i < static_cast<int>(mass.size()); ++i)
-        table.put(TableLine().text("y(").index(i).text(") = ").number(mass[i]).text("\n"));
+        table.put(TableLine(table).text("y(").index(i).text(") = ").number(mass[i]).text("\n"));
 }
 
 void functya::zapis(const char* Zapis) const
@@ -43,7 +43,7 @@ void functya::zapis(const char* Zapis) const
     con->write_file(Zapis, std::ios::out | std::ios::trunc, [&](std::ostream& file) {
         TableWriter table(file);
         for (int i = 0; i < static_cast<int>(mass.size()); ++i)
-            table.put(TableLine().text("X=").index(i).text("        Y=").number(mass[i]).text(" \n"));
+            table.put(TableLine(table).text("X=").index(i).text("        Y=").number(mass[i]).text(" \n"));
     });
 }
 
