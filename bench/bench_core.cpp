@@ -3,7 +3,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ostream>
 #include <sstream>
+#include <streambuf>
 #include <vector>
 
 #include "functya/console.h"
@@ -62,6 +64,27 @@ void TableLine_(benchmark::State& state)
     }
 }
 BENCHMARK(TableLine_)->Name("TableLine");
+
+// A stream that takes everything and keeps nothing.
+struct Discard : std::streambuf {
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+    int overflow(int c) override { return c; }
+};
+
+// A table line composed in place in a table's block, as the tables are written.
+void TableWriter_(benchmark::State& state)
+{
+    Discard discard;
+    std::ostream out(&discard);
+    edge::TableWriter table(out);
+    int i = 0;
+    for (auto _ : state) {
+        edge::TableLine line(table);
+        table.put(line.text("                  X=").index(i).text("                  Y=").number(i * 1e-6).text(" \n"));
+        if (++i == 1000000) i = 0;
+    }
+}
+BENCHMARK(TableWriter_)->Name("TableWriter");
 
 void Tabulate(benchmark::State& state)
 {

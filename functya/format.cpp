@@ -26,8 +26,8 @@ char* put_exponent(char* p, int exponent)
 // Lays out the six digits d1 ... d6 (value d1.d2...d6 * 10^exponent, the last ones past
 // count being trailing zeros) as %g does: fixed notation for exponents from -4 to 5,
 // else exponent notation, without the trailing zeros. The copies have fixed lengths,
-// for speed: digits has six chars of room after the digits, and up to 14 chars are
-// written at p whatever the length of the result.
+// for speed: digits has six chars of room after the digits, and what is written past
+// the result's end stays within number_room.
 char* put_general(char* p, const char (&digits)[2 * significant], int count, int exponent)
 {
     if (exponent < -4 || exponent >= significant) {  // d.ddddde+xxx
