@@ -92,11 +92,11 @@ constexpr DigitPairs digit_pairs;
 }  // namespace
 
 // Six significant digits of v: the scaled value t = |v| * 10^(5 - exponent) lies in
-// [10^5, 10^6) and is rounded to an integer. t is computed in double, 10^k and the
-// product each within about an ulp, so its error is below 10^-9 and the rounding is
-// certain unless t lies within 10^-6 of a half-integer. The exact conversion decides
-// those (decimal ties, round half to even) and the extreme exponents, where 10^k falls
-// out of double's range.
+// [10^5, 10^6) and is rounded to an integer. t is computed in double, whatever the
+// platform's long double: 10^k and the product are each within about an ulp, so the
+// error of t is below 10^-9 and the rounding is certain unless t lies within 10^-6 of a
+// half-integer. The exact conversion decides those (decimal ties, round half to even)
+// and the extreme exponents, where 10^k falls out of double's range.
 char* format_number(char* first, double v)
 {
     if (std::isnan(v)) return std::copy_n("nan", 3, first);
