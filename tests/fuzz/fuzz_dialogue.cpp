@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -21,15 +22,29 @@
 #define FUZZ_DIALOGUE tabulate2::dialogue
 #endif
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+namespace {
+
+std::filesystem::path scratch;
+
+// Moves into a scratch directory of this process's own, removed at exit. Done at the
+// first input, so that a process which only starts others (-jobs, -merge) stays where
+// it was started and writes its logs there.
+void enter_scratch_directory()
 {
     char dir[] = "/tmp/tabulate-fuzz-XXXXXX";
     if (!mkdtemp(dir) || chdir(dir) != 0) abort();
-    return 0;
+    scratch = dir;
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(scratch, ignored);
+    });
 }
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    if (scratch.empty()) enter_scratch_directory();
     // Each run starts in an empty directory ("interpol.txt" would grow from run to run).
     for (const auto& entry : std::filesystem::directory_iterator("."))
         std::filesystem::remove_all(entry.path());
