@@ -295,8 +295,8 @@ void read_dialogue(Reader& r, Files& files)
     check(combined.size() == f1.size(), "the combination on the grid");
     check(files.take("f3.txt") == file_lines(combined), "f3.txt as shown");
     // The quotient's prompt ends with a blank.
-    r.prompt(r.next_is(resampling_prompt + " ") ? resampling_prompt + " "
-                                                                   : resampling_prompt);
+    const std::string quotient_prompt = resampling_prompt + " ";
+    r.prompt(r.next_is(quotient_prompt) ? quotient_prompt : resampling_prompt);
     r.expect(cp("Интерполяция: ") + "\n", "the resampling's caption");
     const Values resampled = y_table(r, "\n\n");
     check(files.take("interpol.txt", resampled.empty()) == lines(resampled, "y(", ") =", " \n"),
