@@ -12,6 +12,16 @@
 
 namespace edge {
 
+namespace {
+
+std::string with_reason(std::string message, int errnum)
+{
+    if (errnum != 0) message += ": " + platform::error_text(errnum);
+    return message;
+}
+
+}  // namespace
+
 Console::Console(std::istream& in, std::ostream& out, std::ostream& err, int max_count)
     : in(in), out(out), err(err), out_text(core::to_cp1251), err_text(core::to_cp1251),
       max_count(max_count)
@@ -28,10 +38,15 @@ T Console::read(std::string_view prompt)
     for (;;) {
         say(prompt);
         T value;
+        errno = 0;
         if (in >> value) return value;
+        // A stream that fails stays bad: asking again would repeat the prompt forever.
+        if (in.bad()) throw InputFailed{errno};
         if (in.eof()) throw EndOfInput{};
         in.clear();
+        errno = 0;
         in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+        if (in.bad()) throw InputFailed{errno};
         warn("Не удалось прочитать число. Введите число, например 0.25");
     }
 }
@@ -57,24 +72,48 @@ void Console::file_failed(const char* name, int errnum)
     for (const std::string& f : failed_files_)
         if (f == name) return;
     failed_files_.emplace_back(name);
-    std::string message = "Не удалось записать файл \"" + std::string(name) + "\"";
-    if (errnum != 0) message += ": " + platform::error_text(errnum);
-    warn(message);
+    warn(with_reason("Не удалось записать файл \"" + std::string(name) + "\"", errnum));
 }
 
-int run_dialogue(Console& con, void (*dialogue)(Console&))
+namespace {
+
+// Hands what is left in out's buffer to the system. A stream that failed keeps the
+// bytes it could not write, so trying once more gives the reason again.
+bool flush_out(Console& con)
+{
+    errno = 0;
+    if (con.out.rdbuf()->pubsync() == 0 && con.out.good()) return true;
+    con.out.setstate(std::ios::badbit);
+    con.warn(with_reason("Не удалось записать стандартный вывод", errno));
+    return false;
+}
+
+int dialogue_status(Console& con, void (*dialogue)(Console&))
 {
     try {
         dialogue(con);
     } catch (const EndOfInput&) {
         con.warn("Ввод закончился до конца диалога");
         return 1;
+    } catch (const InputFailed& e) {
+        con.warn(with_reason("Не удалось прочитать стандартный ввод", e.errnum));
+        return 1;
     } catch (const std::bad_alloc&) {
         con.warn("Недостаточно памяти для таблиц такого размера");
         return 1;
+    } catch (const std::exception& e) {
+        con.warn(std::string("Не удалось построить таблицу: ") + e.what());
+        return 1;
     }
-    con.out.flush();
     return con.failed() ? 1 : 0;
+}
+
+}  // namespace
+
+int run_dialogue(Console& con, void (*dialogue)(Console&))
+{
+    const int status = dialogue_status(con, dialogue);
+    return flush_out(con) ? status : 1;
 }
 
 int run_on_standard_streams(void (*dialogue)(Console&))

@@ -3,7 +3,6 @@
 // texts are encoded for each stream, and whether something could not be written.
 
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <fstream>
 #include <iosfwd>
@@ -15,15 +14,22 @@
 
 #include "functya/encoder.h"
 #include "functya/format.h"
+#include "functya/grid.h"
 
 namespace edge {
 
 // Thrown when input ends before the dialogue is done.
 struct EndOfInput {};
 
+// Thrown when reading the input fails (a directory, a closed descriptor): like the end
+// of input, with the system's error code where it gives one.
+struct InputFailed {
+    int errnum;
+};
+
 class Console {
 public:
-    Console(std::istream& in, std::ostream& out, std::ostream& err, int max_count = INT_MAX);
+    Console(std::istream& in, std::ostream& out, std::ostream& err, int max_count = core::max_points());
 
     std::istream& in;
     std::ostream& out;
@@ -38,7 +44,8 @@ public:
     void warn(std::string_view text);
 
     // Prints the prompt and reads a number. Text that is not a number is reported, the
-    // rest of its line dropped and the prompt repeated; end of input throws EndOfInput.
+    // rest of its line dropped and the prompt repeated; end of input throws EndOfInput,
+    // a failed read InputFailed.
     double read_double(std::string_view prompt);
     int read_int(std::string_view prompt);
     // Reads a step for the grid over [start, ending], refusing (with a message, then the
@@ -69,8 +76,9 @@ private:
     std::vector<std::string> failed_files_;
 };
 
-// Runs a dialogue and gives the exit status: 0, or 1 when input ended early, memory ran
-// out, a table could not be built or a file could not be written.
+// Runs a dialogue and gives the exit status: 0, or 1 when input ended early or could not
+// be read, memory ran out, a table could not be built, or a file or out could not be
+// written.
 int run_dialogue(Console& con, void (*dialogue)(Console&));
 
 // A program's main: the locale, the console and the standard streams set up for the

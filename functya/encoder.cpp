@@ -1,6 +1,7 @@
 #include "functya/encoder.h"
 
 #include <cctype>
+#include <clocale>
 #include <cstdlib>
 
 #include "functya/text.h"
@@ -8,7 +9,6 @@
 #if !defined(_WIN32)
 #include <iconv.h>
 #include <langinfo.h>
-#include <locale.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -91,11 +91,15 @@ std::string environment_charset()
     if (!name || std::string_view(name) == "C" || std::string_view(name) == "POSIX") return "";
 #if !defined(_WIN32)
     // The locale itself knows its charset, also where its name does not say it
-    // ("ru_RU" is ISO-8859-5).
-    if (const locale_t loc = newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(0))) {
-        std::string charset = nl_langinfo_l(CODESET, loc);
-        freelocale(loc);
-        return charset;
+    // ("ru_RU" is ISO-8859-5). It is selected for a moment, the one in force given back
+    // (newlocale would do without, but glibc's leaks its search path under LOCPATH).
+    if (const char* current = std::setlocale(LC_CTYPE, nullptr)) {
+        const std::string saved = current;
+        if (std::setlocale(LC_CTYPE, name)) {
+            std::string charset = nl_langinfo(CODESET);
+            std::setlocale(LC_CTYPE, saved.c_str());
+            return charset;
+        }
     }
 #endif
     return charset_of(name);

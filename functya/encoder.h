@@ -15,7 +15,8 @@ std::string charset_of(std::string_view locale_name);
 
 // The charset of the character types of the locale the environment names (LC_ALL,
 // LC_CTYPE, LANG, the first one set): asked of that locale where it exists, else read
-// off its name. "" where none is named or the name is "C" or "POSIX".
+// off its name. "" where none is named or the name is "C" or "POSIX". It selects that
+// locale's character types for a moment: not for use while other threads run.
 std::string environment_charset();
 
 // An encoder from UTF-8 into the charset: UTF-8 (and "") as it is, Windows-1251 by its

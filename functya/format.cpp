@@ -61,7 +61,8 @@ char* format_exact(char* first, double v)
     return put_exponent(e, exponent);
 }
 
-// 10^k in extended precision for k = -350 ... 350; exact for |k| <= 27.
+// 10^k in long double for k = -350 ... 350; exact for 0 <= k <= 27 in the x87 format
+// (48 in quad precision, 22 where long double is a double).
 struct PowersOfTen {
     static constexpr int range = 350;
     long double value[2 * range + 1];
@@ -78,9 +79,9 @@ const PowersOfTen power_of_ten;
 
 // Six significant digits of v: the scaled value t = v * 10^(5 - exponent) lies in
 // [10^5, 10^6) and is rounded to an integer. t is computed in long double with a
-// relative error below 10^-15 (10^-18 in the x87 format), so the rounding is certain
-// unless t lies within 10^-6 of a half-integer; then the exact conversion decides
-// (decimal ties, round half to even).
+// relative error below 10^-15 (10^-18 in the x87 format, 10^-33 in AArch64's quad
+// precision), so the rounding is certain unless t lies within 10^-6 of a half-integer;
+// then the exact conversion decides (decimal ties, round half to even).
 char* format_number(char* first, double v)
 {
     if (std::isnan(v)) return std::copy_n("nan", 3, first);

@@ -1,7 +1,9 @@
 #include "functya/grid.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <vector>
 
 #include "functya/extended.h"
 
@@ -17,6 +19,11 @@ int point_count(double amountdouble)
     if (!(amountdouble >= 0)) return 0;
     if (amountdouble >= 2147483648.0) return INT_MAX;
     return static_cast<int>(amountdouble);
+}
+
+int max_points()
+{
+    return static_cast<int>(std::min<std::size_t>(INT_MAX, std::vector<double>().max_size()));
 }
 
 bool count_fits(double amountdouble, int max_count)

@@ -12,6 +12,10 @@ double count_before_truncation(double start, double ending, double step);
 // 0 and the largest int respectively.
 int point_count(double amountdouble);
 
+// The most points a table may have: the largest int, or fewer where an array of doubles
+// cannot be that long (32-bit platforms).
+int max_points();
+
 // Whether a grid with this count may be built: finite, and at most max_count points.
 bool count_fits(double amountdouble, int max_count);
 

@@ -12,17 +12,16 @@ namespace {
 // Value at x of the table y (n >= 2) on its old grid.
 //   i0 = trunc((x - s) / h),  x0 = i0 * h + s,  x1 = h + x0,
 //   y(x) = (x - x0) * (y[i1] - y[i0]) / (x1 - x0) + y[i0]
-// with i0 held to the last segment, so that nothing past the table is read.
+// A point on a node (x = x0) takes the node's value, also where a neighbour is nan or
+// infinite. Past the last node i0 is held to the last segment, so that nothing past
+// the table is read.
 double interpolate(const std::vector<double>& y, double h, double s, double x)
 {
     const long n = static_cast<long>(y.size());
     const extended q = (extended(x) - s) / h;
     long i0 = q >= extended(n) ? n : q > 0 ? truncate(q) : 0;
-    if (i0 >= n - 1) {
-        const double last = to_double(extended(n - 1) * h + s);
-        if (i0 == n - 1 && x == last) return y[n - 1];
-        i0 = n - 2;
-    }
+    if (i0 < n && x == to_double(extended(i0) * h + s)) return y[i0];
+    if (i0 > n - 2) i0 = n - 2;
     const double x0 = to_double(extended(i0) * h + s);
     const double x1 = to_double(extended(h) + x0);
     return to_double((extended(x) - x0) * (extended(y[i0 + 1]) - y[i0]) / (extended(x1) - x0) +

@@ -19,7 +19,7 @@ public:
     ConsoleSession& operator=(const ConsoleSession&) = delete;
 
 private:
-    unsigned saved_code_page_ = 0;
+    [[maybe_unused]] unsigned saved_code_page_ = 0;  // Windows only
 };
 
 // The system's description of an error code, in English.

@@ -2,6 +2,13 @@
 
 #include <cstring>
 
+// A 128-bit integer where the compiler has one and the runtime divides it: the MSVC
+// runtime lacks __udivti3, which clang-cl would call, so MSVC targets take the
+// portable forms below.
+#if defined(__SIZEOF_INT128__) && !defined(_MSC_VER)
+#define WIDE_INT128 1
+#endif
+
 namespace core {
 
 namespace {
@@ -38,7 +45,7 @@ void shift_right(std::uint64_t& hi, std::uint64_t& lo, int n, bool& sticky)
 
 }  // namespace
 
-// Four 32 x 32-bit products, for compilers without a 128-bit integer (MSVC).
+// Four 32 x 32-bit products, for targets without a 128-bit integer (MSVC).
 void multiply_wide_portable(std::uint64_t a, std::uint64_t b, std::uint64_t& hi, std::uint64_t& lo)
 {
     const std::uint64_t a0 = a & 0xFFFFFFFF, a1 = a >> 32, b0 = b & 0xFFFFFFFF, b1 = b >> 32;
@@ -50,7 +57,7 @@ void multiply_wide_portable(std::uint64_t a, std::uint64_t b, std::uint64_t& hi,
 
 void multiply_wide(std::uint64_t a, std::uint64_t b, std::uint64_t& hi, std::uint64_t& lo)
 {
-#if defined(__SIZEOF_INT128__)
+#if defined(WIDE_INT128)
     __extension__ typedef unsigned __int128 u128;
     const u128 p = static_cast<u128>(a) * b;
     hi = static_cast<std::uint64_t>(p >> 64);
@@ -80,7 +87,7 @@ bool divide_wide_portable(std::uint64_t r, std::uint64_t d, std::uint64_t& hi, s
 
 bool divide_wide(std::uint64_t r, std::uint64_t d, std::uint64_t& hi, std::uint64_t& lo)
 {
-#if defined(__SIZEOF_INT128__)
+#if defined(WIDE_INT128)
     __extension__ typedef unsigned __int128 u128;
     const u128 n1 = static_cast<u128>(r) << 64;
     hi = static_cast<std::uint64_t>(n1 / d);

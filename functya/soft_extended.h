@@ -66,8 +66,8 @@ private:
 inline double to_double(const SoftExtended& x) { return x.to_double(); }
 inline long long truncate(const SoftExtended& x) { return x.truncate(); }
 
-// 64 x 64 -> 128-bit product, high and low halves; the portable form serves compilers
-// without a 128-bit integer.
+// 64 x 64 -> 128-bit product, high and low halves; the portable form serves MSVC
+// targets and compilers without a 128-bit integer.
 void multiply_wide(std::uint64_t a, std::uint64_t b, std::uint64_t& hi, std::uint64_t& lo);
 void multiply_wide_portable(std::uint64_t a, std::uint64_t b, std::uint64_t& hi, std::uint64_t& lo);
 

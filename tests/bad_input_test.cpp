@@ -187,7 +187,7 @@ TEST(Inputs, VeryLongLineIsDroppedWhole)
 
 TEST(Files, ReadOnlyLogIsReportedOnceAndLeftAsItWas)
 {
-    if (through_runner()) GTEST_SKIP() << "runs the program as another user, which wine refuses";
+    if (windows_programs()) GTEST_SKIP() << "runs the program as another user, which wine refuses";
     Scratch s;
     const std::filesystem::path log = s.dir() / "interpol.txt";
     { std::ofstream(log) << "y(0) =1 \n"; }

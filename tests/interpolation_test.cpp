@@ -78,6 +78,28 @@ TEST(Resample, LastNodeKeepsItsValue)
     EXPECT_EQ(core::resample({1, 3, -2}, 0.5, 0, 1, 0.25).back(), -2);
 }
 
+// Every node keeps its value whatever its neighbours hold; between nodes a segment that
+// touches nan or an infinity gives what the formula gives.
+TEST(Resample, NodesBesideNanAndInfinitiesKeepTheirValues)
+{
+    const double nan = std::nan("");
+    const std::vector<double> y = {1, 2, nan, 4, HUGE_VAL, 6, -HUGE_VAL, 8};
+    struct Grid {
+        const char* name;
+        double start, ending, step;
+    };
+    for (const Grid g : {Grid{"upward", 0, 3.5, 0.5}, Grid{"downward", 0, -3.5, -0.5}}) {
+        // The old grid itself, then halved: nodes at the even indices.
+        EXPECT_EQ(printed(core::resample(y, g.step, g.start, g.ending, g.step)),
+                  printed(y)) << g.name;
+        const std::vector<std::string> halved =
+            printed(core::resample(y, g.step, g.start, g.ending, g.step / 2));
+        const std::vector<std::string> expected = {
+            "1", "1.5", "2", "nan", "nan", "nan", "4", "inf", "inf", "nan", "6", "-inf", "-inf", "nan", "8"};
+        EXPECT_EQ(halved, expected) << g.name;
+    }
+}
+
 TEST(Resample, WithTheOldStepLeavesThePrintedValues)
 {
     const std::vector<double> y = core::tabulate_cube(21, 0.1, -1);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -33,12 +34,17 @@ void write_file(const fs::path& p, const std::string& bytes)
     std::ofstream(p, std::ios::binary) << bytes;
 }
 
+bool crlf_expected()
+{
+    const char* crlf = std::getenv("TABULATE_CRLF");
+    return crlf && std::string(crlf) == "1";
+}
+
 // With CR LF line ends expected: checks that every line end is CR LF, and gives the
 // bytes with LF line ends.
 std::string lf_line_ends(const std::string& bytes, const std::string& what)
 {
-    const char* crlf = std::getenv("TABULATE_CRLF");
-    if (!crlf || std::string(crlf) != "1") return bytes;
+    if (!crlf_expected()) return bytes;
     std::string lf;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
@@ -86,6 +92,11 @@ int exit_status(int wstatus)
         _exit(126);
     if (options.deleted_directory && rmdir(dir.c_str()) != 0) _exit(126);
     for (const std::string& setting : options.env) putenv(const_cast<char*>(setting.c_str()));
+    if (options.time_limit > 0) {
+        const rlimit megabyte{1 << 20, 1 << 20};
+        if (setrlimit(RLIMIT_FSIZE, &megabyte) != 0) _exit(126);
+        alarm(options.time_limit);
+    }
     // A runner such as wine may come first: TABULATE_RUNNER="wine".
     if (const char* runner = runner_command())
         execlp(runner, runner, path.c_str(), static_cast<char*>(nullptr));
@@ -110,12 +121,12 @@ Scratch::~Scratch()
     fs::remove_all(dir_, ec);
 }
 
-bool through_runner() { return runner_command() != nullptr; }
+bool windows_programs() { return crlf_expected(); }
 
 RunOptions no_file_can_be_created(const fs::path& dir, const std::vector<std::string>& names)
 {
     RunOptions options;
-    if (!through_runner()) {
+    if (!windows_programs()) {
         options.deleted_directory = true;
         return options;
     }
@@ -147,13 +158,17 @@ Result run_program(const std::string& path, const std::string& input, const fs::
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
-        const int in = open((io.dir() / "in").c_str(), O_RDONLY);
-        const int out = open((io.dir() / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const std::string in_path = options.stdin_path.empty() ? (io.dir() / "in").string() : options.stdin_path;
+        const std::string out_path = options.stdout_path.empty() ? (io.dir() / "out").string() : options.stdout_path;
+        const int in = open(in_path.c_str(), O_RDONLY);
+        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = open((io.dir() / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in < 0 || out < 0 || err < 0) _exit(126);
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
+        if (options.stdin_closed) close(0);
+        if (options.stdout_closed) close(1);
         start(exe, dir, options);
     }
     int wstatus = 0;

@@ -31,21 +31,28 @@ struct RunOptions {
     std::vector<std::string> env;  // NAME=value settings added to the environment
     bool deleted_directory = false;  // run in a directory removed after entering it
     bool unprivileged = false;  // when run as root, run the program as user nobody
+    std::string stdin_path;  // standard input opened from this path instead of the input
+    std::string stdout_path;  // standard output opened to this path (written, not read back)
+    bool stdin_closed = false;  // standard input closed instead
+    bool stdout_closed = false;  // standard output closed instead
+    // Kills the program after this many seconds (status 128 + SIGALRM) and holds each
+    // of its streams and files to a megabyte (SIGXFSZ), when set.
+    unsigned time_limit = 0;
 };
 
 // The path of tabulate1 or tabulate2: the built one, unless the environment variable
 // TABULATE1 or TABULATE2 names another. TABULATE_RUNNER names a program to start it
-// with (wine for Windows programs), and TABULATE_CRLF=1 says that its line ends are
+// with (wine for Windows programs, qemu-aarch64 for ARM ones), and TABULATE_CRLF=1 says that its line ends are
 // CR LF: every captured stream and file must then end its lines so, and they are
 // handed to the test with LF line ends.
 std::string program(const std::string& name);
 
-// Whether the programs run through TABULATE_RUNNER.
-bool through_runner();
+// Whether the programs are Windows ones (TABULATE_CRLF=1), run through wine.
+bool windows_programs();
 
 // Options under which none of the named files can be created in a run's directory: the
-// directory is removed once the program is in it, which stops root too. Through a
-// runner (wine does not stay in a removed directory) a directory of each name is made
+// directory is removed once the program is in it, which stops root too. For Windows
+// programs (wine does not stay in a removed directory) a directory of each name is made
 // in its place instead, which no program can open as a file.
 RunOptions no_file_can_be_created(const std::filesystem::path& dir,
                                   const std::vector<std::string>& names);

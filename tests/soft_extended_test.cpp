@@ -1,5 +1,6 @@
-// The software extended type against the hardware x87 long double, bit for bit: every
-// operation, conversion and comparison on a few million operands drawn from doubles
+// The software extended type, bit for bit: known answers worked out by hand, which run
+// on every platform; and, where the hardware x87 long double exists, every operation,
+// conversion and comparison against it on a few million operands drawn from doubles
 // across the whole exponent range and from chains of operations like the core's.
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@
 
 #include "functya/soft_extended.h"
 
-#if LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384
+#define HARDWARE_X87 (LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384)
 
 namespace {
 
@@ -26,7 +27,114 @@ struct Bits {
     {
         return sign_exponent == o.sign_exponent && significand == o.significand;
     }
+    friend void PrintTo(const Bits& b, std::ostream* os)
+    {
+        *os << std::hex << std::showbase << b.sign_exponent << ":" << b.significand;
+    }
 };
+
+Bits bits(const SoftExtended& x) { return {x.sign_exponent(), x.significand()}; }
+
+std::uint64_t bits(double x)
+{
+    std::uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
+double from_bits(std::uint64_t b)
+{
+    double x;
+    std::memcpy(&x, &b, sizeof x);
+    return x;
+}
+
+template <class T>
+T apply(char op, const T& a, const T& b)
+{
+    switch (op) {
+    case '+': return a + b;
+    case '-': return a - b;
+    case '*': return a * b;
+    default: return a / b;
+    }
+}
+
+// Two doubles, an operation, its result in the 80-bit encoding (sign and biased exponent,
+// significand with the explicit leading bit) and that result rounded to double.
+struct KnownAnswer {
+    const char* what;
+    std::uint64_t a;
+    char op;
+    std::uint64_t b;
+    Bits result;
+    std::uint64_t rounded;
+    friend void PrintTo(const KnownAnswer& k, std::ostream* os) { *os << k.what; }
+};
+
+const KnownAnswer known_answers[] = {
+    // 2^-64 is half a unit of the 64-bit significand of 1: a tie, kept even.
+    {"1 + 2^-64, a tie: down to even", 0x3FF0000000000000, '+', 0x3BF0000000000000,
+     {0x3FFF, 0x8000000000000000}, 0x3FF0000000000000},
+    {"1 + 3*2^-64, a tie: up to even", 0x3FF0000000000000, '+', 0x3C08000000000000,
+     {0x3FFF, 0x8000000000000002}, 0x3FF0000000000000},
+    {"(1 + 2^-32)^2 = 1 + 2^-31 + 2^-64, a tie", 0x3FF0000000100000, '*', 0x3FF0000000100000,
+     {0x3FFF, 0x8000000100000000}, 0x3FF0000000200000},
+    // 1 + 2^-53 + 2^-65 rounds to 1 + 2^-53, a tie for double that goes to 1: twice
+    // rounded, unlike the nearest double 1 + 2^-52.
+    {"1 + (2^-53 + 2^-65), rounded twice", 0x3FF0000000000000, '+', 0x3CA0010000000000,
+     {0x3FFF, 0x8000000000000400}, 0x3FF0000000000000},
+    // Just below the tie between 1 - 2^-64 and 1, through the sticky bit of a difference.
+    {"1 - (2^-65 + 2^-70)", 0x3FF0000000000000, '-', 0x3BE0800000000000,
+     {0x3FFE, 0xFFFFFFFFFFFFFFFF}, 0x3FF0000000000000},
+    // 1/3 = 0.0101...: 64 bits 1010...10, then 1010... above half: up.
+    {"1/3, inexact: up", 0x3FF0000000000000, '/', 0x4008000000000000,
+     {0x3FFD, 0xAAAAAAAAAAAAAAAB}, 0x3FD5555555555555},
+    {"1/10, inexact: up", 0x3FF0000000000000, '/', 0x4024000000000000,
+     {0x3FFB, 0xCCCCCCCCCCCCCCCD}, 0x3FB999999999999A},
+    // 1/7 = 0.001001...: 64 bits 1001...1001, then 001... below half: down.
+    {"1/7, inexact: down", 0x3FF0000000000000, '/', 0x401C000000000000,
+     {0x3FFC, 0x9249249249249249}, 0x3FC2492492492492},
+    // 7/3 = 10.0101...: the dividend's significand is the larger one.
+    {"7/3, inexact: down", 0x401C000000000000, '/', 0x4008000000000000,
+     {0x4000, 0x9555555555555555}, 0x4002AAAAAAAAAAAB},
+    // Below the smallest double 2^-1074, normal in the 80-bit format, subnormal or zero
+    // when rounded to double.
+    {"2^-1074 * 0.5, subnormal tie: to zero", 0x0000000000000001, '*', 0x3FE0000000000000,
+     {0x3BCC, 0x8000000000000000}, 0x0000000000000000},
+    {"2^-1074 * 1.5, subnormal tie: to 2^-1073", 0x0000000000000001, '*', 0x3FF8000000000000,
+     {0x3BCD, 0xC000000000000000}, 0x0000000000000002},
+    {"-2^-1074 * 2.5, subnormal tie: to -2^-1073", 0x8000000000000001, '*', 0x4004000000000000,
+     {0xBBCE, 0xA000000000000000}, 0x8000000000000002},
+    {"0.1 * 2^-1020, subnormal with 51 bits", 0x3FB999999999999A, '*', 0x0030000000000000,
+     {0x3BFF, 0xCCCCCCCCCCCCD000}, 0x0006666666666666},
+    // A nan operand gives itself, quiet, with its sign and payload; of two nans the one
+    // with the larger significand; an invalid operation the negative default nan.
+    {"nan(0x123) + 1", 0x7FF8000000000123, '+', 0x3FF0000000000000,
+     {0x7FFF, 0xC000000000091800}, 0x7FF8000000000123},
+    {"2 * -nan(0x123)", 0x4000000000000000, '*', 0xFFF8000000000123,
+     {0xFFFF, 0xC000000000091800}, 0xFFF8000000000123},
+    {"nan(0x123) / -nan(0x456)", 0x7FF8000000000123, '/', 0xFFF8000000000456,
+     {0xFFFF, 0xC00000000022B000}, 0xFFF8000000000456},
+    {"-nan(0x456) - nan(0x123)", 0xFFF8000000000456, '-', 0x7FF8000000000123,
+     {0xFFFF, 0xC00000000022B000}, 0xFFF8000000000456},
+    {"inf - inf", 0x7FF0000000000000, '-', 0x7FF0000000000000,
+     {0xFFFF, 0xC000000000000000}, 0xFFF8000000000000},
+    {"0 / 0", 0x0000000000000000, '/', 0x0000000000000000,
+     {0xFFFF, 0xC000000000000000}, 0xFFF8000000000000},
+};
+
+class KnownAnswers : public ::testing::TestWithParam<KnownAnswer> {};
+
+TEST_P(KnownAnswers, SoftwareType)
+{
+    const KnownAnswer& k = GetParam();
+    const SoftExtended r = apply<SoftExtended>(k.op, from_bits(k.a), from_bits(k.b));
+    EXPECT_EQ(bits(r), k.result);
+    EXPECT_EQ(bits(r.to_double()), k.rounded) << std::hex << bits(r.to_double());
+}
+
+#if HARDWARE_X87
 
 Bits bits(long double x)
 {
@@ -38,14 +146,21 @@ Bits bits(long double x)
     return b;
 }
 
-Bits bits(const SoftExtended& x) { return {x.sign_exponent(), x.significand()}; }
-
-std::uint64_t bits(double x)
+// The same answers from the x87 unit, operands read at run time so that nothing folds.
+TEST_P(KnownAnswers, HardwareAgrees)
 {
-    std::uint64_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
+    const KnownAnswer& k = GetParam();
+    volatile double a = from_bits(k.a), b = from_bits(k.b);
+    const long double r = apply<long double>(k.op, a, b);
+    EXPECT_EQ(bits(r), k.result);
+    EXPECT_EQ(bits(static_cast<double>(r)), k.rounded) << std::hex << bits(static_cast<double>(r));
 }
+
+#endif
+
+INSTANTIATE_TEST_SUITE_P(Cases, KnownAnswers, ::testing::ValuesIn(known_answers));
+
+#if HARDWARE_X87
 
 // Doubles of every kind: any bit pattern, short decimals like grid values, powers of two
 // and their neighbours, values one ulp from the previous one, and the special values.
@@ -192,6 +307,6 @@ TEST(SoftExtended, WideArithmeticWithoutInt128)
     }
 }
 
-}  // namespace
-
 #endif
+
+}  // namespace

@@ -167,6 +167,15 @@ TEST(Tabulate1Grid, OnePointIsFittedByTheHorizontalLine)
     EXPECT_EQ(run.files.at("SUM.txt"), wide_lines({"0.011"}));
 }
 
+// x^3 / x^2 is x up to rounding, so the fitted intercept is made of rounding errors: its
+// digits are those of the x87 format on every platform (quad precision gives 3.35549e-016).
+TEST(Tabulate1Fit, InterceptOfRoundingErrorsHasTheDigitsOfTheX87Format)
+{
+    Scratch s;
+    const Result run = run_program(program("tabulate1"), "0.1 2.3 0.13 0.13 4", s.dir());
+    EXPECT_NE(run.out.find(text::fit + "1*x+(3.35516e-016)\n"), std::string::npos) << run.out;
+}
+
 // Bad input: what is refused or unreadable is asked for again, with a message on
 // standard error; standard output holds only the dialogue and the repeated prompts.
 struct BadInput {

@@ -158,6 +158,15 @@ TEST(Tabulate2Fit, OnePointIsFittedByTheHorizontalLine)
     EXPECT_EQ(run.files.at("aprocsimation.txt"), narrow_lines({"0.011"}));
 }
 
+// x^3 / x^2 is x up to rounding, so the fitted intercept is made of rounding errors: its
+// digits are those of the x87 format on every platform (quad precision gives -5.06262e-016).
+TEST(Tabulate2Fit, InterceptOfRoundingErrorsHasTheDigitsOfTheX87Format)
+{
+    Scratch s;
+    const Result run = run_program(program("tabulate2"), "0.1 2.3 0.13 4 0.13", s.dir());
+    EXPECT_NE(run.out.find(text::fit + "1*x-5.06233e-016\n"), std::string::npos) << run.out;
+}
+
 TEST(Tabulate2Log, TwoRunsLeaveBothRunsPoints)
 {
     Scratch s;
@@ -165,6 +174,27 @@ TEST(Tabulate2Log, TwoRunsLeaveBothRunsPoints)
     const Result run = run_program(program("tabulate2"), "0 1 0.5 3 0.5", s.dir());
     EXPECT_EQ(run.files.at("interpol.txt"), log_lines({"0", "0.1875", "0.375", "1.1875", "2"}) +
                                                 log_lines({"0", "0.03125", "1"}));
+}
+
+// The quotient is nan at x = 0 (0/0); the nodes beside it keep their values when
+// resampled, in either direction of the grid; points next to 0 touch the nan.
+TEST(Tabulate2Log, QuotientThroughZeroKeepsTheNodesBesideIt)
+{
+    for (const char* input : {"-1 1 0.5 4 0.25", "1 -1 -0.5 4 -0.25"}) {
+        const bool up = input[0] == '-';
+        Scratch s;
+        const Result run = run_program(program("tabulate2"), input, s.dir());
+        const Values combined = up ? Values{"-1", "-0.5", "nan", "0.5", "1"}
+                                   : Values{"1", "0.5", "nan", "-0.5", "-1"};
+        Values resampled = {"-1", "-0.75", "-0.5", "nan", "nan", "nan", "0.5", "0.75", "1"};
+        if (!up)
+            for (std::string& v : resampled)
+                if (v != "nan") v = v[0] == '-' ? v.substr(1) : "-" + v;
+        EXPECT_EQ(run.files.at("f3.txt"), narrow_lines(combined)) << input;
+        EXPECT_NE(run.out.find(y_lines(resampled, "\n")), std::string::npos) << input << "\n" << run.out;
+        EXPECT_EQ(run.files.at("interpol.txt"), log_lines(resampled)) << input;
+        EXPECT_EQ(run.status, 0) << input;
+    }
 }
 
 TEST(Tabulate2Log, UnwritableLogIsReportedOnceAndTheRunGoesOn)

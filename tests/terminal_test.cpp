@@ -10,15 +10,15 @@ namespace {
 
 const std::string input = "0 1 0.5 0.5 1\n";
 
-// A program run through wine gets a Windows console for the terminal, which the
+// A Windows program run through wine gets a Windows console for the terminal, which the
 // code page test of the Windows build covers; these are about POSIX terminals.
-#define SKIP_THROUGH_RUNNER() \
-    if (through_runner()) GTEST_SKIP() << "POSIX terminals only"
+#define SKIP_WINDOWS_PROGRAMS() \
+    if (windows_programs()) GTEST_SKIP() << "POSIX terminals only"
 
 // On a terminal the texts come in the terminal's charset.
 TEST(Terminal, Utf8TerminalShowsUtf8)
 {
-    SKIP_THROUGH_RUNNER();
+    SKIP_WINDOWS_PROGRAMS();
     Scratch s;
     RunOptions utf8;
     utf8.env = {"LC_ALL=", "LC_CTYPE=", "LANG=ru_RU.UTF-8"};
@@ -33,7 +33,7 @@ TEST(Terminal, Utf8TerminalShowsUtf8)
 
 TEST(Terminal, LcAllComesBeforeLang)
 {
-    SKIP_THROUGH_RUNNER();
+    SKIP_WINDOWS_PROGRAMS();
     Scratch s;
     RunOptions koi8;
     koi8.env = {"LC_ALL=ru_RU.KOI8-R", "LANG=ru_RU.UTF-8"};
@@ -44,7 +44,7 @@ TEST(Terminal, LcAllComesBeforeLang)
 // A locale whose name has no charset is asked for it.
 TEST(Terminal, CharsetComesFromTheLocaleItself)
 {
-    SKIP_THROUGH_RUNNER();
+    SKIP_WINDOWS_PROGRAMS();
     const std::string dir = russian_locales();
     ASSERT_FALSE(dir.empty()) << "localedef could not generate the Russian locales (package locales)";
     Scratch s;
@@ -52,12 +52,12 @@ TEST(Terminal, CharsetComesFromTheLocaleItself)
     iso.env = {"LOCPATH=" + dir, "LC_ALL=", "LC_CTYPE=", "LANG=ru_RU"};
     const Result run = run_on_terminal(program("tabulate1"), input, s.dir(), iso);
     EXPECT_EQ(run.out.substr(0, 7), "\xB2\xD2\xD5\xD4\xD8\xE2\xD5");  // "Введите" in ISO-8859-5
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 0) << run.out;
 }
 
 TEST(Terminal, Cp1251TerminalGetsCp1251)
 {
-    SKIP_THROUGH_RUNNER();
+    SKIP_WINDOWS_PROGRAMS();
     Scratch s;
     RunOptions cp1251;
     cp1251.env = {"LC_ALL=", "LC_CTYPE=ru_RU.CP1251", "LANG=ru_RU.UTF-8"};
@@ -68,7 +68,7 @@ TEST(Terminal, Cp1251TerminalGetsCp1251)
 
 TEST(Terminal, MessagesOnStandardErrorAreConvertedToo)
 {
-    SKIP_THROUGH_RUNNER();
+    SKIP_WINDOWS_PROGRAMS();
     Scratch s;
     RunOptions utf8;
     utf8.env = {"LC_ALL=C.UTF-8"};
