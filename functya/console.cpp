@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "functya/grid.h"
+#include "functya/pause.h"
 #include "functya/platform.h"
 #include "functya/text.h"
 
@@ -124,7 +125,9 @@ int run_on_standard_streams(void (*dialogue)(Console&))
     Console con(std::cin, std::cout, std::cerr);
     con.out_text = stream_encoder(1);
     con.err_text = stream_encoder(2);
-    return run_dialogue(con, dialogue);
+    const int status = run_dialogue(con, dialogue);
+    platform::wait_for_enter_if_alone_on_console();
+    return status;
 }
 
 }  // namespace edge

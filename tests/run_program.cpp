@@ -240,11 +240,19 @@ Result run_on_terminal(const std::string& path, const std::string& input, const 
     int master = -1;
     const pid_t pid = forkpty(&master, nullptr, &tio, nullptr);
     if (pid < 0) throw std::runtime_error("forkpty failed");
-    if (pid == 0) start(path, dir, options);
+    if (pid == 0) {
+        // Standard input or output may come from or go to a file instead.
+        if (!options.stdin_path.empty()) dup2(open(options.stdin_path.c_str(), O_RDONLY), 0);
+        if (!options.stdout_path.empty())
+            dup2(open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+        start(path, dir, options);
+    }
 
-    if (write(master, input.data(), input.size()) != static_cast<ssize_t>(input.size()))
+    if (options.stdin_path.empty() &&
+        write(master, input.data(), input.size()) != static_cast<ssize_t>(input.size()))
         throw std::runtime_error("write to terminal failed");
     Result run;
+    bool replied = options.await_text.empty();
     char buf[4096];
     for (;;) {
         const ssize_t n = read(master, buf, sizeof buf);
@@ -254,6 +262,12 @@ Result run_on_terminal(const std::string& path, const std::string& input, const 
             continue;
         else
             break;  // EIO: the program has closed the terminal
+        if (!replied && run.out.find(options.await_text) != std::string::npos) {
+            replied = true;
+            if (write(master, options.reply.data(), options.reply.size()) !=
+                static_cast<ssize_t>(options.reply.size()))
+                throw std::runtime_error("write to terminal failed");
+        }
     }
     close(master);
     int wstatus = 0;

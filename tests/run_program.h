@@ -38,6 +38,10 @@ struct RunOptions {
     // Kills the program after this many seconds (status 128 + SIGALRM) and holds each
     // of its streams and files to a megabyte (SIGXFSZ), when set.
     unsigned time_limit = 0;
+    // On a terminal: once the output holds await_text, reply is typed (an answer that
+    // only counts when typed after its prompt).
+    std::string await_text;
+    std::string reply;
     // The size in bytes that no file the program writes may pass (0: no limit): a write
     // past it fails with EFBIG, as on a full disk.
     long long file_size_limit = 0;
@@ -70,7 +74,8 @@ Result run_killed_at(const std::string& path, const std::string& input,
                      const std::filesystem::path& dir, const std::string& mark);
 
 // Runs the program in dir with stdin, stdout and stderr on a pseudo-terminal that does
-// not echo; out holds everything the terminal showed.
+// not echo (but stdin_path and stdout_path in its place when set); out holds everything
+// the terminal showed.
 Result run_on_terminal(const std::string& path, const std::string& input,
                     const std::filesystem::path& dir, const RunOptions& options = {});
 
