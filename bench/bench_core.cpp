@@ -4,7 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ostream>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,27 @@ void FormatNumber(benchmark::State& state)
 }
 BENCHMARK(FormatNumber);
 
+// The values of a whole table, x^3 on [0, 1]: every decade from 1e-15 up, exponent
+// notation below 1e-4.
+void FormatTable(benchmark::State& state)
+{
+    const std::vector<double> y = core::tabulate_cube(points, step, 0);
+    char buf[core::number_room];
+    for (auto _ : state)
+        for (double v : y) benchmark::DoNotOptimize(core::format_number(buf, v));
+    state.SetItemsProcessed(state.iterations() * points);
+}
+BENCHMARK(FormatTable);
+
+void FormatIndex(benchmark::State& state)
+{
+    char buf[core::number_room];
+    for (auto _ : state)
+        for (int i = 0; i < points; ++i) benchmark::DoNotOptimize(core::format_index(buf, i));
+    state.SetItemsProcessed(state.iterations() * points);
+}
+BENCHMARK(FormatIndex);
+
 void TableLine_(benchmark::State& state)
 {
     std::ostringstream out;
@@ -45,6 +68,27 @@ void TableLine_(benchmark::State& state)
     }
 }
 BENCHMARK(TableLine_)->Name("TableLine");
+
+// A stream that takes everything and keeps nothing.
+struct Discard : std::streambuf {
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+    int overflow(int c) override { return c; }
+};
+
+// A table line composed in place in a table's block, as the tables are written.
+void TableWriter_(benchmark::State& state)
+{
+    Discard discard;
+    std::ostream out(&discard);
+    edge::TableWriter table(out);
+    int i = 0;
+    for (auto _ : state) {
+        edge::TableLine line(table);
+        table.put(line.text("                  X=").index(i).text("                  Y=").number(i * 1e-6).text(" \n"));
+        if (++i == 1000000) i = 0;
+    }
+}
+BENCHMARK(TableWriter_)->Name("TableWriter");
 
 void Tabulate(benchmark::State& state)
 {

@@ -66,6 +66,24 @@ public:
         if (!file) file_failed(name, errno);
     }
 
+    // As write_file, for a fill that shows lines on out while it writes the file: fill is
+    // called also when the file cannot be opened, with the failed stream, which takes
+    // nothing, and a failure is reported once fill is done.
+    template <class Fill>
+    void write_shown_file(const char* name, std::ios::openmode mode, Fill fill)
+    {
+        errno = 0;
+        std::ofstream file(name, mode);
+        const int open_error = errno;
+        fill(file);
+        if (!file.is_open()) {
+            file_failed(name, open_error);
+            return;
+        }
+        file.close();
+        if (!file) file_failed(name, errno);
+    }
+
     bool failed() const { return !failed_files_.empty(); }
 
 private:
@@ -85,10 +103,22 @@ int run_dialogue(Console& con, void (*dialogue)(Console&));
 // dialogue, which is then run.
 int run_on_standard_streams(void (*dialogue)(Console&));
 
-// One table line, composed in place and written with a single call. A line longer than
-// its buffer is a fault of the program: it throws std::length_error.
+class TableWriter;
+
+// One table line, composed in place and written with a single call: in a buffer of its
+// own, or at the end of a table's block (TableLine(table)), where the table's put takes
+// it without a copy. A line longer than its room is a fault of the program: it throws
+// std::length_error.
 class TableLine {
 public:
+    // The longest line: two fields of 20, two numbers and short texts.
+    static constexpr std::size_t room = 160;
+
+    TableLine() : first_(buf_), end_(buf_) {}
+    explicit TableLine(TableWriter& table);
+    TableLine(const TableLine&) = delete;  // its end points into its own room
+    TableLine& operator=(const TableLine&) = delete;
+
     TableLine& text(std::string_view s)
     {
         make_room(s.size());
@@ -108,22 +138,68 @@ public:
         end_ = core::format_index(end_, i);
         return *this;
     }
-    // Straight to the stream's buffer: a table writes millions of lines.
+    // Straight to the stream's buffer.
     void write_to(std::ostream& os) const
     {
-        const std::streamsize n = end_ - buf_;
-        if (os.rdbuf()->sputn(buf_, n) != n) os.setstate(std::ios::badbit);
+        const std::streamsize n = end_ - first_;
+        if (os.rdbuf()->sputn(first_, n) != n) os.setstate(std::ios::badbit);
     }
+    std::string_view view() const { return std::string_view(first_, end_ - first_); }
 
 private:
     void make_room(std::size_t n) const
     {
-        if (n > static_cast<std::size_t>(buf_ + sizeof buf_ - end_))
-            throw std::length_error("table line longer than its buffer");
+        if (n > room - static_cast<std::size_t>(end_ - first_))
+            throw std::length_error("table line longer than its room");
     }
 
-    char buf_[160];  // the longest line: two fields of 20, two numbers and short texts
-    char* end_ = buf_;
+    char* first_;
+    char* end_;
+    char buf_[room];  // unused by a line composed in a table's block
 };
+
+// The lines of a table gathered into blocks, each handed to the stream with one call: a
+// table writes millions of lines, and a block costs the stream and the system far less
+// than its lines one by one. The lines gathered go out at flush() and at the end.
+class TableWriter {
+public:
+    explicit TableWriter(std::ostream& os) : os_(os) {}
+    TableWriter(const TableWriter&) = delete;
+    TableWriter& operator=(const TableWriter&) = delete;
+    ~TableWriter() { flush(); }
+
+    // Adds a copy of the line to the table; a line composed in place at the end of this
+    // table's block (put before anything else is done with the table) is taken as it is.
+    void put(const TableLine& line)
+    {
+        const std::string_view s = line.view();
+        if (s.data() != block_.data() + used_) {
+            if (s.size() > block_.size() - used_) flush();
+            std::memcpy(block_.data() + used_, s.data(), s.size());
+        }
+        used_ += s.size();
+    }
+    void flush()
+    {
+        const auto n = static_cast<std::streamsize>(used_);
+        used_ = 0;
+        if (n > 0 && os_ && os_.rdbuf()->sputn(block_.data(), n) != n) os_.setstate(std::ios::badbit);
+    }
+
+private:
+    friend class TableLine;
+    // The end of the block, with room for a line.
+    char* line_room()
+    {
+        if (block_.size() - used_ < TableLine::room) flush();
+        return block_.data() + used_;
+    }
+
+    std::ostream& os_;
+    std::vector<char> block_ = std::vector<char>(1 << 16);
+    std::size_t used_ = 0;
+};
+
+inline TableLine::TableLine(TableWriter& table) : first_(table.line_room()), end_(first_) {}
 
 }  // namespace edge

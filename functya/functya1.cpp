@@ -10,18 +10,23 @@
 namespace tabulate1 {
 
 using edge::TableLine;
+using edge::TableWriter;
 
 namespace {
 
-void put_line(std::ostream& os, int i, double v)
+// "X=" and "Y=", each right-aligned in a field of 20.
+TableLine& compose(TableLine& line, int i, double v)
 {
-    TableLine()
-        .text("                  X=")
-        .index(i)
-        .text("                  Y=")
-        .number(v)
-        .text(" \n")
-        .write_to(os);
+    return line.text("                  X=").index(i).text("                  Y=").number(v).text(" \n");
+}
+
+void put_table(std::ostream& os, const std::vector<double>& values)
+{
+    TableWriter table(os);
+    for (int i = 0; i < static_cast<int>(values.size()); ++i) {
+        TableLine line(table);
+        table.put(compose(line, i, values[i]));
+    }
 }
 
 }  // namespace
@@ -37,15 +42,23 @@ void functya::massiv1() { mass = core::tabulate_cube(amount, step, start); }
 
 void functya::massiv2() { mass = core::tabulate_square(amount, step, start); }
 
-void functya::print(const std::vector<double>& values) const
-{
-    for (int i = 0; i < static_cast<int>(values.size()); ++i) put_line(con->out, i, values[i]);
-}
+void functya::print(const std::vector<double>& values) const { put_table(con->out, values); }
 
 void functya::write(const std::vector<double>& values, const char* name) const
 {
-    con->write_file(name, std::ios::out | std::ios::trunc, [&](std::ostream& file) {
-        for (int i = 0; i < static_cast<int>(values.size()); ++i) put_line(file, i, values[i]);
+    con->write_file(name, std::ios::out | std::ios::trunc,
+                    [&](std::ostream& file) { put_table(file, values); });
+}
+
+void functya::print_and_write(const std::vector<double>& values, const char* name) const
+{
+    con->write_shown_file(name, std::ios::out | std::ios::trunc, [&](std::ostream& file) {
+        TableWriter shown(con->out), written(file);
+        for (int i = 0; i < static_cast<int>(values.size()); ++i) {
+            TableLine line(shown);
+            written.put(compose(line, i, values[i]));
+            shown.put(line);
+        }
     });
 }
 
@@ -53,6 +66,7 @@ void functya::vivod() const { print(mass); }
 void functya::zapis(const char* Zapis) const { write(mass, Zapis); }
 void functya::vivod1() const { print(mass1); }
 void functya::zapis1(const char* Zapis) const { write(mass1, Zapis); }
+void functya::vivod_i_zapis(const char* Zapis) const { print_and_write(mass, Zapis); }
 
 void functya::interpol(double __step, double __ending, double __start)
 {
@@ -74,18 +88,19 @@ functya functya::combine(core::Operation op, const functya& F, std::string_view 
                          std::string_view caption)
 {
     mass1 = core::combine(op, mass, F.mass);
-    for (int i = 0; i < amount; ++i)
-        TableLine()
-            .number(mass[i])
-            .text(middle)
-            .number(F.mass[i])
-            .text(") = ")
-            .number(mass1[i])
-            .text("\n")
-            .write_to(con->out);
+    {
+        TableWriter lines(con->out);
+        for (std::size_t i = 0; i < mass1.size(); ++i)
+            lines.put(TableLine(lines)
+                          .number(mass[i])
+                          .text(middle)
+                          .number(F.mass[i])
+                          .text(") = ")
+                          .number(mass1[i])
+                          .text("\n"));
+    }
     con->say(caption);
-    vivod1();
-    zapis1("f3.txt");
+    print_and_write(mass1, "f3.txt");  // vivod1(), zapis1("f3.txt")
 
     functya result(*con, start, ending, step);
     result.mass = mass1;

@@ -22,6 +22,8 @@ public:
     void zapis(const char* Zapis) const;
     void vivod1() const;
     void zapis1(const char* Zapis) const;
+    // vivod() and zapis(Zapis) in one pass: each line is made once for both.
+    void vivod_i_zapis(const char* Zapis) const;
 
     // Replaces the table by its resampling onto the grid of step __step over
     // [__start, __ending]; the old grid has this function's own step and origin __start.
@@ -45,6 +47,7 @@ private:
                     std::string_view caption);
     void print(const std::vector<double>& values) const;
     void write(const std::vector<double>& values, const char* name) const;
+    void print_and_write(const std::vector<double>& values, const char* name) const;
 
     edge::Console* con;
     std::vector<double> mass;

@@ -10,6 +10,7 @@
 namespace tabulate2 {
 
 using edge::TableLine;
+using edge::TableWriter;
 
 functya::functya(edge::Console& con, double _start, double _ending, double _step)
     : con(&con), start(_start), ending(_ending), step(_step)
@@ -32,31 +33,34 @@ void functya::massiv2()
 
 void functya::vivod() const
 {
-    for (int i = 0; i < amount; ++i)
-        TableLine().text("y(").index(i).text(") = ").number(mass[i]).text("\n").write_to(con->out);
+    TableWriter table(con->out);
+    for (int i = 0; i < static_cast<int>(mass.size()); ++i)
+        table.put(TableLine(table).text("y(").index(i).text(") = ").number(mass[i]).text("\n"));
 }
 
 void functya::zapis(const char* Zapis) const
 {
     con->write_file(Zapis, std::ios::out | std::ios::trunc, [&](std::ostream& file) {
-        for (int i = 0; i < amount; ++i)
-            TableLine().text("X=").index(i).text("        Y=").number(mass[i]).text(" \n").write_to(file);
+        TableWriter table(file);
+        for (int i = 0; i < static_cast<int>(mass.size()); ++i)
+            table.put(TableLine(table).text("X=").index(i).text("        Y=").number(mass[i]).text(" \n"));
     });
 }
 
 void functya::interpol(double __start, double __ending, double __step)
 {
     std::vector<double> mass1 = core::resample(mass, step, __start, __ending, __step);
-    for (int i = 0; i < static_cast<int>(mass1.size()); ++i) {
-        TableLine().text("y(").index(i).text(") = ").number(mass1[i]).text("\n").write_to(con->out);
-        con->out.flush();
-        con->out << '\n' << std::flush;
-        // The log is opened and closed for every point, so that it holds each point
-        // as soon as it is shown.
-        con->write_file("interpol.txt", std::ios::out | std::ios::app, [&](std::ostream& file) {
-            TableLine().text("y(").index(i).text(") =").number(mass1[i]).text(" \n").write_to(file);
-        });
-    }
+    // Each point is shown and handed to the system in the log as soon as it is computed,
+    // one write to each; the log is opened once for all the points.
+    con->write_shown_file("interpol.txt", std::ios::out | std::ios::app, [&](std::ostream& log) {
+        for (int i = 0; i < static_cast<int>(mass1.size()); ++i) {
+            TableLine().text("y(").index(i).text(") = ").number(mass1[i]).text("\n\n").write_to(con->out);
+            con->out.flush();
+            if (!log) continue;  // a log that failed takes no more points
+            TableLine().text("y(").index(i).text(") =").number(mass1[i]).text(" \n").write_to(log);
+            log.flush();
+        }
+    });
     amount = static_cast<int>(mass1.size());
     mass = std::move(mass1);
 }

@@ -12,8 +12,7 @@ void dialogue(edge::Console& con)
 
     functya F1(con, start, ending, step1);
     F1.massiv1();
-    F1.vivod();
-    F1.zapis("F1.txt");
+    F1.vivod_i_zapis("F1.txt");
     con.say("\n \n");
 
     double step2;
@@ -26,8 +25,7 @@ void dialogue(edge::Console& con)
     functya F2(con, start, ending, step2);
     F2.massiv2();
     F2.interpol(step1, ending, start);
-    F2.vivod();
-    F2.zapis("F2.txt");
+    F2.vivod_i_zapis("F2.txt");
     con.say("\n \n");
 
     const double number = con.read_double(

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -91,6 +92,12 @@ int exit_status(int wstatus)
     if (options.unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
         _exit(126);
     if (options.deleted_directory && rmdir(dir.c_str()) != 0) _exit(126);
+    if (options.file_size_limit > 0) {
+        const rlimit limit{static_cast<rlim_t>(options.file_size_limit),
+                           static_cast<rlim_t>(options.file_size_limit)};
+        // Ignored, SIGXFSZ leaves the failed write to report EFBIG.
+        if (signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    }
     for (const std::string& setting : options.env) putenv(const_cast<char*>(setting.c_str()));
     if (options.time_limit > 0) {
         const rlimit megabyte{1 << 20, 1 << 20};
@@ -183,6 +190,48 @@ Result run_program(const std::string& path, const std::string& input, const fs::
     run.status = exit_status(wstatus);
     run.out = lf_line_ends(read_file(io.dir() / "out"), "standard output");
     run.err = lf_line_ends(read_file(io.dir() / "err"), "standard error");
+    run.files = files_in(dir);
+    return run;
+}
+
+Result run_killed_at(const std::string& path, const std::string& input, const fs::path& dir,
+                     const std::string& mark)
+{
+    Scratch io;
+    write_file(io.dir() / "in", input);
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
+    const pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        const int in = open((io.dir() / "in").c_str(), O_RDONLY);
+        const int err = open((io.dir() / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || err < 0) _exit(126);
+        dup2(in, 0);
+        dup2(pipe_fds[1], 1);
+        dup2(err, 2);
+        close(pipe_fds[0]);
+        close(pipe_fds[1]);
+        start(path, dir, {});
+    }
+    close(pipe_fds[1]);
+    Result run;
+    char buf[4096];
+    while (run.out.find(mark) == std::string::npos) {
+        const ssize_t n = read(pipe_fds[0], buf, sizeof buf);
+        if (n > 0)
+            run.out.append(buf, n);
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            break;  // the program ended first
+    }
+    kill(pid, SIGKILL);
+    close(pipe_fds[0]);
+    int wstatus = 0;
+    while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {}
+    run.status = exit_status(wstatus);
+    run.err = read_file(io.dir() / "err");
     run.files = files_in(dir);
     return run;
 }

@@ -43,6 +43,9 @@ struct RunOptions {
     // only counts when typed after its prompt).
     std::string await_text;
     std::string reply;
+    // The size in bytes that no file the program writes may pass (0: no limit): a write
+    // past it fails with EFBIG, as on a full disk.
+    long long file_size_limit = 0;
 };
 
 // The path of tabulate1 or tabulate2: the built one, unless the environment variable
@@ -65,6 +68,11 @@ RunOptions no_file_can_be_created(const std::filesystem::path& dir,
 // Runs the program in dir with stdin, stdout and stderr redirected to files.
 Result run_program(const std::string& path, const std::string& input,
                 const std::filesystem::path& dir, const RunOptions& options = {});
+
+// Runs the program in dir as run_program does, but with stdout on a pipe, and kills it
+// (SIGKILL) as soon as its output contains mark. out holds the output read until then.
+Result run_killed_at(const std::string& path, const std::string& input,
+                     const std::filesystem::path& dir, const std::string& mark);
 
 // Runs the program in dir with stdin, stdout and stderr on a pseudo-terminal that does
 // not echo (but stdin_path and stdout_path in its place when set); out holds everything

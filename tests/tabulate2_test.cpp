@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -208,6 +209,48 @@ TEST(Tabulate2Log, UnwritableLogIsReportedOnceAndTheRunGoesOn)
     EXPECT_NE(run.out.find(y_lines({"0", "0.1875", "0.375", "1.1875", "2"}, "\n")), std::string::npos);
     EXPECT_EQ(run.files.at("aprocsimation.txt"), narrow_lines({"-0.25", "0.25", "0.75", "1.25", "1.75"}));
     EXPECT_EQ(run.status, 1);
+}
+
+TEST(Tabulate2Log, LogThatFillsUpMidRunKeepsWhatWasWrittenBefore)
+{
+    if (windows_programs()) GTEST_SKIP() << "the file size limit would stop wine's own files";
+    Scratch s;
+    const std::string earlier =
+        run_program(program("tabulate2"), "0 1 0.5 1 0.001", s.dir()).files.at("interpol.txt");
+    ASSERT_GT(earlier.size(), 10000u);  // room in the limit for the run's other files
+    RunOptions options;
+    options.file_size_limit = static_cast<long long>((earlier + log_lines({"0", "0.1875"})).size());
+    const Result run = run_program(program("tabulate2"), "0 1 0.5 1 0.25", s.dir(), options);
+    // The points before the failure are in the log whole, after the earlier runs' points.
+    EXPECT_EQ(run.files.at("interpol.txt"), earlier + log_lines({"0", "0.1875"}));
+    const std::size_t first = run.err.find("\"interpol.txt\"");
+    ASSERT_NE(first, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("\"interpol.txt\"", first + 1), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("File too large"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find(y_lines({"0", "0.1875", "0.375", "1.1875", "2"}, "\n")), std::string::npos);
+    EXPECT_EQ(run.files.at("aprocsimation.txt"), narrow_lines({"-0.25", "0.25", "0.75", "1.25", "1.75"}));
+    EXPECT_EQ(run.status, 1);
+}
+
+TEST(Tabulate2Log, PointsShownBeforeTheRunIsKilledAreInTheLog)
+{
+    if (windows_programs()) GTEST_SKIP() << "a kill of wine need not stop the program at once";
+    Scratch s;
+    // 20001 resampled points; the tables before them have three lines each.
+    const Result run = run_killed_at(program("tabulate2"), "0 1 0.5 1 5e-5", s.dir(), "y(10000) = ");
+    ASSERT_EQ(run.status, 128 + SIGKILL) << "the run ended before it was killed";
+    // Point i's log line is written before point i + 1 is shown, and each goes whole.
+    const std::string& log = run.files.at("interpol.txt");
+    std::size_t lines = 0, at = 0;
+    while (at < log.size()) {
+        const std::string head = "y(" + std::to_string(lines) + ") =";
+        ASSERT_EQ(log.compare(at, head.size(), head), 0) << "line " << lines;
+        const std::size_t end = log.find(" \n", at);
+        ASSERT_NE(end, std::string::npos) << "line " << lines << " is cut off";
+        at = end + 2;
+        ++lines;
+    }
+    EXPECT_GE(lines, 10000u);
 }
 
 TEST(Tabulate2Files, NoFileCanBeCreated)
