@@ -51,16 +51,19 @@ void functya::interpol(double __start, double __ending, double __step)
 {
     std::vector<double> mass1 = core::resample(mass, step, __start, __ending, __step);
     // Each point is shown and handed to the system in the log as soon as it is computed,
-    // one write to each; the log is opened once for all the points.
-    con->write_shown_file("interpol.txt", std::ios::out | std::ios::app, [&](std::ostream& log) {
-        for (int i = 0; i < static_cast<int>(mass1.size()); ++i) {
-            TableLine().text("y(").index(i).text(") = ").number(mass1[i]).text("\n\n").write_to(con->out);
-            con->out.flush();
-            if (!log) continue;  // a log that failed takes no more points
-            TableLine().text("y(").index(i).text(") =").number(mass1[i]).text(" \n").write_to(log);
-            log.flush();
-        }
-    });
+    // one write to each; the log is opened once for all the points, and not at all (nor
+    // created) when there are none.
+    if (!mass1.empty()) {
+        con->write_shown_file("interpol.txt", std::ios::out | std::ios::app, [&](std::ostream& log) {
+            for (int i = 0; i < static_cast<int>(mass1.size()); ++i) {
+                TableLine().text("y(").index(i).text(") = ").number(mass1[i]).text("\n\n").write_to(con->out);
+                con->out.flush();
+                if (!log) continue;  // a log that failed takes no more points
+                TableLine().text("y(").index(i).text(") =").number(mass1[i]).text(" \n").write_to(log);
+                log.flush();
+            }
+        });
+    }
     amount = static_cast<int>(mass1.size());
     mass = std::move(mass1);
 }

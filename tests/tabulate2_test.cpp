@@ -129,6 +129,16 @@ TEST(Tabulate2Dialogue, TablesOfCubeAndSquareThenAnInvalidChoice)
     EXPECT_EQ(run.files.size(), 2u);
 }
 
+// A resampling of no points leaves no log behind.
+TEST(Tabulate2Log, NoPointNoLog)
+{
+    Scratch s;
+    const Result run = run_program(program("tabulate2"), "0 1 0.5 1 -0.5", s.dir());
+    EXPECT_EQ(run.files.count("interpol.txt"), 0u);
+    EXPECT_EQ(run.files.at("f3.txt"), narrow_lines({"0", "0.375", "2"}));
+    EXPECT_EQ(run.status, 0);
+}
+
 TEST(Tabulate2Dialogue, StepAgainstTheIntervalGivesEmptyTablesAndANanResampling)
 {
     // No points on [0, 1] with step -0.5; resampling the empty table gives nan points.

@@ -152,17 +152,17 @@ public:
         }
     }
 
-    // A file the dialogue writes; one that gets no line may be left absent.
-    std::string take(const std::string& name, bool may_be_absent = false)
+    // A file the dialogue writes, taken off the list.
+    std::string take(const std::string& name)
     {
         const auto it = files_.find(name);
-        if (it == files_.end() && may_be_absent) return "";
         check(it != files_.end(), "a file the dialogue writes");
         std::string content = std::move(it->second);
         files_.erase(it);
         return content;
     }
 
+    bool has(const std::string& name) const { return files_.count(name) != 0; }
     bool empty() const { return files_.empty(); }
 
 private:
@@ -299,8 +299,11 @@ void read_dialogue(Reader& r, Files& files)
     r.prompt(r.next_is(quotient_prompt) ? quotient_prompt : resampling_prompt);
     r.expect(cp("Интерполяция: ") + "\n", "the resampling's caption");
     const Values resampled = y_table(r, "\n\n");
-    check(files.take("interpol.txt", resampled.empty()) == lines(resampled, "y(", ") =", " \n"),
-          "interpol.txt as shown");
+    if (resampled.empty())
+        check(!files.has("interpol.txt"), "no log without points");
+    else
+        check(files.take("interpol.txt") == lines(resampled, "y(", ") =", " \n"),
+              "interpol.txt as shown");
 
     r.expect(fit, "the fit");
     r.number();
