@@ -10,19 +10,11 @@ plot="$build/plot/tabulate-plot"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-declare -A input=(
-  [tabulate1]="0 1 1e-6 1e-6 1"
-  [tabulate2]="0 1 1e-6 1 1e-6"
-)
+. "$(dirname "$0")/whole_run_input.sh"
 declare -A grid=(
   [tabulate1]="--start 0 --step 1e-6"
   [tabulate2]="--start 0 --step 1e-6 --interpolation-step 1e-6"
 )
-
-seconds() { # wall seconds of a command's run from /usr/bin/time -v output in $1
-  awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, t, ":"); s = 0;
-    for (i = 1; i <= n; i++) s = s * 60 + t[i]; print s }' "$1"
-}
 
 status=0
 printf '%-10s %-4s %10s %10s %10s %10s %10s\n' program kind "lines" "time (s)" "peak (MB)" "bytes" "floor (s)"
@@ -42,7 +34,7 @@ for p in tabulate1 tabulate2; do
       t=$(seconds "$scratch/time")
       if [ -z "$best" ] || (( $(echo "$t < $best" | bc -l) )); then
         best=$t
-        peak=$(awk -F': ' '/Maximum resident/ { printf "%.1f", $2 / 1024 }' "$scratch/time")
+        peak=$(peak_mb "$scratch/time")
       fi
     done
     bytes=$(wc -c < "$scratch/$p.$kind")

@@ -8,15 +8,7 @@ build=$(cd "${1:-build}" && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-declare -A input=(
-  [tabulate1]="0 1 1e-6 1e-6 1"
-  [tabulate2]="0 1 1e-6 1 1e-6"
-)
-
-seconds() { # wall seconds of a command's run from /usr/bin/time -v output in $1
-  awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, t, ":"); s = 0;
-    for (i = 1; i <= n; i++) s = s * 60 + t[i]; print s }' "$1"
-}
+. "$(dirname "$0")/whole_run_input.sh"
 
 printf '%-10s %10s %12s %14s %10s %8s\n' program "time (s)" "peak (MB)" "bytes" "floor (s)" ratio
 for p in tabulate1 tabulate2; do
@@ -28,7 +20,7 @@ for p in tabulate1 tabulate2; do
   rm -f "$dir"/*
   (cd "$dir" && /usr/bin/time -v "$build/$p" < "$scratch/$p.in" > /dev/null 2> "$scratch/$p.time")
   t=$(seconds "$scratch/$p.time")
-  peak=$(awk -F': ' '/Maximum resident/ { printf "%.1f", $2 / 1024 }' "$scratch/$p.time")
+  peak=$(peak_mb "$scratch/$p.time")
   bytes=$(cat "$scratch/$p.out" "$dir"/* | wc -c)
 
   mkdir -p "$scratch/copy"

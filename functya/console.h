@@ -52,25 +52,12 @@ public:
     // prompt again) one that gives no finite point count or more than max_count points.
     double read_step(std::string_view prompt, double start, double ending);
 
-    // Opens the file, lets fill write to it and closes it. A file that cannot be opened
-    // or written is reported on err, once per file name, and makes failed() true.
+    // Opens the file, lets fill write to it and closes it. fill is called also when the
+    // file cannot be opened, with the failed stream, which takes nothing, so that what
+    // it shows on out is shown all the same. A file that cannot be opened or written is
+    // reported on err once fill is done, once per file name, and makes failed() true.
     template <class Fill>
     void write_file(const char* name, std::ios::openmode mode, Fill fill)
-    {
-        errno = 0;
-        std::ofstream file(name, mode);
-        if (file) {
-            fill(file);
-            file.close();
-        }
-        if (!file) file_failed(name, errno);
-    }
-
-    // As write_file, for a fill that shows lines on out while it writes the file: fill is
-    // called also when the file cannot be opened, with the failed stream, which takes
-    // nothing, and a failure is reported once fill is done.
-    template <class Fill>
-    void write_shown_file(const char* name, std::ios::openmode mode, Fill fill)
     {
         errno = 0;
         std::ofstream file(name, mode);

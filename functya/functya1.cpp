@@ -42,17 +42,9 @@ void functya::massiv1() { mass = core::tabulate_cube(amount, step, start); }
 
 void functya::massiv2() { mass = core::tabulate_square(amount, step, start); }
 
-void functya::print(const std::vector<double>& values) const { put_table(con->out, values); }
-
-void functya::write(const std::vector<double>& values, const char* name) const
-{
-    con->write_file(name, std::ios::out | std::ios::trunc,
-                    [&](std::ostream& file) { put_table(file, values); });
-}
-
 void functya::print_and_write(const std::vector<double>& values, const char* name) const
 {
-    con->write_shown_file(name, std::ios::out | std::ios::trunc, [&](std::ostream& file) {
+    con->write_file(name, std::ios::out | std::ios::trunc, [&](std::ostream& file) {
         TableWriter shown(con->out), written(file);
         for (int i = 0; i < static_cast<int>(values.size()); ++i) {
             TableLine line(shown);
@@ -62,11 +54,13 @@ void functya::print_and_write(const std::vector<double>& values, const char* nam
     });
 }
 
-void functya::vivod() const { print(mass); }
-void functya::zapis(const char* Zapis) const { write(mass, Zapis); }
-void functya::vivod1() const { print(mass1); }
-void functya::zapis1(const char* Zapis) const { write(mass1, Zapis); }
 void functya::vivod_i_zapis(const char* Zapis) const { print_and_write(mass, Zapis); }
+
+void functya::zapis1(const char* Zapis) const
+{
+    con->write_file(Zapis, std::ios::out | std::ios::trunc,
+                    [&](std::ostream& file) { put_table(file, mass1); });
+}
 
 void functya::interpol(double __step, double __ending, double __start)
 {
@@ -100,7 +94,7 @@ functya functya::combine(core::Operation op, const functya& F, std::string_view 
                           .text("\n"));
     }
     con->say(caption);
-    print_and_write(mass1, "f3.txt");  // vivod1(), zapis1("f3.txt")
+    print_and_write(mass1, "f3.txt");
 
     functya result(*con, start, ending, step);
     result.mass = mass1;

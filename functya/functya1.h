@@ -18,12 +18,11 @@ public:
     void massiv1();  // tabulates x^3 into mass
     void massiv2();  // tabulates x^2 into mass
 
-    void vivod() const;
-    void zapis(const char* Zapis) const;
-    void vivod1() const;
-    void zapis1(const char* Zapis) const;
-    // vivod() and zapis(Zapis) in one pass: each line is made once for both.
+    // Prints mass and writes it to the file Zapis in one pass: each line is made once
+    // for both.
     void vivod_i_zapis(const char* Zapis) const;
+    // Writes mass1 to the file Zapis.
+    void zapis1(const char* Zapis) const;
 
     // Replaces the table by its resampling onto the grid of step __step over
     // [__start, __ending]; the old grid has this function's own step and origin __start.
@@ -45,8 +44,6 @@ public:
 private:
     functya combine(core::Operation op, const functya& F, std::string_view middle,
                     std::string_view caption);
-    void print(const std::vector<double>& values) const;
-    void write(const std::vector<double>& values, const char* name) const;
     void print_and_write(const std::vector<double>& values, const char* name) const;
 
     edge::Console* con;

@@ -54,7 +54,7 @@ void functya::interpol(double __start, double __ending, double __step)
     // one write to each; the log is opened once for all the points, and not at all (nor
     // created) when there are none.
     if (!mass1.empty()) {
-        con->write_shown_file("interpol.txt", std::ios::out | std::ios::app, [&](std::ostream& log) {
+        con->write_file("interpol.txt", std::ios::out | std::ios::app, [&](std::ostream& log) {
             for (int i = 0; i < static_cast<int>(mass1.size()); ++i) {
                 TableLine().text("y(").index(i).text(") = ").number(mass1[i]).text("\n\n").write_to(con->out);
                 con->out.flush();
