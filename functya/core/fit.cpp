@@ -1,7 +1,7 @@
-#include "functya/fit.h"
+#include "fit.h"
 
-#include "functya/extended.h"
-#include "functya/grid.h"
+#include "extended.h"
+#include "grid.h"
 
 namespace core {
 

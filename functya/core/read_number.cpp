@@ -1,4 +1,4 @@
-#include "functya/read_number.h"
+#include "read_number.h"
 
 #include <charconv>
 #include <system_error>

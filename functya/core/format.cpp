@@ -1,4 +1,4 @@
-#include "functya/format.h"
+#include "format.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,6 +1,6 @@
-#include "functya/text.h"
+#include "windows1251.h"
 
-namespace core {
+namespace edge {
 
 namespace {
 
@@ -39,4 +39,4 @@ std::string to_cp1251(std::string_view utf8)
     return out;
 }
 
-}  // namespace core
+}  // namespace edge

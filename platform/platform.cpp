@@ -1,6 +1,6 @@
 // Everything that differs between POSIX systems and Windows, one branch each.
 
-#include "functya/platform.h"
+#include "platform.h"
 
 #include <clocale>
 #include <cstring>

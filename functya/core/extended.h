@@ -13,7 +13,7 @@
 #endif
 
 #if defined(TABULATE_SOFT_EXTENDED)
-#include "functya/soft_extended.h"
+#include "soft_extended.h"
 #endif
 
 namespace core {

@@ -1,6 +1,6 @@
-#include "functya/combine.h"
+#include "combine.h"
 
-#include "functya/extended.h"
+#include "extended.h"
 
 namespace core {
 

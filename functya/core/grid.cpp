@@ -1,11 +1,11 @@
-#include "functya/grid.h"
+#include "grid.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <vector>
 
-#include "functya/extended.h"
+#include "extended.h"
 
 namespace core {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-namespace core {
+namespace edge {
 
 // Converts UTF-8 text to Windows-1251. ASCII stays as it is; Cyrillic letters map to
 // their code page bytes; any other character becomes '?'.
 std::string to_cp1251(std::string_view utf8);
 
-}  // namespace core
+}  // namespace edge

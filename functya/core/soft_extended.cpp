@@ -1,4 +1,4 @@
-#include "functya/soft_extended.h"
+#include "soft_extended.h"
 
 #include <cstring>
 

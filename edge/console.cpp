@@ -1,4 +1,4 @@
-#include "functya/console.h"
+#include "console.h"
 
 #include <iostream>
 #include <istream>
@@ -6,10 +6,10 @@
 #include <new>
 #include <ostream>
 
-#include "functya/grid.h"
-#include "functya/pause.h"
-#include "functya/platform.h"
-#include "functya/text.h"
+#include "grid.h"
+#include "pause.h"
+#include "platform.h"
+#include "windows1251.h"
 
 namespace edge {
 
@@ -24,7 +24,7 @@ std::string with_reason(std::string message, int errnum)
 }  // namespace
 
 Console::Console(std::istream& in, std::ostream& out, std::ostream& err, int max_count)
-    : in(in), out(out), err(err), out_text(core::to_cp1251), err_text(core::to_cp1251),
+    : in(in), out(out), err(err), out_text(to_cp1251), err_text(to_cp1251),
       max_count(max_count)
 {
 }
@@ -122,7 +122,7 @@ int run_on_standard_streams(void (*dialogue)(Console&))
     platform::select_locale();
     const platform::ConsoleSession session;
     std::ios::sync_with_stdio(false);
-    Console con(std::cin, std::cout, std::cerr);
+    Console con(std::cin, std::cout, std::cerr, core::max_points());
     con.out_text = stream_encoder(1);
     con.err_text = stream_encoder(2);
     const int status = run_dialogue(con, dialogue);

@@ -1,9 +1,9 @@
-#include "functya/interpolation.h"
+#include "interpolation.h"
 
 #include <limits>
 
-#include "functya/extended.h"
-#include "functya/grid.h"
+#include "extended.h"
+#include "grid.h"
 
 namespace core {
 

@@ -1,10 +1,10 @@
-#include "functya/encoder.h"
+#include "encoder.h"
 
 #include <cctype>
 #include <clocale>
 #include <cstdlib>
 
-#include "functya/text.h"
+#include "windows1251.h"
 
 #if !defined(_WIN32)
 #include <iconv.h>
@@ -109,7 +109,7 @@ Encoder encoder_for(const std::string& charset)
 {
     const std::string n = normalized(charset);
     if (n.empty() || n == "utf8") return as_is;
-    if (n == "cp1251" || n == "windows1251") return core::to_cp1251;
+    if (n == "cp1251" || n == "windows1251") return to_cp1251;
 #if !defined(_WIN32)
     const iconv_t cd = iconv_open(charset.c_str(), "UTF-8");
     if (cd != reinterpret_cast<iconv_t>(-1)) return IconvEncoder(cd);
@@ -121,11 +121,11 @@ Encoder stream_encoder([[maybe_unused]] int fd)
 {
 #if defined(_WIN32)
     // A Windows console is switched to code page 1251 for the run.
-    return core::to_cp1251;
+    return to_cp1251;
 #else
     // A terminal that names no charset (the "C" locale) is taken to be UTF-8, as
     // nearly every terminal is today.
-    if (!isatty(fd)) return core::to_cp1251;
+    if (!isatty(fd)) return to_cp1251;
     return encoder_for(environment_charset());
 #endif
 }

@@ -1,4 +1,4 @@
-#include "functya/pause.h"
+#include "pause.h"
 
 #if defined(_WIN32)
 #include <windows.h>
