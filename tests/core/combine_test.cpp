@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "functya/combine.h"
+#include "combine.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <vector>
 
-#include "functya/fit.h"
-#include "functya/format.h"
-#include "functya/tabulate.h"
+#include "fit.h"
+#include "format.h"
+#include "tabulate.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <random>
 #include <string>
 
-#include "functya/format.h"
-#include "functya/tabulate.h"
+#include "format.h"
+#include "tabulate.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <climits>
 #include <limits>
 
-#include "functya/format.h"
-#include "functya/grid.h"
+#include "format.h"
+#include "grid.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "functya/format.h"
-#include "functya/grid.h"
-#include "functya/interpolation.h"
-#include "functya/tabulate.h"
+#include "format.h"
+#include "grid.h"
+#include "interpolation.h"
+#include "tabulate.h"
 
 namespace {
 

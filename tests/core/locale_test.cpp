@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "functya/format.h"
-#include "functya/read_number.h"
+#include "format.h"
+#include "read_number.h"
 #include "locales.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <random>
 #include <string>
 
-#include "functya/format.h"
-#include "functya/read_number.h"
+#include "format.h"
+#include "read_number.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <limits>
 #include <random>
 
-#include "functya/soft_extended.h"
+#include "soft_extended.h"
 
 #define HARDWARE_X87 (LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384)
 

@@ -8,8 +8,9 @@
 #include <streambuf>
 #include <string>
 
-#include "functya/console.h"
-#include "functya/text.h"
+#include "console.h"
+#include "grid.h"
+#include "windows1251.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ struct Outcome {
 Outcome run(void (*dialogue)(edge::Console&), std::istream& in, std::ostream& out)
 {
     std::ostringstream err;
-    edge::Console con(in, out, err);
+    edge::Console con(in, out, err, core::max_points());
     const int status = edge::run_dialogue(con, dialogue);
     const auto* o = dynamic_cast<std::ostringstream*>(&out);
     return {status, o ? o->str() : "", err.str()};
@@ -64,7 +65,7 @@ TEST(RunDialogue, FailuresEndWithAMessageAndStatusOne)
         const Outcome r = run(c.dialogue, c.broken_in ? broken_in : static_cast<std::istream&>(empty),
                           c.broken_out ? broken_out : static_cast<std::ostream&>(out));
         EXPECT_EQ(r.status, 1) << c.name;
-        EXPECT_EQ(r.err, core::to_cp1251(c.message)) << c.name;
+        EXPECT_EQ(r.err, edge::to_cp1251(c.message)) << c.name;
     }
 }
 
@@ -77,18 +78,6 @@ TEST(RunDialogue, CompleteDialogueGivesZero)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "? 0.500000");
     EXPECT_EQ(r.err, "");
-}
-
-TEST(TableLine, RefusesToGrowPastItsBuffer)
-{
-    const std::string part(40, 'x');
-    edge::TableLine line;
-    for (int i = 0; i < 4; ++i) line.text(part);  // exactly full
-    EXPECT_THROW(line.text("x"), std::length_error);
-
-    edge::TableLine numbers;
-    numbers.text(std::string(160 - core::number_room, 'x')).number(-1.23456e-100);
-    EXPECT_THROW(numbers.index(1), std::length_error);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "functya/pause.h"
+#include "pause.h"
 
 #include <gtest/gtest.h>
 

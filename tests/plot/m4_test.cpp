@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-#include "plot/m4.h"
+#include "m4.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "functya/format.h"
-#include "functya/read_number.h"
-#include "plot/operation.h"
+#include "format.h"
+#include "read_number.h"
+#include "operation.h"
 
 namespace {
 
-using plot::Operation;
+using core::Operation;
 
 // A value as a table holds it: printed with six digits and read back.
 double printed(double v)

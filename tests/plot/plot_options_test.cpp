@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "plot/options.h"
+#include "options.h"
 
 namespace {
 

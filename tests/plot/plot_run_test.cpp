@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "functya/text.h"
+#include "windows1251.h"
 #include "locales.h"
 #include "run_program.h"
 
@@ -314,7 +314,7 @@ TEST(PlotCommandLine, MessagesInTheCharsetOfTheLocale)
     cp1251.env = {"LOCPATH=" + locales, "LC_ALL=RUS"};
     const Result run = run_program(TABULATE_PLOT_PATH, "", s.dir(), cp1251);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "tabulate-plot: " + core::to_cp1251("нет каталога") + " missing\n");
+    EXPECT_EQ(run.err, "tabulate-plot: " + edge::to_cp1251("нет каталога") + " missing\n");
 
     RunOptions iso = plot_args({"--help"});
     iso.env = {"LOCPATH=" + locales, "LC_ALL=", "LC_CTYPE=", "LANG=ru_RU"};  // ISO-8859-5

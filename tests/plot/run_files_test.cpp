@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "plot/run_files.h"
-#include "plot/table_file.h"
+#include "run_files.h"
+#include "table_file.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using plot::Operation;
+using core::Operation;
 using plot::Program;
 
 // A fresh directory, removed at the end of the test.

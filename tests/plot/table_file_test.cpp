@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "plot/table_file.h"
+#include "table_file.h"
 
 namespace {
 
-using plot::LineFormat;
+using LineFormat = core::TableLayout;
 
 const double inf = std::numeric_limits<double>::infinity();
 const double nan = std::numeric_limits<double>::quiet_NaN();

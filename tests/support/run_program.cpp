@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "functya/text.h"
+#include "windows1251.h"
 
 namespace fs = std::filesystem;
 
@@ -283,4 +283,4 @@ Result run_on_terminal(const std::string& path, const std::string& input, const 
     return run;
 }
 
-std::string cp(const std::string& utf8) { return core::to_cp1251(utf8); }
+std::string cp(const std::string& utf8) { return edge::to_cp1251(utf8); }
