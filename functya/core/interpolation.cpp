@@ -1,5 +1,6 @@
 #include "interpolation.h"
 
+#include <cmath>
 #include <limits>
 
 #include "extended.h"
@@ -13,8 +14,10 @@ namespace {
 //   i0 = trunc((x - s) / h),  x0 = i0 * h + s,  x1 = h + x0,
 //   y(x) = (x - x0) * (y[i1] - y[i0]) / (x1 - x0) + y[i0]
 // A point on a node (x = x0) takes the node's value, also where a neighbour is nan or
-// infinite. Past the last node i0 is held to the last segment, so that nothing past
-// the table is read.
+// infinite. So does a point on the next node, x = x(i0 + 1), whose quotient fell just
+// short of it, where the formula meets nan or an infinity and gives what the node does
+// not hold; every finite result stands as computed. Past the last node i0 is held to
+// the last segment, so that nothing past the table is read.
 double interpolate(const std::vector<double>& y, double h, double s, double x)
 {
     const long n = static_cast<long>(y.size());
@@ -24,8 +27,13 @@ double interpolate(const std::vector<double>& y, double h, double s, double x)
     if (i0 > n - 2) i0 = n - 2;
     const double x0 = to_double(extended(i0) * h + s);
     const double x1 = to_double(extended(h) + x0);
-    return to_double((extended(x) - x0) * (extended(y[i0 + 1]) - y[i0]) / (extended(x1) - x0) +
-                     y[i0]);
+    const double v = to_double((extended(x) - x0) * (extended(y[i0 + 1]) - y[i0]) /
+                                   (extended(x1) - x0) + y[i0]);
+    const double next = y[i0 + 1];
+    if (!std::isfinite(v) && !(v == next || (std::isnan(v) && std::isnan(next))) &&
+        x == to_double(extended(i0 + 1) * h + s))
+        return next;
+    return v;
 }
 
 }  // namespace

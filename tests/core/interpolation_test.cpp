@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "combine.h"
 #include "format.h"
 #include "grid.h"
 #include "interpolation.h"
@@ -98,6 +99,25 @@ TEST(Resample, NodesBesideNanAndInfinitiesKeepTheirValues)
             "1", "1.5", "2", "nan", "nan", "nan", "4", "inf", "inf", "nan", "6", "-inf", "-inf", "nan", "8"};
         EXPECT_EQ(halved, expected) << g.name;
     }
+}
+
+// x^3 + x^2 on [-6.6e102, 6.6e102] with step 2e101: -inf up to node 4, -1.75616e+308 at
+// node 5. Resampled with the same step, the quotients of points 4 and 5 fall just short
+// of 4 and 5, so both points go through the formula, which meets -inf there and gives
+// nan; each takes its node's value instead.
+TEST(Resample, PointOnTheNodeAboveTheTruncatedIndexKeepsTheNodesValue)
+{
+    const double s = -6.6e102, e = 6.6e102, h = 2e101;
+    const int n = core::point_count(core::count_before_truncation(s, e, h));
+    const std::vector<double> y =
+        core::combine(core::Operation::sum, core::tabulate_cube(n, h, s), core::tabulate_square(n, h, s));
+    ASSERT_EQ(y.size(), 67u);
+    ASSERT_EQ(y[4], -HUGE_VAL);
+    ASSERT_EQ(core::format_number(y[5]), "-1.75616e+308");
+    const std::vector<double> r = core::resample(y, h, s, e, h);
+    EXPECT_EQ(r[4], -HUGE_VAL);
+    EXPECT_EQ(r[5], y[5]);
+    EXPECT_EQ(printed(r), printed(y));
 }
 
 TEST(Resample, WithTheOldStepLeavesThePrintedValues)

@@ -208,6 +208,29 @@ TEST(Tabulate2Log, QuotientThroughZeroKeepsTheNodesBesideIt)
     }
 }
 
+// The sum's table runs from -inf to inf on [-6.6e102, 6.6e102] with step 2e101, and
+// resampled with the same step it is shown and logged as it is: nodes 4 (-inf), 5
+// (-1.75616e+308) and 63 (inf), whose quotients fall just short of them, keep their
+// values too.
+TEST(Tabulate2Log, ResamplingWithTheOwnStepKeepsEveryNodeBesideInfinities)
+{
+    Scratch s;
+    const Result run = run_program(program("tabulate2"), "-6.6e102 6.6e102 2e101 1 2e101", s.dir());
+    const std::string& f3 = run.files.at("f3.txt");
+    Values combined;
+    for (std::size_t at = 0; at < f3.size();) {
+        const std::size_t value = f3.find("Y=", at) + 2, end = f3.find(" \n", value);
+        combined.push_back(f3.substr(value, end - value));
+        at = end + 2;
+    }
+    ASSERT_EQ(combined.size(), 67u);
+    ASSERT_EQ(combined[4], "-inf");
+    ASSERT_EQ(combined[5], "-1.75616e+308");
+    EXPECT_EQ(run.files.at("interpol.txt"), log_lines(combined));
+    EXPECT_NE(run.out.find(y_lines(combined, "\n")), std::string::npos);
+    EXPECT_EQ(run.status, 0);
+}
+
 TEST(Tabulate2Log, UnwritableLogIsReportedOnceAndTheRunGoesOn)
 {
     Scratch s;
