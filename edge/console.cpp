@@ -68,6 +68,14 @@ double Console::read_step(std::string_view prompt, double start, double ending)
     }
 }
 
+bool ends_inside_a_line(const char* name)
+{
+    std::ifstream file(name, std::ios::binary | std::ios::ate);
+    if (!file || file.tellg() <= 0) return false;
+    char last = '\n';
+    return file.seekg(-1, std::ios::end) && file.get(last) && last != '\n';
+}
+
 void Console::file_failed(const char* name, int errnum)
 {
     for (const std::string& f : failed_files_)

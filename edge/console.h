@@ -76,6 +76,10 @@ private:
     std::vector<std::string> failed_files_;
 };
 
+// Whether the file exists and its last byte is not a line end: its last line was cut
+// off, by a full disk or a kill in the middle of a write.
+bool ends_inside_a_line(const char* name);
+
 // Runs a dialogue and gives the exit status: 0, or 1 when input ended early or could not
 // be read, memory ran out, a table could not be built, or a file or out could not be
 // written.

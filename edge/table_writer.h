@@ -44,6 +44,13 @@ public:
         end_ = core::format_number(end_, v);
         return *this;
     }
+    // A number or an index formatted before, for several lines.
+    TableLine& formatted(const core::FormattedNumber& f)
+    {
+        make_room(core::number_room);
+        end_ = core::put_formatted(end_, f);
+        return *this;
+    }
     TableLine& index(int i)
     {
         make_room(core::number_room);
@@ -52,6 +59,13 @@ public:
     }
     // The line of point i with value v in a table file's layout, its line end included.
     TableLine& point(core::TableLayout layout, int i, double v)
+    {
+        make_room(core::table_line_room);
+        end_ = core::compose_table_line(layout, end_, i, v);
+        return *this;
+    }
+    TableLine& point(core::TableLayout layout, const core::FormattedNumber& i,
+                     const core::FormattedNumber& v)
     {
         make_room(core::table_line_room);
         end_ = core::compose_table_line(layout, end_, i, v);
@@ -98,6 +112,9 @@ public:
         }
         used_ += s.size();
     }
+    // Whether the block is too full for another line: a line composed in place now would
+    // flush it first.
+    bool full() const { return block_.size() - used_ < TableLine::room; }
     void flush()
     {
         const auto n = static_cast<std::streamsize>(used_);
@@ -117,6 +134,42 @@ private:
     std::ostream& os_;
     std::vector<char> block_ = std::vector<char>(1 << 16);
     std::size_t used_ = 0;
+};
+
+// Lines shown on one stream and logged to another, in blocks: each block is handed to
+// the log and flushed before it is shown, so that a run killed at any moment has logged
+// every line it has shown. A block of lines costs the system a write to each, where the
+// lines one by one would cost two each. What is gathered goes out at flush() and at the
+// end.
+class LoggedTable {
+public:
+    LoggedTable(std::ostream& shown, std::ostream& log) : shown_(shown), log_(log) {}
+    LoggedTable(const LoggedTable&) = delete;
+    LoggedTable& operator=(const LoggedTable&) = delete;
+    ~LoggedTable() { flush(); }
+
+    // Makes room for a line in each block, so that TableLine(shown()) and TableLine(log())
+    // then compose the two lines of a point in place, and neither block goes out alone.
+    void next_line()
+    {
+        if (shown_table_.full() || log_table_.full()) flush();
+    }
+    TableWriter& shown() { return shown_table_; }
+    TableWriter& log() { return log_table_; }
+
+    void flush()
+    {
+        log_table_.flush();
+        if (log_) log_.flush();
+        shown_table_.flush();
+        shown_.flush();
+    }
+
+private:
+    std::ostream& shown_;
+    std::ostream& log_;
+    TableWriter shown_table_{shown_};
+    TableWriter log_table_{log_};
 };
 
 inline TableLine::TableLine(TableWriter& table) : first_(table.line_room()), end_(first_) {}

@@ -14,6 +14,16 @@ namespace tabulate2 {
 using edge::TableLine;
 using edge::TableWriter;
 
+namespace {
+
+// The console's line of a point, "y(i) = v", without its line ends.
+TableLine& shown_point(TableLine&& line, const core::FormattedNumber& i, const core::FormattedNumber& v)
+{
+    return line.text("y(").formatted(i).text(") = ").formatted(v);
+}
+
+}  // namespace
+
 functya::functya(edge::Console& con, double _start, double _ending, double _step)
     : con(&con), start(_start), ending(_ending), step(_step)
 {
@@ -33,36 +43,38 @@ void functya::massiv2()
     con->say("y=x^2 \n");
 }
 
-void functya::vivod() const
+void functya::vivod_i_zapis(const char* Zapis) const
 {
-    TableWriter table(con->out);
-    for (int i = 0; i < static_cast<int>(mass.size()); ++i)
-        table.put(TableLine(table).text("y(").index(i).text(") = ").number(mass[i]).text("\n"));
-}
-
-void functya::zapis(const char* Zapis) const
-{
+    // The console's line and the file's show the same index and value, formatted once.
     con->write_file(Zapis, std::ios::out | std::ios::trunc, [&](std::ostream& file) {
-        TableWriter table(file);
-        for (int i = 0; i < static_cast<int>(mass.size()); ++i)
-            table.put(TableLine(table).point(core::TableLayout::narrow, i, mass[i]));
+        TableWriter shown(con->out), written(file);
+        core::FormattedNumber index(0);
+        for (int i = 0; i < static_cast<int>(mass.size()); ++i, index.next_index()) {
+            const core::FormattedNumber value(mass[i]);
+            shown.put(shown_point(TableLine(shown), index, value).text("\n"));
+            written.put(TableLine(written).point(core::TableLayout::narrow, index, value));
+        }
     });
 }
 
 void functya::interpol(double __start, double __ending, double __step)
 {
     std::vector<double> mass1 = core::resample(mass, step, __start, __ending, __step);
-    // Each point is shown and handed to the system in the log as soon as it is computed,
-    // one write to each; the log is opened once for all the points, and not at all (nor
-    // created) when there are none.
+    // The points go out in blocks, each appended to the log before it is shown, so that
+    // the log holds every point shown. The log is opened once for all the points, and
+    // not at all (nor created) when there are none; one whose last line was cut off gets
+    // a line end first, so that the lines of this run are whole.
     if (!mass1.empty()) {
+        const bool torn = edge::ends_inside_a_line(core::log_file);
         con->write_file(core::log_file, std::ios::out | std::ios::app, [&](std::ostream& log) {
-            for (int i = 0; i < static_cast<int>(mass1.size()); ++i) {
-                TableLine().text("y(").index(i).text(") = ").number(mass1[i]).text("\n\n").write_to(con->out);
-                con->out.flush();
-                if (!log) continue;  // a log that failed takes no more points
-                TableLine().point(core::TableLayout::log, i, mass1[i]).write_to(log);
-                log.flush();
+            edge::LoggedTable table(con->out, log);
+            if (torn) table.log().put(TableLine().text("\n"));
+            core::FormattedNumber index(0);
+            for (int i = 0; i < static_cast<int>(mass1.size()); ++i, index.next_index()) {
+                const core::FormattedNumber value(mass1[i]);
+                table.next_line();
+                table.shown().put(shown_point(TableLine(table.shown()), index, value).text("\n\n"));
+                table.log().put(TableLine(table.log()).point(core::TableLayout::log, index, value));
             }
         });
     }
@@ -86,15 +98,13 @@ void functya::aprocsimation(double __start, double /*__ending*/, double __step)
     con->out.flush();
 
     mass = core::line_table(line, amount, __step, __start);
-    vivod();
-    zapis(core::fit2_file);
+    vivod_i_zapis(core::fit2_file);
 }
 
 void functya::combine(core::Operation op, const functya& F, std::string_view prompt)
 {
     mass = core::combine(op, mass, F.mass);
-    vivod();
-    zapis(core::f3_file);
+    vivod_i_zapis(core::f3_file);
     interpolstep = con->read_step(prompt, start, ending);
     con->say("Интерполяция: ");
     con->say("\n");

@@ -20,8 +20,8 @@ public:
     void massiv1();  // tabulates x^3 into mass, then prints "\n"
     void massiv2();  // tabulates x^2 into mass, then prints "y=x^2 \n"
 
-    void vivod() const;
-    void zapis(const char* Zapis) const;
+    // Prints the table and writes it to the file Zapis.
+    void vivod_i_zapis(const char* Zapis) const;
 
     // Replaces the table by its resampling onto the grid of step __step over
     // [__start, __ending], printing every new point and appending it to "interpol.txt".

@@ -13,14 +13,12 @@ void dialogue(edge::Console& con)
 
     functya F1(con, start, end, step);
     F1.massiv1();
-    F1.vivod();
-    F1.zapis(core::f1_file);
+    F1.vivod_i_zapis(core::f1_file);
     con.say("\n \n");
 
     functya F2(con, start, end, step);
     F2.massiv2();
-    F2.vivod();
-    F2.zapis(core::f2_file);
+    F2.vivod_i_zapis(core::f2_file);
     con.say("\n \n");
 
     const int choice = con.read_int(

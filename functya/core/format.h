@@ -5,6 +5,7 @@
 // inf, -inf and nan (never -nan).
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 namespace core {
@@ -17,5 +18,34 @@ char* format_number(char* first, double v);
 char* format_index(char* first, int i);
 
 std::string format_number(double v);
+
+// A number's or an index's text in a room of number_room chars, formatted once for
+// several lines that show it. put_formatted copies the whole room, a copy of fixed
+// length, which costs less than one of the text's own length.
+struct FormattedNumber {
+    explicit FormattedNumber(double v) : size(static_cast<std::size_t>(format_number(text, v) - text)) {}
+    explicit FormattedNumber(int i) : size(static_cast<std::size_t>(format_index(text, i) - text)) {}
+    // Turns the text of index i (0 or more) into that of i + 1, for lines that count up.
+    void next_index()
+    {
+        std::size_t d = size;
+        while (d > 0 && text[d - 1] == '9') text[--d] = '0';
+        if (d > 0) {
+            ++text[d - 1];
+        } else {  // 9...9 + 1 = 10...0
+            std::memmove(text + 1, text, size++);
+            text[0] = '1';
+        }
+    }
+    char text[number_room] = {};
+    std::size_t size;
+};
+
+// Writes f at first (number_room chars available) and returns the end of its text.
+inline char* put_formatted(char* first, const FormattedNumber& f)
+{
+    std::memcpy(first, f.text, number_room);
+    return first + f.size;
+}
 
 }  // namespace core

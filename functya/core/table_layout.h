@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -33,12 +34,46 @@ inline constexpr const char* log_file = "interpol.txt";
 
 enum class TableLayout { wide, narrow, log };
 
+// A layout is its three fixed texts: before the index, between the index and the value,
+// and after the value.
+struct LayoutTexts {
+    std::string_view before_index, before_value, after_value;
+};
+
+constexpr LayoutTexts layout_texts(TableLayout layout)
+{
+    switch (layout) {
+    case TableLayout::wide: return {"                  X=", "                  Y=", " \n"};
+    case TableLayout::narrow: return {"X=", "        Y=", " \n"};
+    case TableLayout::log: return {"y(", ") =", " \n"};
+    }
+    return {};
+}
+
+inline char* put_text(char* first, std::string_view s)
+{
+    std::memcpy(first, s.data(), s.size());
+    return first + s.size();
+}
+
 // The longest line a layout composes, its line end included.
 inline constexpr std::size_t table_line_room = 2 * 20 + 2 * number_room + 2;
 
 // Composes the line of point i with value v at first (table_line_room chars available)
 // and returns its end.
 char* compose_table_line(TableLayout layout, char* first, int i, double v);
+// The same with the index and the value formatted before. Inline, so that a layout known
+// where it is called gives copies of fixed lengths.
+inline char* compose_table_line(TableLayout layout, char* first, const FormattedNumber& i,
+                                const FormattedNumber& v)
+{
+    const LayoutTexts t = layout_texts(layout);
+    first = put_text(first, t.before_index);
+    first = put_formatted(first, i);
+    first = put_text(first, t.before_value);
+    first = put_formatted(first, v);
+    return put_text(first, t.after_value);
+}
 
 // The fields of a line, its line end taken off.
 struct TableLineFields {

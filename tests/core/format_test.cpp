@@ -116,3 +116,26 @@ TEST(IndexFormat, Decimal)
 }
 
 }  // namespace
+
+namespace {
+
+// Counted up from 0, an index's text is format_index's at every step, across each new
+// digit; the number's copy gives its text alone.
+TEST(FormattedNumber, NextIndexCountsAsFormatIndexDoes)
+{
+    core::FormattedNumber index(0);
+    for (int i = 0; i <= 1'000'001; ++i, index.next_index()) {
+        const core::FormattedNumber direct(i);
+        ASSERT_EQ(std::string(index.text, index.size), std::string(direct.text, direct.size)) << i;
+    }
+    core::FormattedNumber last(2147483646);
+    last.next_index();
+    EXPECT_EQ(std::string(last.text, last.size), "2147483647");
+
+    char line[2 * core::number_room];
+    const core::FormattedNumber v(-1.23457e-100);
+    char* end = core::put_formatted(core::put_formatted(line, v), index);
+    EXPECT_EQ(std::string(line, end), "-1.23457e-1001000002");
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -185,6 +186,36 @@ TEST(Tabulate2Log, TwoRunsLeaveBothRunsPoints)
     const Result run = run_program(program("tabulate2"), "0 1 0.5 3 0.5", s.dir());
     EXPECT_EQ(run.files.at("interpol.txt"), log_lines({"0", "0.1875", "0.375", "1.1875", "2"}) +
                                                 log_lines({"0", "0.03125", "1"}));
+}
+
+// A log whose last line was cut off (a full disk, a kill in the middle of a write) gets a
+// line end before this run's points; any other log is appended to as it is.
+TEST(Tabulate2Log, CutOffLastLineIsEndedBeforeTheNewPoints)
+{
+    struct Case {
+        std::string before;
+        std::string between;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {log_lines({"1"}), ""},
+        {log_lines({"1"}) + "y(1) =0.", "\n"},
+        {"y(0) =1 ", "\n"},
+        {"y", "\n"},
+    };
+    for (const Case& c : cases) {
+        Scratch s;
+        std::string bytes = c.before;
+        if (windows_programs())  // the Windows programs' files have CR LF line ends
+            for (std::size_t at = 0; (at = bytes.find('\n', at)) != std::string::npos; at += 2)
+                bytes.insert(at, "\r");
+        std::ofstream(s.dir() / "interpol.txt", std::ios::binary) << bytes;
+        const Result run = run_program(program("tabulate2"), "0 1 0.5 1 0.25", s.dir());
+        EXPECT_EQ(run.files.at("interpol.txt"),
+                  c.before + c.between + log_lines({"0", "0.1875", "0.375", "1.1875", "2"}))
+            << c.before;
+        EXPECT_EQ(run.status, 0) << c.before;
+    }
 }
 
 // The quotient is nan at x = 0 (0/0); the nodes beside it keep their values when
