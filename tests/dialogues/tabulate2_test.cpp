@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -296,6 +298,28 @@ TEST(Tabulate2Log, LogThatFillsUpMidRunKeepsWhatWasWrittenBefore)
     EXPECT_EQ(run.status, 1);
 }
 
+// Checks that the log holds the points 0, 1, 2, ... each on a whole line, and gives how
+// many; 0 after a failure.
+std::size_t whole_points_logged(const std::string& log)
+{
+    std::size_t lines = 0, at = 0;
+    while (at < log.size()) {
+        const std::string head = "y(" + std::to_string(lines) + ") =";
+        if (log.compare(at, head.size(), head) != 0) {
+            ADD_FAILURE() << "line " << lines << " is not point " << lines;
+            return 0;
+        }
+        const std::size_t end = log.find(" \n", at);
+        if (end == std::string::npos) {
+            ADD_FAILURE() << "line " << lines << " is cut off";
+            return 0;
+        }
+        at = end + 2;
+        ++lines;
+    }
+    return lines;
+}
+
 TEST(Tabulate2Log, PointsShownBeforeTheRunIsKilledAreInTheLog)
 {
     if (windows_programs()) GTEST_SKIP() << "a kill of wine need not stop the program at once";
@@ -303,18 +327,26 @@ TEST(Tabulate2Log, PointsShownBeforeTheRunIsKilledAreInTheLog)
     // 20001 resampled points; the tables before them have three lines each.
     const Result run = run_killed_at(program("tabulate2"), "0 1 0.5 1 5e-5", s.dir(), "y(10000) = ");
     ASSERT_EQ(run.status, 128 + SIGKILL) << "the run ended before it was killed";
-    // Point i's log line is written before point i + 1 is shown, and each goes whole.
-    const std::string& log = run.files.at("interpol.txt");
-    std::size_t lines = 0, at = 0;
-    while (at < log.size()) {
-        const std::string head = "y(" + std::to_string(lines) + ") =";
-        ASSERT_EQ(log.compare(at, head.size(), head), 0) << "line " << lines;
-        const std::size_t end = log.find(" \n", at);
-        ASSERT_NE(end, std::string::npos) << "line " << lines << " is cut off";
-        at = end + 2;
-        ++lines;
+    // Every point shown is in the log, each line whole.
+    EXPECT_GE(whole_points_logged(run.files.at("interpol.txt")), 10000u);
+}
+
+// The same run with the test's own standard input closed (`0<&-`, as CI may start it):
+// the pipe the harness reads the output from must not take the child's descriptor 0.
+TEST(Tabulate2Log, KilledRunWhileTheTestsStandardInputIsClosed)
+{
+    if (windows_programs()) GTEST_SKIP() << "a kill of wine need not stop the program at once";
+    const int saved = dup(0);  // -1 when it is closed already
+    if (saved >= 0) close(0);
+    Scratch s;
+    const Result run = run_killed_at(program("tabulate2"), "0 1 0.5 1 5e-5", s.dir(), "y(10000) = ");
+    if (saved >= 0) {
+        dup2(saved, 0);
+        close(saved);
     }
-    EXPECT_GE(lines, 10000u);
+    ASSERT_EQ(run.status, 128 + SIGKILL) << "the run ended before it was killed: " << run.err;
+    EXPECT_NE(run.out.find("y(10000) = "), std::string::npos);
+    EXPECT_GE(whole_points_logged(run.files.at("interpol.txt")), 10000u);
 }
 
 TEST(Tabulate2Files, NoFileCanBeCreated)

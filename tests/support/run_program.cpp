@@ -78,6 +78,17 @@ const char* runner_command()
     return runner && *runner ? runner : nullptr;
 }
 
+// The descriptor moved above 2 where it is one of them, so that the child's dup2 onto its
+// standard streams cannot close it first: pipe() takes 0 when standard input is closed.
+int above_standard_streams(int fd)
+{
+    if (fd > 2) return fd;
+    const int moved = fcntl(fd, F_DUPFD, 3);
+    if (moved < 0) throw std::runtime_error("fcntl failed");
+    close(fd);
+    return moved;
+}
+
 int exit_status(int wstatus)
 {
     if (WIFEXITED(wstatus)) return WEXITSTATUS(wstatus);
@@ -201,6 +212,7 @@ Result run_killed_at(const std::string& path, const std::string& input, const fs
     write_file(io.dir() / "in", input);
     int pipe_fds[2];
     if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
+    for (int& fd : pipe_fds) fd = above_standard_streams(fd);
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
