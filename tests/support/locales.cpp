@@ -6,12 +6,32 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+
+#if defined(__GLIBC__)
+#include <gnu/libc-version.h>
+#endif
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Compiled locales hold only for the C library that compiled them: the cache is one per
+// version, so that an upgrade never loads the old files.
+std::string cache_name()
+{
+#if defined(__GLIBC__)
+    return std::string("tabulate-locales-glibc-") + gnu_get_libc_version();
+#else
+    return "tabulate-locales";
+#endif
+}
+
+}  // namespace
+
 std::string russian_locales()
 {
-    const fs::path dir = fs::temp_directory_path() / "tabulate-locales";
+    const fs::path dir = fs::temp_directory_path() / cache_name();
     const auto ready = [](const fs::path& d) {
         return fs::exists(d / "ru_RU.UTF-8" / "LC_NUMERIC") && fs::exists(d / "RUS" / "LC_NUMERIC") &&
                fs::exists(d / "ru_RU" / "LC_CTYPE");

@@ -5,5 +5,6 @@
 
 #include <string>
 
-// The directory, or "" when the locales could not be generated.
+// The directory (in the temporary folder, one per version of the C library), or "" when
+// the locales could not be generated.
 std::string russian_locales();
