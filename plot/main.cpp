@@ -14,6 +14,8 @@
 #include "encoder.h"
 #include "draw.h"
 #include "options.h"
+#include "picture_file.h"
+#include "platform.h"
 #include "run_files.h"
 #include "table_file.h"
 
@@ -72,37 +74,12 @@ const edge::Encoder& text()
 
 void message(const std::string& m) { std::cerr << text()("tabulate-plot: " + m + "\n") << std::flush; }
 
-// The picture is written under a temporary name beside it and renamed when complete,
-// so that a failed run leaves no part of a picture.
-std::string temporary;
-
-void remove_temporary()
+// PLplot ends the process on an error of its own: the message says so in Russian, and
+// the temporary picture file goes with the process.
+int on_plplot_exit(const char* what)
 {
-    if (temporary.empty()) return;
-    std::error_code ec;
-    fs::remove(temporary, ec);
-    temporary.clear();
-}
-
-int on_plplot_exit(const char*)
-{
-    remove_temporary();
-    return 1;
-}
-
-// Creates the temporary file beside `target`, which no one else has.
-std::string create_temporary(const fs::path& target)
-{
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const fs::path name = target.parent_path() /
-                              ("." + target.filename().string() + "." + std::to_string(attempt) + ".tmp");
-        if (std::FILE* f = std::fopen(name.string().c_str(), "wbx")) {
-            std::fclose(f);
-            return name.string();
-        }
-        if (errno != EEXIST) break;
-    }
-    throw std::runtime_error(target.string() + ": не удалось создать файл рядом с ним: " + std::strerror(errno));
+    message(std::string("PLplot прервал рисование картинки: ") + (what ? what : ""));
+    std::exit(1);
 }
 
 int run(const std::vector<std::string>& args)
@@ -124,12 +101,16 @@ int run(const std::vector<std::string>& args)
 
     std::error_code ec;
     if (!fs::is_directory(options.dir, ec)) {
-        message("нет каталога " + options.dir);
+        if (!ec || ec == std::errc::no_such_file_or_directory)
+            message(ec ? "нет каталога " + options.dir : options.dir + " — не каталог");
+        else
+            message("не удалось открыть каталог " + options.dir + ": " + platform::user_error_text(ec.value()));
         return 1;
     }
     plot::Picture picture;
-    picture.file = options.output.empty() ? (fs::path(options.dir) / "plot.png").string() : options.output;
-    picture.format = plot::format_of(picture.file);
+    const std::string target =
+        options.output.empty() ? (fs::path(options.dir) / "plot.png").string() : options.output;
+    picture.format = plot::format_of(target);
     picture.width = options.width;
     picture.height = options.height;
     picture.grid = options.grid;
@@ -147,6 +128,9 @@ int run(const std::vector<std::string>& args)
     } catch (const plot::BadLine& e) {
         std::cerr << text()(std::string(e.what()) + "\n");
         return 1;
+    } catch (const std::bad_alloc&) {
+        message("не хватило памяти, чтобы прочитать таблицы каталога " + options.dir);
+        return 1;
     } catch (const std::exception& e) {
         message(e.what());
         return 1;
@@ -155,20 +139,16 @@ int run(const std::vector<std::string>& args)
     if (tables.program == plot::Program::first && options.interpolation)
         message("--interpolation-step: у первой программы нет интерполяции, шаг не нужен");
 
-    const std::string target = picture.file;
     try {
-        temporary = create_temporary(target);
-        picture.file = temporary;
+        plot::PictureFile file(target, picture.format);
+        picture.stream = file.stream();
         plsexit(on_plplot_exit);
         plot::draw(tables, picture);
-        fs::rename(temporary, target);
-        temporary.clear();
-    } catch (const fs::filesystem_error& e) {
-        remove_temporary();
-        message(target + ": не удалось записать картинку: " + e.code().message());
+        file.commit();
+    } catch (const std::bad_alloc&) {
+        message("не хватило памяти, чтобы нарисовать картинку " + target);
         return 1;
     } catch (const std::exception& e) {
-        remove_temporary();
         message(e.what());
         return 1;
     }
@@ -179,5 +159,6 @@ int run(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
+    plot::open_standard_descriptors();
     return run(std::vector<std::string>(argv + 1, argv + argc));
 }

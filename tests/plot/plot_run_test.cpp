@@ -177,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
         Drawn{"tabulate2", "0 1 0.1 1 0.05\n", {}, {resampled_purple, fit_red}, {}, {"сумма F1 + F2"}},
         // Values from near -DBL_MAX to near DBL_MAX, whose range overflows a double.
         Drawn{"tabulate2", "-5.6e102 5.6e102 5.6e102 1 5.6e102\n", {}, {f3_green}, {fit_red},
-              {"y · 10⁻¹⁰", "aprocsimation.txt:", "только nan и inf"}}),
+              {"1.5·10³⁰⁸", "-1.5·10³⁰⁸", "aprocsimation.txt:", "только nan и inf"}}),
     [](const auto& info) { return std::to_string(info.index) + "_" + info.param.program; });
 
 // The texts of the SVG's tspan elements: the tick labels, the legend, the notes.
@@ -264,6 +264,8 @@ TEST_P(PlotBadInput, MessageStatusOneAndNoPicture)
 }
 
 const std::string n2 = "X=0        Y=0 \nX=1        Y=1 \n";
+const std::string n3 = n2 + "X=2        Y=8 \n";
+const std::string log3 = "y(0) =0 \ny(1) =1 \ny(2) =8 \n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlotBadInput,
@@ -275,9 +277,25 @@ INSTANTIATE_TEST_SUITE_P(
         Bad{"malformed log", {{"F1.txt", n2}, {"interpol.txt", "y(0) =1 \ny(5) =1 \n"}, {"aprocsimation.txt", n2}}, {},
             "./interpol.txt:2: ожидался номер 0 (начало запуска) или 1"},
         Bad{"output directory missing", {{"F1.txt", n2}}, {"-o", "no/such/dir/plot.png"},
-            "no/such/dir/plot.png: не удалось создать файл"},
+            "tabulate-plot: не удалось записать картинку no/such/dir/plot.png: No such file or directory\n"},
         Bad{"output is a directory", {{"F1.txt", n2}, {"plot.png/", ""}}, {},
-            "plot.png: не удалось записать картинку"},
+            "tabulate-plot: не удалось записать картинку ./plot.png: Is a directory\n"},
+        // PLplot's family number "%n" is not read into the names.
+        Bad{"family number in the name", {{"F1.txt", n2}}, {"-o", "sub%n/c.png"},
+            "tabulate-plot: не удалось записать картинку sub%n/c.png: No such file or directory\n"},
+        // Abscissas beyond the doubles (x_2 = 3e308), and ones a double cannot tell apart.
+        Bad{"abscissas overflow", {{"F1.txt", n3}}, {"--start", "1e308", "--step", "1e308"},
+            "tabulate-plot: --start 1e+308 --step 1e+308: абсциссы x = i·H + X таблицы F1.txt (точек: 3) выходят "
+            "за пределы чисел double (от 1e+308 до inf), такой оси x не нарисовать\n"},
+        Bad{"abscissas too close", {{"F1.txt", n3}}, {"--start", "1e300", "--step", "1e-300"},
+            "tabulate-plot: --start 1e+300 --step 1e-300: абсциссы таблицы F1.txt (точек: 3) от 1e+300 до 1e+300 "
+            "в числах double неразличимы, такой оси x не нарисовать\n"},
+        Bad{"interpolation abscissas overflow", {{"F1.txt", n2}, {"aprocsimation.txt", n3}, {"interpol.txt", log3}},
+            {"--start", "1e308", "--step", "1e307", "--interpolation-step", "1e308"},
+            "--start 1e+308 --interpolation-step 1e+308: абсциссы x = i·H + X таблицы aprocsimation.txt "
+            "(точек: 3) выходят за пределы чисел double (от 1e+308 до inf)"},
+        Bad{"picture too large", {{"F1.txt", n2}}, {"--size", "20000x20000"},
+            "--size: ожидалось ШИРИНАxВЫСОТА, каждая от 16 до 8000 пикселей"},
         Bad{"picture format", {{"F1.txt", n2}}, {"-o", "F2.txt"}, "картинка пишется в файл .png, .svg или .pdf"},
         Bad{"unknown option", {{"F1.txt", n2}}, {"--colour", "red"}, "неизвестный параметр «--colour»"},
         Bad{"step without start", {{"F1.txt", n2}}, {"--step", "0.1"}, "вместе с --start"}),

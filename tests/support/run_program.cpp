@@ -98,6 +98,10 @@ int exit_status(int wstatus)
         // Ignored, SIGXFSZ leaves the failed write to report EFBIG.
         if (signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
     }
+    if (options.memory_limit > 0) {
+        const rlimit limit{static_cast<rlim_t>(options.memory_limit), static_cast<rlim_t>(options.memory_limit)};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+    }
     for (const std::string& setting : options.env) putenv(const_cast<char*>(setting.c_str()));
     if (options.time_limit > 0) {
         const rlimit megabyte{1 << 20, 1 << 20};
@@ -182,6 +186,7 @@ Result run_program(const std::string& path, const std::string& input, const fs::
         dup2(err, 2);
         if (options.stdin_closed) close(0);
         if (options.stdout_closed) close(1);
+        if (options.stderr_closed) close(2);
         start(exe, dir, options);
     }
     int wstatus = 0;
