@@ -5,6 +5,8 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,7 @@
 #include "windows1251.h"
 #include "locales.h"
 #include "run_program.h"
+#include "tick_label.h"
 
 namespace fs = std::filesystem;
 
@@ -205,6 +208,148 @@ TEST(PlotRun, TheAxesSpanTheTablesAndNoMore)
     for (const char* tick : {"0", "0.0", "1.0", "1.5"})
         EXPECT_EQ(std::find(labels.begin(), labels.end(), tick), labels.end()) << tick;
 }
+
+// A text of the SVG: its anchor ("start", "middle", "end"), where it stands on the page
+// (y from the bottom, as PLplot writes it), and what it says.
+struct SvgText {
+    std::string anchor;
+    double x = 0, y = 0;
+    std::string text;
+};
+
+std::vector<SvgText> svg_texts(const std::string& svg)
+{
+    const std::string all = svg_text(svg);
+    std::vector<SvgText> texts;
+    for (std::size_t at = all.find("<text"); at != std::string::npos; at = all.find("<text", at + 1)) {
+        const std::size_t end = all.find("</text>", at);
+        const std::string element = all.substr(at, end - at);
+        SvgText t;
+        const std::size_t a = element.find("text-anchor=\"");
+        if (a != std::string::npos) t.anchor = element.substr(a + 13, element.find('"', a + 13) - a - 13);
+        const std::size_t m = element.find("matrix(");
+        if (m != std::string::npos) {
+            std::istringstream numbers(element.substr(m + 7));
+            double skip;
+            numbers >> skip >> skip >> skip >> skip >> t.x >> t.y;
+        }
+        for (std::size_t span = element.find("<tspan"); span != std::string::npos;
+             span = element.find("<tspan", span + 1)) {
+            const std::size_t begin = element.find('>', span) + 1;
+            t.text += element.substr(begin, element.find("</tspan>", begin) - begin);
+        }
+        texts.push_back(t);
+    }
+    return texts;
+}
+
+// The finite values of a table file or of the last block of interpol.txt.
+std::vector<long double> file_values(const std::string& bytes)
+{
+    std::vector<long double> values;
+    std::istringstream lines(bytes);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t y = line.find("Y=") != std::string::npos ? line.find("Y=") + 2 : line.find(") =") + 3;
+        if (line.rfind("y(0)", 0) == 0) values.clear();  // a block of the log begins
+        const long double v = std::strtold(line.c_str() + y, nullptr);
+        if (std::isfinite(v)) values.push_back(v);
+    }
+    return values;
+}
+
+std::size_t line_count(const std::string& bytes) { return std::count(bytes.begin(), bytes.end(), '\n'); }
+
+// The labels a reader sees span the values: within the range and its margins, and
+// reaching near both its ends; a single value gets at least 1 on each side.
+void expect_labels_span(std::vector<long double> labels, long double low, long double high, const std::string& what)
+{
+    SCOPED_TRACE(what);
+    std::sort(labels.begin(), labels.end());
+    ASSERT_GE(labels.size(), 3u);
+    if (low == high) {
+        const long double around = std::max(1.0L, std::fabs(low) * 0.1L);
+        low -= around;
+        high = std::min<long double>(high + around, DBL_MAX);
+    }
+    const long double width = high - low;
+    EXPECT_GE(labels.front(), low - 0.1L * width) << labels.front();
+    EXPECT_LE(labels.back(), high + 0.1L * width) << labels.back();
+    EXPECT_LE(labels.front(), low + 0.3L * width) << labels.front() << " for " << low;
+    EXPECT_GE(labels.back(), high - 0.3L * width) << labels.back() << " for " << high;
+}
+
+struct Ticks {
+    std::string name;
+    const char* program;
+    std::string input;
+    std::vector<std::string> grid;  // the options that give x
+    double start = 0, step = 1, interpolation_step = 1;
+    std::vector<std::string> top;  // the files of the upper panel (the only one of the first program)
+    friend void PrintTo(const Ticks& t, std::ostream* os) { *os << t.name; }
+};
+
+class PlotTicks : public ::testing::TestWithParam<Ticks> {};
+
+TEST_P(PlotTicks, TheTickLabelsSpanTheTables)
+{
+    const Ticks& t = GetParam();
+    Scratch s;
+    const Result dialogue = run_program(program(t.program), t.input, s.dir());
+    ASSERT_EQ(dialogue.status, 0);
+    std::vector<std::string> args = t.grid;
+    args.insert(args.end(), {"-o", "t.svg"});
+    const Result run = plot(s.dir(), args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    // x labels are centred under the axis, y labels end at it; the second program's
+    // upper panel is the page's upper half.
+    const bool one_panel = std::string(t.program) == "tabulate1";
+    std::map<std::string, std::vector<long double>> labels;
+    for (const SvgText& text : svg_texts(file(run, "t.svg")))
+        if (const auto v = tick_value(text.text); v && (text.anchor == "middle" || text.anchor == "end"))
+            labels[std::string(text.anchor == "middle" ? "x" : "y") + (one_panel || text.y > 400 ? " upper" : " lower")]
+                .push_back(*v);
+
+    std::vector<long double> upper;
+    for (const std::string& name : t.top) {
+        const std::vector<long double> v = file_values(file(run, name));
+        upper.insert(upper.end(), v.begin(), v.end());
+    }
+    ASSERT_FALSE(upper.empty());
+    const auto [low, high] = std::minmax_element(upper.begin(), upper.end());
+    expect_labels_span(labels["y upper"], *low, *high, "y of " + t.top.front() + "...");
+    const long double points = static_cast<long double>(line_count(file(run, "F1.txt")));
+    expect_labels_span(labels["x upper"], t.start, t.start + (points - 1) * t.step, "x of F1.txt");
+    if (one_panel) return;
+
+    std::vector<long double> lower = file_values(file(run, "interpol.txt"));
+    const std::vector<long double> fit = file_values(file(run, "aprocsimation.txt"));
+    lower.insert(lower.end(), fit.begin(), fit.end());
+    const auto [l, h] = std::minmax_element(lower.begin(), lower.end());
+    expect_labels_span(labels["y lower"], *l, *h, "y of interpol.txt and aprocsimation.txt");
+    const long double resampled = static_cast<long double>(line_count(file(run, "aprocsimation.txt")));
+    expect_labels_span(labels["x lower"], t.start, t.start + (resampled - 1) * t.interpolation_step,
+                       "x of aprocsimation.txt");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Magnitudes, PlotTicks,
+    ::testing::Values(
+        Ticks{"large_first", "tabulate1", "0 1000 10 20 1\n", {"--start", "0", "--step", "10"}, 0, 10, 1,
+              {"F1.txt", "F2.txt", "f3.txt", "SUM.txt"}},
+        Ticks{"small_first", "tabulate1", "0 0.01 0.001 0.002 1\n", {"--start", "0", "--step", "0.001"}, 0, 0.001, 1,
+              {"F1.txt", "F2.txt", "f3.txt", "SUM.txt"}},
+        // x from -1e308 to 1e308, whose width does not fit in a double; one finite y.
+        Ticks{"huge_x_first", "tabulate1", "-1e308 1e308 1e308 1e308 1\n", {"--start", "-1e308", "--step", "1e308"},
+              -1e308, 1e308, 1, {"F1.txt", "F2.txt", "f3.txt", "SUM.txt"}},
+        Ticks{"large_second", "tabulate2", "0 1000 100 1 50\n",
+              {"--start", "0", "--step", "100", "--interpolation-step", "50"}, 0, 100, 50, {"F1.txt", "F2.txt", "f3.txt"}},
+        Ticks{"small_second", "tabulate2", "0 0.01 0.001 1 0.0005\n",
+              {"--start", "0", "--step", "0.001", "--interpolation-step", "0.0005"}, 0, 0.001, 0.0005,
+              {"F1.txt", "F2.txt", "f3.txt"}},
+        // y from near -DBL_MAX to near DBL_MAX, x the index.
+        Ticks{"huge_y_second", "tabulate2", "-5.6e102 5.6e102 5.6e102 1 5.6e102\n", {}, 0, 1, 1,
+              {"F1.txt", "F2.txt", "f3.txt"}}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(PlotRun, DefaultPictureIsPlotPngInTheDirectory)
 {
