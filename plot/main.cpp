@@ -107,6 +107,11 @@ int run(const std::vector<std::string>& args)
             message("не удалось открыть каталог " + options.dir + ": " + platform::user_error_text(ec.value()));
         return 1;
     }
+    // The files are looked up in it: a directory that cannot be searched is said to be so.
+    if (!fs::exists(fs::status(fs::path(options.dir) / ".", ec))) {
+        message("не удалось открыть каталог " + options.dir + ": " + platform::user_error_text(ec.value()));
+        return 1;
+    }
     plot::Picture picture;
     const std::string target =
         options.output.empty() ? (fs::path(options.dir) / "plot.png").string() : options.output;

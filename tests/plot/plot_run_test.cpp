@@ -4,8 +4,15 @@
 
 #include <png.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cfloat>
+#include <csignal>
+#include <cstring>
+#include <functional>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -483,6 +490,271 @@ TEST(PlotCommandLine, MessagesInTheCharsetOfTheLocale)
     iso.env = {"LOCPATH=" + locales, "LC_ALL=", "LC_CTYPE=", "LANG=ru_RU"};  // ISO-8859-5
     const Result help = run_program(TABULATE_PLOT_PATH, "", s.dir(), iso);
     EXPECT_EQ(help.out.rfind("\xB8\xE1\xDF\xDE\xDB\xEC\xD7\xDE\xD2\xD0\xDD\xD8\xD5:", 0), 0u);  // Использование:
+}
+
+// The pictures of a first program's run in a scratch directory, and their bytes.
+class PictureFaults : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(run_program(program("tabulate1"), "0 1 0.1 0.2 1\n", s.dir()).status, 0);
+        for (const char* name : {"keep.png", "keep.svg", "keep.pdf"}) {
+            const Result good = plot(s.dir(), {"-o", name});
+            ASSERT_EQ(good.status, 0);
+            kept[name] = file(good, name);
+        }
+        before = run_program(program("tabulate1"), "", s.dir(), no_run()).files;
+    }
+    // Options that only list the directory's files.
+    static RunOptions no_run()
+    {
+        RunOptions o;
+        o.args = {"--version"};
+        return o;
+    }
+    Scratch s;
+    std::map<std::string, std::string> kept;    // the good pictures
+    std::map<std::string, std::string> before;  // every file, tables and good pictures
+};
+
+TEST_F(PictureFaults, APictureThatCannotBeWrittenWholeFailsAndLeavesTheOldOne)
+{
+    // Each picture takes more than 8 KB.
+    for (const auto& [name, bytes] : kept) {
+        ASSERT_GT(bytes.size(), 8192u) << name;
+        RunOptions o = plot_args({"-o", name});
+        o.file_size_limit = 8192;  // SIGXFSZ ignored, the write past it fails
+        const Result run = run_program(TABULATE_PLOT_PATH, "", s.dir(), o);
+        EXPECT_EQ(run.status, 1) << name;
+        EXPECT_EQ(run.err, "tabulate-plot: не удалось записать картинку " + name + ": File too large\n");
+        EXPECT_EQ(run.files, before) << name << ": the old picture as it was, no other file left";
+    }
+}
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ASAN
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define UNDER_ASAN
+#endif
+
+TEST_F(PictureFaults, AnImageCairoCannotAllocateFailsAndLeavesTheOldOne)
+{
+#if defined(UNDER_ASAN)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit leaves";
+#endif
+    // 8000x8000 pixels take 256 MB, beyond a limit of 200 MB.
+    RunOptions o = plot_args({"--size", "8000x8000", "-o", "keep.png"});
+    o.memory_limit = 200LL << 20;
+    const Result run = run_program(TABULATE_PLOT_PATH, "", s.dir(), o);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("tabulate-plot: не удалось записать картинку keep.png: PLplot записал её не целиком"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.files, before);
+}
+
+TEST_F(PictureFaults, OutOfMemoryIsOneRussianMessage)
+{
+#if defined(UNDER_ASAN)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit leaves";
+#endif
+    // Limits from too little to start to enough to draw, 64 KB apart: somewhere between,
+    // the reading runs out of memory.
+    int out_of_memory = 0;
+    for (long long limit = 4LL << 20; limit <= 16LL << 20; limit += 64 << 10) {
+        RunOptions o = plot_args({"-o", "keep.png"});
+        o.memory_limit = limit;
+        const Result run = run_program(TABULATE_PLOT_PATH, "", s.dir(), o);
+        EXPECT_EQ(run.err.find("bad_alloc"), std::string::npos) << limit << ": " << run.err;
+        if (run.err == "tabulate-plot: не хватило памяти, чтобы прочитать таблицы каталога .\n") {
+            ++out_of_memory;
+            EXPECT_EQ(run.status, 1);
+        }
+        EXPECT_EQ(file(run, "keep.png"), kept["keep.png"]) << limit;
+    }
+    EXPECT_GT(out_of_memory, 0) << "no limit let the program start and not read the tables";
+}
+
+// A small tmpfs mounted in the scratch directory, when the test may mount one (root).
+class SmallFileSystem {
+public:
+    SmallFileSystem(const fs::path& at, const char* size) : at_(at)
+    {
+        fs::create_directory(at);
+        mounted_ = std::system(("mount -t tmpfs -o size=" + std::string(size) + " tmpfs '" + at.string() +
+                                "' 2>/dev/null")
+                                   .c_str()) == 0;
+    }
+    ~SmallFileSystem()
+    {
+        if (mounted_) std::system(("umount '" + at_.string() + "'").c_str());
+    }
+    bool mounted() const { return mounted_; }
+
+private:
+    fs::path at_;
+    bool mounted_ = false;
+};
+
+TEST_F(PictureFaults, AFullFileSystemFailsAndLeavesTheOldPicture)
+{
+    // 128 KB: the tables and the old picture, and too little room for a new one.
+    const SmallFileSystem full(s.dir() / "full", "128k");
+    if (!full.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here (not root, or no mount allowed)";
+    for (const auto& [name, bytes] : before)
+        if (name.find(".txt") != std::string::npos || name == "keep.png")
+            std::ofstream(s.dir() / "full" / name, std::ios::binary) << bytes;
+    std::map<std::string, std::string> in_full;
+    for (const auto& entry : fs::directory_iterator(s.dir() / "full"))
+        in_full[entry.path().filename().string()] = file(Result{"", "", 0, before}, entry.path().filename().string());
+    RunOptions o = plot_args({"--size", "1600x1200", "-o", "keep.png"});
+    const Result run = run_program(TABULATE_PLOT_PATH, "", s.dir() / "full", o);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "tabulate-plot: не удалось записать картинку keep.png: No space left on device\n");
+    EXPECT_EQ(run.files, in_full);
+}
+
+TEST_F(PictureFaults, AKilledRunLeavesNoTemporaryFile)
+{
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // The signals as a user's shell leaves them, whatever the test runner did.
+            for (int s : {SIGTERM, SIGHUP, SIGINT}) std::signal(s, SIG_DFL);
+            if (chdir(s.dir().c_str()) != 0) _exit(126);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 2);
+            execl(TABULATE_PLOT_PATH, "tabulate-plot", "--size", "8000x8000", "-o", "big.png", nullptr);
+            _exit(127);
+        }
+        // Killed while the picture is being drawn into its temporary file.
+        bool temporary = false;
+        for (int wait = 0; wait < 1000 && !temporary; ++wait) {
+            for (const auto& entry : fs::directory_iterator(s.dir()))
+                temporary = temporary || entry.path().filename().string().rfind(".big.png.", 0) == 0;
+            if (!temporary) usleep(5000);
+        }
+        EXPECT_TRUE(temporary);
+        kill(pid, signal);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_EQ(run_program(program("tabulate1"), "", s.dir(), no_run()).files, before);
+    }
+}
+
+TEST_F(PictureFaults, TemporaryNamesOfOthersDoNotStopIt)
+{
+    // A hundred names of the temporary files an older version made.
+    for (int i = 0; i < 100; ++i) std::ofstream(s.dir() / (".plot.png." + std::to_string(i) + ".tmp")) << "x";
+    const Result run = plot(s.dir(), {});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(read_png(file(run, "plot.png")).width, 1200);
+    EXPECT_EQ(file(run, ".plot.png.99.tmp"), "x");
+    EXPECT_EQ(run.files.size(), before.size() + 101);
+}
+
+TEST_F(PictureFaults, NamesAreNeverPLplotsPatterns)
+{
+    // "%n" is PLplot's family number, in a name it is left as it is.
+    const Result run = plot(s.dir(), {"-o", "a%nb.png"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(read_png(file(run, "a%nb.png")).width, 1200);
+    EXPECT_EQ(run.files.size(), before.size() + 1);
+
+    fs::create_directory(s.dir() / "run%n");
+    for (const auto& [name, bytes] : before)
+        if (name.find(".txt") != std::string::npos) std::ofstream(s.dir() / "run%n" / name, std::ios::binary) << bytes;
+    const Result in_dir = plot(s.dir(), {"run%n"});
+    EXPECT_EQ(in_dir.status, 0) << in_dir.err;
+    EXPECT_EQ(read_png(file(plot(s.dir() / "run%n", {"--version"}), "plot.png")).width, 1200);
+}
+
+TEST_F(PictureFaults, WithStandardErrorClosedNothingGoesIntoThePicture)
+{
+    // Fontconfig complains on standard error while the picture is open, which would take
+    // descriptor 2 if it were free.
+    RunOptions o = plot_args({"-o", "closed.png"});
+    o.env.push_back("FONTCONFIG_FILE=/nonexistent");
+    o.stderr_closed = true;
+    const Result run = run_program(TABULATE_PLOT_PATH, "", s.dir(), o);
+    EXPECT_EQ(run.status, 0);
+    const std::string png = file(run, "closed.png");
+    EXPECT_EQ(png.rfind("\x89PNG", 0), 0u) << png.substr(0, 40);
+    EXPECT_EQ(read_png(png).width, 1200);
+}
+
+struct Unreadable {
+    std::string name;
+    std::function<void(const fs::path&)> make;  // in the directory with the tables
+    std::vector<std::string> args;
+    bool unprivileged;  // root reads any directory
+    std::string message;
+    friend void PrintTo(const Unreadable& u, std::ostream* os) { *os << u.name; }
+};
+
+class PlotUnreadable : public ::testing::TestWithParam<Unreadable> {};
+
+TEST_P(PlotUnreadable, TheSystemsReasonInOneRussianSentence)
+{
+    const Unreadable& u = GetParam();
+    Scratch s;
+    ASSERT_EQ(run_program(program("tabulate2"), "0 1 0.1 1 0.05\n", s.dir()).status, 0);
+    u.make(s.dir());
+    RunOptions o = plot_args(u.args);
+    o.unprivileged = u.unprivileged;
+    if (u.unprivileged) fs::permissions(s.dir(), fs::perms::all, fs::perm_options::add);
+    const Result run = run_program(TABULATE_PLOT_PATH, "", s.dir(), o);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, u.message);
+    fs::permissions(s.dir(), fs::perms::all, fs::perm_options::add);
+    if (fs::exists(s.dir() / "closed")) fs::permissions(s.dir() / "closed", fs::perms::all, fs::perm_options::add);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlotUnreadable,
+    ::testing::Values(
+        Unreadable{"symbolic_link_loop",
+                   [](const fs::path& d) {
+                       fs::remove(d / "f3.txt");
+                       fs::create_symlink("f3.txt", d / "f3.txt");
+                   },
+                   {}, false, "tabulate-plot: не удалось открыть ./f3.txt: Too many levels of symbolic links\n"},
+        Unreadable{"directory_not_searchable",
+                   [](const fs::path& d) {
+                       fs::create_directory(d / "closed");
+                       for (const char* name : {"F1.txt", "F2.txt"}) fs::copy_file(d / name, d / "closed" / name);
+                       fs::permissions(d / "closed", fs::perms::none);
+                   },
+                   {"closed", "-o", "closed.png"}, true,
+                   "tabulate-plot: не удалось открыть каталог closed: Permission denied\n"},
+        Unreadable{"directory_a_loop",
+                   [](const fs::path& d) { fs::create_directory_symlink("loop", d / "loop"); }, {"loop"}, false,
+                   "tabulate-plot: не удалось открыть каталог loop: Too many levels of symbolic links\n"},
+        Unreadable{"not_a_directory", [](const fs::path&) {}, {"F1.txt"}, false,
+                   "tabulate-plot: F1.txt — не каталог\n"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(PlotCommandLine, TheSystemsReasonInTheLanguageOfTheLocale)
+{
+    const std::string locales = russian_locales();
+    ASSERT_FALSE(locales.empty()) << "localedef could not generate the Russian locales (package locales)";
+    ASSERT_TRUE(fs::exists("/usr/share/locale/ru/LC_MESSAGES/libc.mo"))
+        << "the C library's Russian messages are not installed (package libc-l10n)";
+    Scratch s;
+    std::ofstream(s.dir() / "F1.txt") << n2;
+    RunOptions o = plot_args({"-o", "no/such/dir/plot.png"});
+    o.env = {"LOCPATH=" + locales, "LC_ALL=", "LANG=C", "LC_MESSAGES=ru_RU.UTF-8"};
+    const Result run = run_program(TABULATE_PLOT_PATH, "", s.dir(), o);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("не удалось записать картинку no/such/dir/plot.png: Нет такого файла или каталога\n"),
+              std::string::npos)
+        << run.err;
 }
 
 }  // namespace

@@ -63,8 +63,9 @@ std::map<std::string, std::string> files_in(const fs::path& dir)
 {
     std::map<std::string, std::string> files;
     if (!fs::exists(dir)) return files;
+    std::error_code ec;  // a link that cannot be followed is no regular file
     for (const auto& entry : fs::directory_iterator(dir))
-        if (entry.is_regular_file()) {
+        if (entry.is_regular_file(ec)) {
             const std::string name = entry.path().filename().string();
             files[name] = lf_line_ends(read_file(entry.path()), name);
         }
