@@ -48,7 +48,8 @@ const char* const help =
     "\n"
     "  -o ФАЙЛ                  картинка: PNG, SVG или PDF по расширению\n"
     "                           (по умолчанию КАТАЛОГ/plot.png)\n"
-    "  --size ШxВ               размер в пикселях, по умолчанию 1200x800 (в SVG и PDF — в пунктах)\n"
+    "  --size ШxВ               размер в пикселях, по умолчанию 1200x800, не больше 8000x8000\n"
+    "                           (в SVG и PDF — в пунктах)\n"
     "  --start X                начало отрезка\n"
     "  --step H                 шаг таблиц: у tabulate1 шаг первой функции,\n"
     "                           у tabulate2 шаг функций\n"
@@ -63,7 +64,8 @@ const char* const help =
     "  tabulate-plot --start -1 --step 0.1 --interpolation-step 0.05 -o run.svg\n"
     "\n"
     "Код возврата 0, если картинка нарисована (даже когда каких-то файлов нет: они\n"
-    "названы в сообщениях), и 1 при ошибке: тогда картинка не пишется.\n";
+    "названы в сообщениях), и 1 при ошибке: тогда картинка не пишется, а прежняя\n"
+    "остаётся как была.\n";
 
 // Messages in the charset of the environment's locale, on a terminal and a pipe alike.
 const edge::Encoder& text()
