@@ -196,7 +196,7 @@ void draw_panel(Panel& p, int page_width)
     plslabelfunc(nullptr, nullptr);
     // The y axis is named above it, clear of its labels, which may be long ("-0.5·10⁻³¹⁰").
     pllab(escaped(p.x_label).c_str(), "", escaped(p.title).c_str());
-    plmtex("t", 1.2, 0, 1, "y");
+    plmtex("t", 2.0, 0, 1, "y");
 
     // The legend at the top of the column, the notes under it.
     plvpor(column.left, column.right, column.bottom, column.top);
