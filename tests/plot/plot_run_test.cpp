@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -619,13 +620,19 @@ TEST_F(PictureFaults, AFullFileSystemFailsAndLeavesTheOldPicture)
 
 TEST_F(PictureFaults, AKilledRunLeavesNoTemporaryFile)
 {
-    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    std::vector<int> signals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE};
+#if !defined(UNDER_ASAN)
+    signals.push_back(SIGSEGV);  // as a crash; AddressSanitizer keeps that one for itself
+#endif
+    for (const int signal : signals) {
         SCOPED_TRACE(strsignal(signal));
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             // The signals as a user's shell leaves them, whatever the test runner did.
-            for (int s : {SIGTERM, SIGHUP, SIGINT}) std::signal(s, SIG_DFL);
+            for (int s : signals) std::signal(s, SIG_DFL);
+            const rlimit no_core{0, 0};  // the crash leaves no core file in the directory
+            setrlimit(RLIMIT_CORE, &no_core);
             if (chdir(s.dir().c_str()) != 0) _exit(126);
             const int null = open("/dev/null", O_WRONLY);
             dup2(null, 2);
