@@ -167,5 +167,19 @@ int run(const std::vector<std::string>& args)
 int main(int argc, char** argv)
 {
     plot::open_standard_descriptors();
-    return run(std::vector<std::string>(argv + 1, argv + argc));
+    try {
+        return run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::bad_alloc&) {
+        // Out of memory before the tables are read: said in the locale's charset if
+        // there is memory left to encode it, else in UTF-8.
+        const char* const out_of_memory = "не хватило памяти, чтобы начать работу";
+        try {
+            message(out_of_memory);
+        } catch (const std::bad_alloc&) {
+            std::fputs("tabulate-plot: ", stderr);
+            std::fputs(out_of_memory, stderr);
+            std::fputs("\n", stderr);
+        }
+        return 1;
+    }
 }

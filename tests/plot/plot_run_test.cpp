@@ -562,10 +562,10 @@ TEST_F(PictureFaults, OutOfMemoryIsOneRussianMessage)
 #if defined(UNDER_ASAN)
     GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit leaves";
 #endif
-    // Limits from too little to start to enough to draw, 64 KB apart: somewhere between,
+    // Limits from too little to start to enough to draw, 32 KB apart: somewhere between,
     // the reading runs out of memory.
     int out_of_memory = 0;
-    for (long long limit = 4LL << 20; limit <= 16LL << 20; limit += 64 << 10) {
+    for (long long limit = 6LL << 20; limit <= 14LL << 20; limit += 32 << 10) {
         RunOptions o = plot_args({"-o", "keep.png"});
         o.memory_limit = limit;
         const Result run = run_program(TABULATE_PLOT_PATH, "", s.dir(), o);
