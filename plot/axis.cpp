@@ -45,13 +45,13 @@ bool resolvable(double a, double b)
     return std::fabs(b - a) >= 1e-12 * std::max(std::fabs(a), std::fabs(b));
 }
 
-Axis axis_for(double low, double high, double margin, double room)
+Axis axis_for(double low, double high, double margin, double room, double least_tick)
 {
     if (!std::isfinite(low) || !std::isfinite(high)) throw BadRange("значения не конечны");
     if (low == high) {
         // Room around a single value, within the doubles.
         const double around = std::max(room, std::fabs(low) * 0.1);
-        return axis_for(std::max(-DBL_MAX, low - around), std::min(DBL_MAX, high + around), 0, room);
+        return axis_for(std::max(-DBL_MAX, low - around), std::min(DBL_MAX, high + around), 0, room, least_tick);
     }
     Axis a;
     // Plain numbers from 0.001 to 99999, a power of ten beside the mantissas elsewhere.
@@ -72,6 +72,10 @@ Axis axis_for(double low, double high, double margin, double room)
     const int q = nice == 10 ? p + 1 : p;
     a.tick = (nice == 10 ? 1 : nice) * std::pow(10.0, q);
     a.decimals = std::max(0, -q);
+    if (a.exponent == 0 && a.tick < least_tick) {
+        a.tick = least_tick;
+        a.decimals = 0;
+    }
     return a;
 }
 

@@ -31,8 +31,9 @@ struct Axis {
 // The axis that shows the finite values from low to high (low <= high) with a margin
 // of `margin` of their width on each side; a single value gets a tenth of itself, at
 // least `room`, on each side. Throws BadRange when low or high is not finite, or when
-// they differ by too little to be resolved.
-Axis axis_for(double low, double high, double margin, double room);
+// they differ by too little to be resolved. Ticks are at least `least_tick` apart
+// where the labels are plain numbers (1 for point numbers, which have no halves).
+Axis axis_for(double low, double high, double margin, double room, double least_tick = 0);
 
 // Whether a double tells a and b apart well enough to draw and label points between
 // them: their distance is not below 10^-12 of their magnitude.

@@ -70,9 +70,9 @@ double abscissa(const Grid& g, std::size_t i)
 
 std::string number(double v) { return core::format_number(v); }
 
-// The x axis of the curves. Refused (BadRange, with the whole message) when a table's
-// abscissas are not finite or cannot be told apart.
-Axis x_axis(const std::vector<Curve>& curves, const std::string& options)
+// The x axis of the curves, of point numbers when `numbers`. Refused (BadRange, with the
+// whole message) when a table's abscissas are not finite or cannot be told apart.
+Axis x_axis(const std::vector<Curve>& curves, const std::string& options, bool numbers)
 {
     Range r;
     for (const Curve& c : curves) {
@@ -90,8 +90,9 @@ Axis x_axis(const std::vector<Curve>& curves, const std::string& options)
         r.add(first);
         r.add(last);
     }
-    if (r.empty()) return axis_for(0, 1, 0.02, 0.5);
-    return axis_for(r.low, r.high, 0.02, 0.5);  // markers at the ends stay whole
+    const double least_tick = numbers ? 1 : 0;
+    if (r.empty()) return axis_for(0, 1, 0.02, 0.5, least_tick);
+    return axis_for(r.low, r.high, 0.02, 0.5, least_tick);  // markers at the ends stay whole
 }
 
 // The y axis of the curves' finite values; values too close to be told apart are shown
@@ -279,7 +280,7 @@ void draw(const Run& run, const Picture& picture)
     const Grid tables = picture.grid.value_or(Grid{});
     const Grid resampled = picture.interpolation.value_or(Grid{});
     const auto options = [](const std::optional<Grid>& g, const char* step) {
-        return g ? "--start " + number(g->start) + " " + step + " " + number(g->step) : std::string("номера точек");
+        return g ? "--start " + number(g->start) + " " + step + " " + number(g->step) : std::string();
     };
     const std::string f3_label =
         "f3" + (run.operation ? std::string(": ") + operation_name(*run.operation) : std::string());
@@ -313,8 +314,8 @@ void draw(const Run& run, const Picture& picture)
     // Every axis is known before PLplot starts: one that cannot be drawn stops the run.
     for (std::size_t i = 0; i < panels.size(); ++i) {
         Panel& p = panels[i];
-        p.axes = {x_axis(p.curves, i == 0 ? options(picture.grid, "--step")
-                                          : options(picture.interpolation, "--interpolation-step")),
+        const std::optional<Grid>& grid = i == 0 ? picture.grid : picture.interpolation;
+        p.axes = {x_axis(p.curves, options(grid, i == 0 ? "--step" : "--interpolation-step"), !grid),
                   y_axis(p.curves)};
     }
 

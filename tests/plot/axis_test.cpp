@@ -71,6 +71,11 @@ TEST(AxisLabels, ReadAsTheyAreWritten)
     EXPECT_EQ(plain.exponent, 0);
     EXPECT_EQ(plain.label(25), "25");
     EXPECT_EQ(plot::axis_for(2, 3, 0.02, 0.5).label(2.4), "2.4");
+    // Point numbers have no halves.
+    const plot::Axis numbers = plot::axis_for(0, 2, 0.02, 0.5, 1);
+    EXPECT_EQ(numbers.tick, 1);
+    EXPECT_EQ(numbers.label(1), "1");
+    EXPECT_EQ(plot::axis_for(0, 0, 0, 0.5, 1).label(0), "0");
 }
 
 TEST(AxisLabels, RangesNoAxisCanShow)
