@@ -299,19 +299,22 @@ TEST(Tabulate2Log, LogThatFillsUpMidRunKeepsWhatWasWrittenBefore)
 }
 
 // Checks that the log holds the points 0, 1, 2, ... each on a whole line, and gives how
-// many; 0 after a failure.
+// many; only the last line may be cut off (a kill in the middle of a block's write), and
+// what there is of it must begin that line. 0 after a failure.
 std::size_t whole_points_logged(const std::string& log)
 {
     std::size_t lines = 0, at = 0;
     while (at < log.size()) {
         const std::string head = "y(" + std::to_string(lines) + ") =";
-        if (log.compare(at, head.size(), head) != 0) {
-            ADD_FAILURE() << "line " << lines << " is not point " << lines;
-            return 0;
-        }
         const std::size_t end = log.find(" \n", at);
         if (end == std::string::npos) {
-            ADD_FAILURE() << "line " << lines << " is cut off";
+            const std::string cut = log.substr(at);
+            if (head.compare(0, cut.size(), cut) != 0 && cut.compare(0, head.size(), head) != 0)
+                ADD_FAILURE() << "the cut-off last line is not point " << lines << ": " << cut;
+            break;
+        }
+        if (log.compare(at, head.size(), head) != 0) {
+            ADD_FAILURE() << "line " << lines << " is not point " << lines;
             return 0;
         }
         at = end + 2;
@@ -327,7 +330,7 @@ TEST(Tabulate2Log, PointsShownBeforeTheRunIsKilledAreInTheLog)
     // 20001 resampled points; the tables before them have three lines each.
     const Result run = run_killed_at(program("tabulate2"), "0 1 0.5 1 5e-5", s.dir(), "y(10000) = ");
     ASSERT_EQ(run.status, 128 + SIGKILL) << "the run ended before it was killed";
-    // Every point shown is in the log, each line whole.
+    // Every point shown (0 to 9999 at least) is in the log, each on a whole line.
     EXPECT_GE(whole_points_logged(run.files.at("interpol.txt")), 10000u);
 }
 
