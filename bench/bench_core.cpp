@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "functya/console.h"
-#include "functya/fit.h"
-#include "functya/format.h"
-#include "functya/interpolation.h"
-#include "functya/read_number.h"
-#include "functya/tabulate.h"
-#include "plot/table_file.h"
+#include "table_writer.h"
+#include "fit.h"
+#include "format.h"
+#include "interpolation.h"
+#include "read_number.h"
+#include "tabulate.h"
+#include "table_file.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ void TableLine_(benchmark::State& state)
     std::ostringstream out;
     int i = 0;
     for (auto _ : state) {
-        edge::TableLine().text("                  X=").index(i).text("                  Y=").number(i * 1e-6).text(" \n").write_to(out);
+        edge::TableLine().point(core::TableLayout::wide, i, i * 1e-6).write_to(out);
         if (++i == 1000000) {
             i = 0;
             out.str("");
@@ -84,7 +84,7 @@ void TableWriter_(benchmark::State& state)
     int i = 0;
     for (auto _ : state) {
         edge::TableLine line(table);
-        table.put(line.text("                  X=").index(i).text("                  Y=").number(i * 1e-6).text(" \n"));
+        table.put(line.point(core::TableLayout::wide, i, i * 1e-6));
         if (++i == 1000000) i = 0;
     }
 }

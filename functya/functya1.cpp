@@ -1,11 +1,13 @@
-#include "functya/functya1.h"
+#include "functya1.h"
 
 #include <ostream>
 
-#include "functya/fit.h"
-#include "functya/grid.h"
-#include "functya/interpolation.h"
-#include "functya/tabulate.h"
+#include "fit.h"
+#include "grid.h"
+#include "interpolation.h"
+#include "table_layout.h"
+#include "table_writer.h"
+#include "tabulate.h"
 
 namespace tabulate1 {
 
@@ -14,11 +16,7 @@ using edge::TableWriter;
 
 namespace {
 
-// "X=" and "Y=", each right-aligned in a field of 20.
-TableLine& compose(TableLine& line, int i, double v)
-{
-    return line.text("                  X=").index(i).text("                  Y=").number(v).text(" \n");
-}
+TableLine& compose(TableLine& line, int i, double v) { return line.point(core::TableLayout::wide, i, v); }
 
 void put_table(std::ostream& os, const std::vector<double>& values)
 {
@@ -94,7 +92,7 @@ functya functya::combine(core::Operation op, const functya& F, std::string_view 
                           .text("\n"));
     }
     con->say(caption);
-    print_and_write(mass1, "f3.txt");
+    print_and_write(mass1, core::f3_file);
 
     functya result(*con, start, ending, step);
     result.mass = mass1;

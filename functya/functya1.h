@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "functya/combine.h"
-#include "functya/console.h"
+#include "combine.h"
+#include "console.h"
 
 namespace tabulate1 {
 

@@ -1,11 +1,13 @@
-#include "functya/functya2.h"
+#include "functya2.h"
 
 #include <ostream>
 
-#include "functya/fit.h"
-#include "functya/grid.h"
-#include "functya/interpolation.h"
-#include "functya/tabulate.h"
+#include "fit.h"
+#include "grid.h"
+#include "interpolation.h"
+#include "table_layout.h"
+#include "table_writer.h"
+#include "tabulate.h"
 
 namespace tabulate2 {
 
@@ -43,7 +45,7 @@ void functya::zapis(const char* Zapis) const
     con->write_file(Zapis, std::ios::out | std::ios::trunc, [&](std::ostream& file) {
         TableWriter table(file);
         for (int i = 0; i < static_cast<int>(mass.size()); ++i)
-            table.put(TableLine(table).text("X=").index(i).text("        Y=").number(mass[i]).text(" \n"));
+            table.put(TableLine(table).point(core::TableLayout::narrow, i, mass[i]));
     });
 }
 
@@ -54,12 +56,12 @@ void functya::interpol(double __start, double __ending, double __step)
     // one write to each; the log is opened once for all the points, and not at all (nor
     // created) when there are none.
     if (!mass1.empty()) {
-        con->write_file("interpol.txt", std::ios::out | std::ios::app, [&](std::ostream& log) {
+        con->write_file(core::log_file, std::ios::out | std::ios::app, [&](std::ostream& log) {
             for (int i = 0; i < static_cast<int>(mass1.size()); ++i) {
                 TableLine().text("y(").index(i).text(") = ").number(mass1[i]).text("\n\n").write_to(con->out);
                 con->out.flush();
                 if (!log) continue;  // a log that failed takes no more points
-                TableLine().text("y(").index(i).text(") =").number(mass1[i]).text(" \n").write_to(log);
+                TableLine().point(core::TableLayout::log, i, mass1[i]).write_to(log);
                 log.flush();
             }
         });
@@ -85,14 +87,14 @@ void functya::aprocsimation(double __start, double /*__ending*/, double __step)
 
     mass = core::line_table(line, amount, __step, __start);
     vivod();
-    zapis("aprocsimation.txt");
+    zapis(core::fit2_file);
 }
 
 void functya::combine(core::Operation op, const functya& F, std::string_view prompt)
 {
     mass = core::combine(op, mass, F.mass);
     vivod();
-    zapis("f3.txt");
+    zapis(core::f3_file);
     interpolstep = con->read_step(prompt, start, ending);
     con->say("Интерполяция: ");
     con->say("\n");

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "functya/combine.h"
-#include "functya/console.h"
+#include "combine.h"
+#include "console.h"
 
 namespace tabulate2 {
 

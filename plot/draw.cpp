@@ -1,4 +1,4 @@
-#include "plot/draw.h"
+#include "draw.h"
 
 #include <plplot/plplot.h>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "plot/m4.h"
+#include "m4.h"
 
 namespace plot {
 
@@ -199,13 +199,13 @@ void draw_panel(const std::vector<Curve>& curves, Box box, Box column, const std
     }
 }
 
-const char* operation_name(Operation op)
+const char* operation_name(core::Operation op)
 {
     switch (op) {
-    case Operation::sum: return "сумма F1 + F2";
-    case Operation::difference: return "разность F1 − F2";
-    case Operation::product: return "произведение F1 · F2";
-    case Operation::quotient: return "частное F1 / F2";
+    case core::Operation::sum: return "сумма F1 + F2";
+    case core::Operation::difference: return "разность F1 − F2";
+    case core::Operation::product: return "произведение F1 · F2";
+    case core::Operation::quotient: return "частное F1 / F2";
     }
     return "";
 }

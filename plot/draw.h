@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "plot/options.h"
-#include "plot/run_files.h"
+#include "options.h"
+#include "run_files.h"
 
 namespace plot {
 

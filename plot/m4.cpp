@@ -1,4 +1,4 @@
-#include "plot/m4.h"
+#include "m4.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,11 +11,11 @@
 
 #include <plplot/plplot.h>
 
-#include "functya/encoder.h"
-#include "plot/draw.h"
-#include "plot/options.h"
-#include "plot/run_files.h"
-#include "plot/table_file.h"
+#include "encoder.h"
+#include "draw.h"
+#include "options.h"
+#include "run_files.h"
+#include "table_file.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "plot/operation.h"
+#include "operation.h"
 
 #include <cfloat>
 #include <cmath>
@@ -11,27 +11,16 @@ namespace {
 // significant digit.
 constexpr double u = 5e-6;
 
-double combine(Operation op, double a, double b)
-{
-    switch (op) {
-    case Operation::sum: return a + b;
-    case Operation::difference: return a - b;
-    case Operation::product: return a * b;
-    case Operation::quotient: return a / b;
-    }
-    return NAN;
-}
-
 // Whether c = a ∘ b, computed from the printed a and b, may print as f: the error of a
 // and b carries over as u(|a| + |b|) into a sum or a difference and as about 2u|c| into a
 // product or a quotient; f itself is off by u|f|. Non-finite values agree only with the
 // same non-finite value.
-bool fits(Operation op, double a, double b, double f)
+bool fits(core::Operation op, double a, double b, double f)
 {
-    const double c = combine(op, a, b);
+    const double c = core::combine(op, a, b);
     if (std::isnan(c) || std::isnan(f)) return std::isnan(c) && std::isnan(f);
     if (std::isinf(c) || std::isinf(f)) return c == f;
-    const double carried = op == Operation::sum || op == Operation::difference
+    const double carried = op == core::Operation::sum || op == core::Operation::difference
                                ? u * (std::fabs(a) + std::fabs(b))
                                : 3 * u * std::fabs(c);
     return std::fabs(c - f) <= carried + u * std::fabs(f) + DBL_MIN;
@@ -39,13 +28,13 @@ bool fits(Operation op, double a, double b, double f)
 
 }  // namespace
 
-std::optional<Operation> infer_operation(const std::vector<double>& f1, const std::vector<double>& f2,
+std::optional<core::Operation> infer_operation(const std::vector<double>& f1, const std::vector<double>& f2,
                                          const std::vector<double>& f3)
 {
     const std::size_t n = f3.size();
     if (n == 0 || f1.size() != n || f2.size() != n) return std::nullopt;
-    std::optional<Operation> found;
-    for (Operation op : {Operation::sum, Operation::difference, Operation::product, Operation::quotient}) {
+    std::optional<core::Operation> found;
+    for (core::Operation op : {core::Operation::sum, core::Operation::difference, core::Operation::product, core::Operation::quotient}) {
         std::size_t i = 0;
         while (i < n && fits(op, f1[i], f2[i], f3[i])) ++i;
         if (i < n) continue;

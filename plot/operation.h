@@ -4,14 +4,14 @@
 #include <optional>
 #include <vector>
 
-namespace plot {
+#include "combine.h"
 
-enum class Operation { sum, difference, product, quotient };
+namespace plot {
 
 // The operation with f3[i] = f1[i] ∘ f2[i] at every point, within the six digits the
 // tables are printed with, when exactly one operation fits; none when no operation or
 // more than one fits (tables of zeros), or the tables differ in length or are empty.
-std::optional<Operation> infer_operation(const std::vector<double>& f1, const std::vector<double>& f2,
+std::optional<core::Operation> infer_operation(const std::vector<double>& f1, const std::vector<double>& f2,
                                          const std::vector<double>& f3);
 
 }  // namespace plot

@@ -1,11 +1,11 @@
-#include "plot/options.h"
+#include "options.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
 
-#include "functya/read_number.h"
+#include "read_number.h"
 
 namespace plot {
 

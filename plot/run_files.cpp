@@ -1,10 +1,12 @@
-#include "plot/run_files.h"
+#include "run_files.h"
 
 #include <algorithm>
 #include <map>
 #include <system_error>
 
-#include "plot/table_file.h"
+#include "operation.h"
+#include "table_file.h"
+#include "table_layout.h"
 
 namespace fs = std::filesystem;
 
@@ -12,8 +14,8 @@ namespace plot {
 
 namespace {
 
-constexpr Operation operations[] = {Operation::sum, Operation::difference, Operation::product,
-                                    Operation::quotient};
+constexpr core::Operation operations[] = {core::Operation::sum, core::Operation::difference, core::Operation::product,
+                                    core::Operation::quotient};
 
 // The files of a directory, each read when first asked for.
 class Directory {
@@ -47,27 +49,16 @@ private:
 std::optional<Program> program_of(const Table& t)
 {
     if (!t.format) return std::nullopt;
-    return *t.format == LineFormat::wide ? Program::first : Program::second;
+    return *t.format == core::TableLayout::wide ? Program::first : Program::second;
 }
 
 }  // namespace
-
-const char* fit_file(Operation op)
-{
-    switch (op) {
-    case Operation::sum: return "SUM.txt";
-    case Operation::difference: return "residual.txt";
-    case Operation::product: return "multiplication.txt";
-    case Operation::quotient: return "division.txt";
-    }
-    return "";
-}
 
 Run read_run(const fs::path& dir)
 {
     Directory d(dir);
     const bool has_fit = std::any_of(std::begin(operations), std::end(operations),
-                                     [&](Operation op) { return d.has(fit_file(op)); });
+                                     [&](core::Operation op) { return d.has(core::fit_file(op)); });
     const bool has_second = d.has("interpol.txt") || d.has("aprocsimation.txt");
     if (!has_fit && !has_second && !d.has("F1.txt") && !d.has("F2.txt") && !d.has("f3.txt"))
         throw NoTables("в каталоге " + dir.string() +
@@ -99,17 +90,17 @@ Run read_run(const fs::path& dir)
     run.f1 = take("F1.txt");
     run.f2 = take("F2.txt");
     run.f3 = take("f3.txt");
-    std::optional<Operation> inferred;
+    std::optional<core::Operation> inferred;
     if (run.f1 && run.f2 && run.f3) inferred = infer_operation(run.f1->values, run.f2->values, run.f3->values);
 
     if (run.program == Program::first) {
         // The newest fit file names the operation; of files written at the same moment,
         // the one of the operation f3 was made by, else the first in the menu.
-        std::optional<Operation> newest;
+        std::optional<core::Operation> newest;
         fs::file_time_type newest_written;
-        for (Operation op : operations) {
-            if (!d.has(fit_file(op))) continue;
-            const fs::file_time_type written = d.written(fit_file(op));
+        for (core::Operation op : operations) {
+            if (!d.has(core::fit_file(op))) continue;
+            const fs::file_time_type written = d.written(core::fit_file(op));
             if (!newest || written > newest_written || (written == newest_written && inferred == op)) {
                 newest = op;
                 newest_written = written;
@@ -117,7 +108,7 @@ Run read_run(const fs::path& dir)
         }
         if (newest) {
             run.operation = newest;
-            run.fit = take(fit_file(*newest));
+            run.fit = take(core::fit_file(*newest));
         } else {
             run.operation = inferred;
             run.remarks.push_back("нет ни одного из файлов SUM.txt, residual.txt, multiplication.txt, "

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "plot/operation.h"
+#include "combine.h"
 
 namespace plot {
 
@@ -21,7 +21,7 @@ struct Series {
 struct Run {
     Program program = Program::first;
     std::optional<Series> f1, f2, f3;
-    std::optional<Operation> operation;  // what f3 is, where known
+    std::optional<core::Operation> operation;  // what f3 is, where known
     // First program: the fitted line of the newest of SUM.txt, residual.txt,
     // multiplication.txt and division.txt. Second program: "aprocsimation.txt".
     std::optional<Series> fit;
@@ -38,8 +38,5 @@ struct NoTables : std::runtime_error {
 // Reads the tables in dir. Throws NoTables, BadLine for a malformed line, and
 // std::runtime_error for a file that cannot be read.
 Run read_run(const std::filesystem::path& dir);
-
-// The name of the first program's fit file for an operation ("SUM.txt", ...).
-const char* fit_file(Operation op);
 
 }  // namespace plot

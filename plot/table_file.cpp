@@ -1,4 +1,4 @@
-#include "plot/table_file.h"
+#include "table_file.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -6,48 +6,27 @@
 #include <cstring>
 #include <memory>
 
-#include "functya/read_number.h"
+#include "read_number.h"
 
 namespace plot {
 
 namespace {
 
-std::size_t blanks(std::string_view s, std::size_t pos)
-{
-    std::size_t n = 0;
-    while (pos + n < s.size() && s[pos + n] == ' ') ++n;
-    return n;
-}
-
-std::size_t digits(std::string_view s, std::size_t pos)
-{
-    std::size_t n = 0;
-    while (pos + n < s.size() && s[pos + n] >= '0' && s[pos + n] <= '9') ++n;
-    return n;
-}
-
-// The number that ends the line, followed by one blank.
-bool trailing_number(std::string_view s, double& v)
-{
-    return !s.empty() && s.back() == ' ' && core::read_number(s.substr(0, s.size() - 1), v);
-}
-
 const char* const any_table_line =
     "ожидалась строка таблицы: X=номер и Y=число, затем пробел "
     "(в полях по 20 знаков у первой программы, через 8 пробелов у второй)";
 
-const char* same_format(LineFormat f)
+const char* same_format(core::TableLayout f)
 {
-    return f == LineFormat::wide ? "ожидалась строка первой программы, как в строке 1 "
-                                   "(X= и Y= в полях по 20 знаков)"
-                                 : "ожидалась строка второй программы, как в строке 1 "
-                                   "(X=номер, 8 пробелов, Y=число)";
+    return f == core::TableLayout::wide ? "ожидалась строка первой программы, как в строке 1 "
+                                          "(X= и Y= в полях по 20 знаков)"
+                                        : "ожидалась строка второй программы, как в строке 1 "
+                                          "(X=номер, 8 пробелов, Y=число)";
 }
 
 std::string point_number(std::size_t i) { return "ожидался номер точки " + std::to_string(i); }
 
-// Reads the lines of a table: a blanks, "X=", the index, b blanks, "Y=", the value, " ";
-// a = b = 18 in the first program's files, a = 0 and b = 8 in the second's.
+// Reads the lines of a table, all in the layout of its first line, wide or narrow.
 class TableLines {
 public:
     explicit TableLines(const std::string& file) : file_(file) {}
@@ -55,28 +34,18 @@ public:
 
     void add(std::string_view line, std::size_t number)
     {
-        const std::size_t a = blanks(line, 0);
-        const std::size_t x = a + 2;
-        const std::size_t nx = line.compare(a, 2, "X=") == 0 ? digits(line, x) : 0;
-        const std::size_t b = blanks(line, x + nx);
-        const std::size_t y = x + nx + b;
-        const char* const expected = table.format ? same_format(*table.format) : any_table_line;
-        if (nx == 0 || line.compare(y, 2, "Y=") != 0) throw BadLine(file_, number, expected);
-        LineFormat format;
-        if (a == 18 && b == 18)
-            format = LineFormat::wide;
-        else if (a == 0 && b == 8)
-            format = LineFormat::narrow;
-        else
-            throw BadLine(file_, number, expected);
-        if (table.format && format != *table.format) throw BadLine(file_, number, expected);
-        table.format = format;
+        std::optional<core::TableLineFields> fields;
+        for (core::TableLayout layout : {core::TableLayout::wide, core::TableLayout::narrow}) {
+            if (fields || (table.format && layout != *table.format)) continue;
+            if ((fields = core::table_line_fields(layout, line))) table.format = layout;
+        }
+        if (!fields) throw BadLine(file_, number, table.format ? same_format(*table.format) : any_table_line);
 
         const std::size_t i = table.values.size();
         std::uint64_t index = 0;
-        if (!core::read_index(line.substr(x, nx), index) || index != i) throw BadLine(file_, number, point_number(i));
+        if (!core::read_index(fields->index, index) || index != i) throw BadLine(file_, number, point_number(i));
         double v = 0;
-        if (!trailing_number(line.substr(y + 2), v))
+        if (!core::read_table_value(fields->value, v))
             throw BadLine(file_, number, "ожидалось число после Y= и пробел в конце строки");
         table.values.push_back(v);
     }
@@ -85,9 +54,8 @@ private:
     const std::string& file_;
 };
 
-// Reads the lines of the log, "y(", the index, ") =", the value, " ", keeping the block
-// since the last index 0: the index is 0 where a block begins and one more than on the
-// line before elsewhere.
+// Reads the lines of the log, keeping the block since the last index 0: the index is 0
+// where a block begins and one more than on the line before elsewhere.
 class LogLines {
 public:
     explicit LogLines(const std::string& file) : file_(file) {}
@@ -95,14 +63,13 @@ public:
 
     void add(std::string_view line, std::size_t number)
     {
-        const std::size_t nd = line.compare(0, 2, "y(") == 0 ? digits(line, 2) : 0;
-        if (nd == 0 || line.compare(2 + nd, 3, ") =") != 0)
-            throw BadLine(file_, number, "ожидалась строка y(номер) =число и пробел");
+        const std::optional<core::TableLineFields> fields = core::table_line_fields(core::TableLayout::log, line);
+        if (!fields) throw BadLine(file_, number, "ожидалась строка y(номер) =число и пробел");
         std::uint64_t index = 0;
-        if (!core::read_index(line.substr(2, nd), index) || (index != 0 && index != block.size()))
+        if (!core::read_index(fields->index, index) || (index != 0 && index != block.size()))
             throw BadLine(file_, number, "ожидался номер 0 (начало запуска) или " + std::to_string(block.size()));
         double v = 0;
-        if (!trailing_number(line.substr(2 + nd + 3), v))
+        if (!core::read_table_value(fields->value, v))
             throw BadLine(file_, number, "ожидалось число после = и пробел в конце строки");
         if (index == 0) block.clear();
         block.push_back(v);

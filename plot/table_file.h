@@ -1,8 +1,7 @@
 #pragma once
-// Reading the table files the dialogues write: one line per point, indices from 0, LF
-// or CR LF line ends. The first program's lines are wide ("X=" and "Y=" right-aligned
-// in fields of 20), the second's narrow ("X=i", then "Y=" right-aligned in a field of
-// 10); the second program's log "interpol.txt" holds "y(i) =v" lines, a block per run.
+// Reading the table files the dialogues write, in their layouts (table_layout.h), with
+// LF or CR LF line ends: a table's lines are all wide (the first program's) or all
+// narrow (the second's); the log holds a block of lines per run.
 
 #include <cstddef>
 #include <filesystem>
@@ -12,13 +11,13 @@
 #include <string_view>
 #include <vector>
 
+#include "table_layout.h"
+
 namespace plot {
 
-enum class LineFormat { wide, narrow };
-
 struct Table {
-    std::vector<double> values;        // by point index
-    std::optional<LineFormat> format;  // none for an empty file
+    std::vector<double> values;                // by point index
+    std::optional<core::TableLayout> format;  // wide or narrow; none for an empty file
 };
 
 // A line that is not what its file holds, reported as "FILE:LINE: what was expected".

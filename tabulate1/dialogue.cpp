@@ -1,6 +1,7 @@
-#include "tabulate1/dialogue.h"
+#include "dialogue.h"
 
-#include "functya/functya1.h"
+#include "functya1.h"
+#include "table_layout.h"
 
 namespace tabulate1 {
 
@@ -12,7 +13,7 @@ void dialogue(edge::Console& con)
 
     functya F1(con, start, ending, step1);
     F1.massiv1();
-    F1.vivod_i_zapis("F1.txt");
+    F1.vivod_i_zapis(core::f1_file);
     con.say("\n \n");
 
     double step2;
@@ -25,7 +26,7 @@ void dialogue(edge::Console& con)
     functya F2(con, start, ending, step2);
     F2.massiv2();
     F2.interpol(step1, ending, start);
-    F2.vivod_i_zapis("F2.txt");
+    F2.vivod_i_zapis(core::f2_file);
     con.say("\n \n");
 
     const double number = con.read_double(
@@ -39,13 +40,13 @@ void dialogue(edge::Console& con)
         F3.zapis1(file);
     };
     if (number == 1)
-        fit(F1 + F2, "SUM.txt");
+        fit(F1 + F2, core::fit_file(core::Operation::sum));
     else if (number == 2)
-        fit(F1 - F2, "residual.txt");
+        fit(F1 - F2, core::fit_file(core::Operation::difference));
     else if (number == 3)
-        fit(F1 * F2, "multiplication.txt");
+        fit(F1 * F2, core::fit_file(core::Operation::product));
     else if (number == 4)
-        fit(F1 / F2, "division.txt");
+        fit(F1 / F2, core::fit_file(core::Operation::quotient));
     else
         con.say("Ошибка ");
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "functya/console.h"
+#include "console.h"
 
 namespace tabulate1 {
 

@@ -1,6 +1,7 @@
-#include "tabulate2/dialogue.h"
+#include "dialogue.h"
 
-#include "functya/functya2.h"
+#include "functya2.h"
+#include "table_layout.h"
 
 namespace tabulate2 {
 
@@ -13,13 +14,13 @@ void dialogue(edge::Console& con)
     functya F1(con, start, end, step);
     F1.massiv1();
     F1.vivod();
-    F1.zapis("F1.txt");
+    F1.zapis(core::f1_file);
     con.say("\n \n");
 
     functya F2(con, start, end, step);
     F2.massiv2();
     F2.vivod();
-    F2.zapis("F2.txt");
+    F2.zapis(core::f2_file);
     con.say("\n \n");
 
     const int choice = con.read_int(

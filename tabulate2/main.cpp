@@ -1,4 +1,4 @@
-#include "functya/console.h"
-#include "tabulate2/dialogue.h"
+#include "console.h"
+#include "dialogue.h"
 
 int main() { return edge::run_on_standard_streams(tabulate2::dialogue); }

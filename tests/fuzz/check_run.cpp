@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "functya/text.h"
+#include "windows1251.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ void check(bool ok, const char* what)
     std::abort();
 }
 
-std::string cp(std::string_view utf8) { return core::to_cp1251(utf8); }
+std::string cp(std::string_view utf8) { return edge::to_cp1251(utf8); }
 
 // Line ends, printable ASCII but '?' (what the encoder gives for a character it lacks)
 // and the Windows-1251 letters of the Russian alphabet.

@@ -1,0 +1,88 @@
+#pragma once
+// The edge of a dialogue: where numbers are read from, where texts and tables go, how
+// texts are encoded for each stream, and whether something could not be written.
+
+#include <cerrno>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "encoder.h"
+
+namespace edge {
+
+// Thrown when input ends before the dialogue is done.
+struct EndOfInput {};
+
+// Thrown when reading the input fails (a directory, a closed descriptor): like the end
+// of input, with the system's error code where it gives one.
+struct InputFailed {
+    int errnum;
+};
+
+class Console {
+public:
+    Console(std::istream& in, std::ostream& out, std::ostream& err, int max_count);
+
+    std::istream& in;
+    std::ostream& out;
+    std::ostream& err;
+    Encoder out_text;  // encodes the dialogue's texts for out
+    Encoder err_text;  // and for err
+    int max_count;     // the largest point count a step may give
+
+    // Dialogue text (UTF-8 in the source) on out.
+    void say(std::string_view text);
+    // A message on err, with a line end.
+    void warn(std::string_view text);
+
+    // Prints the prompt and reads a number. Text that is not a number is reported, the
+    // rest of its line dropped and the prompt repeated; end of input throws EndOfInput,
+    // a failed read InputFailed.
+    double read_double(std::string_view prompt);
+    int read_int(std::string_view prompt);
+    // Reads a step for the grid over [start, ending], refusing (with a message, then the
+    // prompt again) one that gives no finite point count or more than max_count points.
+    double read_step(std::string_view prompt, double start, double ending);
+
+    // Opens the file, lets fill write to it and closes it. fill is called also when the
+    // file cannot be opened, with the failed stream, which takes nothing, so that what
+    // it shows on out is shown all the same. A file that cannot be opened or written is
+    // reported on err once fill is done, once per file name, and makes failed() true.
+    template <class Fill>
+    void write_file(const char* name, std::ios::openmode mode, Fill fill)
+    {
+        errno = 0;
+        std::ofstream file(name, mode);
+        const int open_error = errno;
+        fill(file);
+        if (!file.is_open()) {
+            file_failed(name, open_error);
+            return;
+        }
+        file.close();
+        if (!file) file_failed(name, errno);
+    }
+
+    bool failed() const { return !failed_files_.empty(); }
+
+private:
+    template <class T>
+    T read(std::string_view prompt);
+    void file_failed(const char* name, int errnum);
+
+    std::vector<std::string> failed_files_;
+};
+
+// Runs a dialogue and gives the exit status: 0, or 1 when input ended early or could not
+// be read, memory ran out, a table could not be built, or a file or out could not be
+// written.
+int run_dialogue(Console& con, void (*dialogue)(Console&));
+
+// A program's main: the locale, the console and the standard streams set up for the
+// dialogue, which is then run.
+int run_on_standard_streams(void (*dialogue)(Console&));
+
+}  // namespace edge

@@ -1,0 +1,124 @@
+#pragma once
+// Table lines composed in place and written in blocks: a table writes millions of lines,
+// and a block costs the stream and the system far less than its lines one by one.
+
+#include <cstddef>
+#include <cstring>
+#include <ostream>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "format.h"
+#include "table_layout.h"
+
+namespace edge {
+
+class TableWriter;
+
+// One table line, composed in place and written with a single call: in a buffer of its
+// own, or at the end of a table's block (TableLine(table)), where the table's put takes
+// it without a copy. A line longer than its room is a fault of the program: it throws
+// std::length_error.
+class TableLine {
+public:
+    // The longest line: two fields of 20, two numbers and short texts.
+    static constexpr std::size_t room = 160;
+    static_assert(room >= core::table_line_room);
+
+    TableLine() : first_(buf_), end_(buf_) {}
+    explicit TableLine(TableWriter& table);
+    TableLine(const TableLine&) = delete;  // its end points into its own room
+    TableLine& operator=(const TableLine&) = delete;
+
+    TableLine& text(std::string_view s)
+    {
+        make_room(s.size());
+        std::memcpy(end_, s.data(), s.size());
+        end_ += s.size();
+        return *this;
+    }
+    TableLine& number(double v)
+    {
+        make_room(core::number_room);
+        end_ = core::format_number(end_, v);
+        return *this;
+    }
+    TableLine& index(int i)
+    {
+        make_room(core::number_room);
+        end_ = core::format_index(end_, i);
+        return *this;
+    }
+    // The line of point i with value v in a table file's layout, its line end included.
+    TableLine& point(core::TableLayout layout, int i, double v)
+    {
+        make_room(core::table_line_room);
+        end_ = core::compose_table_line(layout, end_, i, v);
+        return *this;
+    }
+    // Straight to the stream's buffer.
+    void write_to(std::ostream& os) const
+    {
+        const std::streamsize n = end_ - first_;
+        if (os.rdbuf()->sputn(first_, n) != n) os.setstate(std::ios::badbit);
+    }
+    std::string_view view() const { return std::string_view(first_, end_ - first_); }
+
+private:
+    void make_room(std::size_t n) const
+    {
+        if (n > room - static_cast<std::size_t>(end_ - first_))
+            throw std::length_error("table line longer than its room");
+    }
+
+    char* first_;
+    char* end_;
+    char buf_[room];  // unused by a line composed in a table's block
+};
+
+// The lines of a table gathered into blocks, each handed to the stream with one call: a
+// table writes millions of lines, and a block costs the stream and the system far less
+// than its lines one by one. The lines gathered go out at flush() and at the end.
+class TableWriter {
+public:
+    explicit TableWriter(std::ostream& os) : os_(os) {}
+    TableWriter(const TableWriter&) = delete;
+    TableWriter& operator=(const TableWriter&) = delete;
+    ~TableWriter() { flush(); }
+
+    // Adds a copy of the line to the table; a line composed in place at the end of this
+    // table's block (put before anything else is done with the table) is taken as it is.
+    void put(const TableLine& line)
+    {
+        const std::string_view s = line.view();
+        if (s.data() != block_.data() + used_) {
+            if (s.size() > block_.size() - used_) flush();
+            std::memcpy(block_.data() + used_, s.data(), s.size());
+        }
+        used_ += s.size();
+    }
+    void flush()
+    {
+        const auto n = static_cast<std::streamsize>(used_);
+        used_ = 0;
+        if (n > 0 && os_ && os_.rdbuf()->sputn(block_.data(), n) != n) os_.setstate(std::ios::badbit);
+    }
+
+private:
+    friend class TableLine;
+    // The end of the block, with room for a line.
+    char* line_room()
+    {
+        if (block_.size() - used_ < TableLine::room) flush();
+        return block_.data() + used_;
+    }
+
+    std::ostream& os_;
+    std::vector<char> block_ = std::vector<char>(1 << 16);
+    std::size_t used_ = 0;
+};
+
+inline TableLine::TableLine(TableWriter& table) : first_(table.line_room()), end_(first_) {}
+
+}  // namespace edge

@@ -1,0 +1,27 @@
+#include "combine.h"
+
+#include "extended.h"
+
+namespace core {
+
+double combine(Operation op, double left, double right)
+{
+    const extended l = left;
+    switch (op) {
+    case Operation::sum: return to_double(l + right);
+    case Operation::difference: return to_double(l - right);
+    case Operation::product: return to_double(l * right);
+    case Operation::quotient: return to_double(l / right);
+    }
+    return 0;
+}
+
+std::vector<double> combine(Operation op, const std::vector<double>& left,
+                            const std::vector<double>& right)
+{
+    std::vector<double> c(left.size());
+    for (std::size_t i = 0; i < left.size(); ++i) c[i] = combine(op, left[i], right[i]);
+    return c;
+}
+
+}  // namespace core

@@ -1,0 +1,30 @@
+#pragma once
+// The number type in which every formula is evaluated: the x87 extended format,
+// 64-bit significand, round to nearest. Results are rounded to double only where
+// they are stored, so the digits are those of the x86 floating-point unit everywhere.
+// That is the hardware long double where it has this format (x86 with g++, clang or
+// MinGW), and a software copy of it elsewhere (MSVC, AArch64) or when
+// TABULATE_SOFT_EXTENDED is defined.
+
+#include <cfloat>
+
+#if !defined(TABULATE_SOFT_EXTENDED) && (LDBL_MANT_DIG != 64 || LDBL_MAX_EXP != 16384)
+#define TABULATE_SOFT_EXTENDED 1
+#endif
+
+#if defined(TABULATE_SOFT_EXTENDED)
+#include "soft_extended.h"
+#endif
+
+namespace core {
+
+#if defined(TABULATE_SOFT_EXTENDED)
+using extended = SoftExtended;
+#else
+using extended = long double;
+
+inline double to_double(extended x) { return static_cast<double>(x); }
+inline long long truncate(extended x) { return static_cast<long long>(x); }
+#endif
+
+}  // namespace core

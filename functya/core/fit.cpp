@@ -1,0 +1,39 @@
+#include "fit.h"
+
+#include "extended.h"
+#include "grid.h"
+
+namespace core {
+
+// With the four sums over the N points, each rounded to double after every addition,
+//   a = (N*sumXY - sumX*sumY) / (N*sum_Xkv - sumX*sumX),
+//   b = (sumY - a*sumX) / N.
+Line fit_line(const std::vector<double>& y, double step, double origin)
+{
+    const int n = static_cast<int>(y.size());
+    if (n == 1) return {0, y[0]};
+
+    double sumX = 0, sumY = 0, sumXY = 0, sum_Xkv = 0;
+    for (int i = 0; i < n; ++i) {
+        const double Xi = abscissa(i, step, origin);
+        sumX = to_double(extended(sumX) + Xi);
+        sumY = to_double(extended(sumY) + y[i]);
+        sumXY = to_double(extended(sumXY) + extended(y[i]) * Xi);
+        sum_Xkv = to_double(extended(sum_Xkv) + extended(Xi) * Xi);
+    }
+    const extended N = n;
+    const double a =
+        to_double((N * sumXY - extended(sumX) * sumY) / (N * sum_Xkv - extended(sumX) * sumX));
+    const double b = to_double((extended(sumY) - extended(a) * sumX) / N);
+    return {a, b};
+}
+
+std::vector<double> line_table(const Line& line, int n, double step, double origin)
+{
+    std::vector<double> f(n > 0 ? n : 0);
+    for (int i = 0; i < n; ++i)
+        f[i] = to_double(extended(line.a) * (extended(i) * step + origin) + line.b);
+    return f;
+}
+
+}  // namespace core

@@ -1,0 +1,49 @@
+#include "interpolation.h"
+
+#include <limits>
+
+#include "extended.h"
+#include "grid.h"
+
+namespace core {
+
+namespace {
+
+// Value at x of the table y (n >= 2) on its old grid.
+//   i0 = trunc((x - s) / h),  x0 = i0 * h + s,  x1 = h + x0,
+//   y(x) = (x - x0) * (y[i1] - y[i0]) / (x1 - x0) + y[i0]
+// A point on a node (x = x0) takes the node's value, also where a neighbour is nan or
+// infinite. Past the last node i0 is held to the last segment, so that nothing past
+// the table is read.
+double interpolate(const std::vector<double>& y, double h, double s, double x)
+{
+    const long n = static_cast<long>(y.size());
+    const extended q = (extended(x) - s) / h;
+    long i0 = q >= extended(n) ? n : q > 0 ? truncate(q) : 0;
+    if (i0 < n && x == to_double(extended(i0) * h + s)) return y[i0];
+    if (i0 > n - 2) i0 = n - 2;
+    const double x0 = to_double(extended(i0) * h + s);
+    const double x1 = to_double(extended(h) + x0);
+    return to_double((extended(x) - x0) * (extended(y[i0 + 1]) - y[i0]) / (extended(x1) - x0) +
+                     y[i0]);
+}
+
+}  // namespace
+
+std::vector<double> resample(const std::vector<double>& y, double h, double s, double e,
+                             double h_new)
+{
+    const int count = point_count(count_before_truncation(s, e, h_new));
+    std::vector<double> result(count);
+    for (int i = 0; i < count; ++i) {
+        if (y.empty())
+            result[i] = std::numeric_limits<double>::quiet_NaN();
+        else if (y.size() == 1)
+            result[i] = y[0];
+        else
+            result[i] = interpolate(y, h, s, abscissa(i, h_new, s));
+    }
+    return result;
+}
+
+}  // namespace core

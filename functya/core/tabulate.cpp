@@ -1,0 +1,31 @@
+#include "tabulate.h"
+
+#include "extended.h"
+#include "grid.h"
+
+namespace core {
+
+namespace {
+
+template <class Power>
+std::vector<double> tabulate(int n, double step, double start, Power power)
+{
+    std::vector<double> y(n > 0 ? n : 0);
+    for (int i = 0; i < n; ++i)
+        y[i] = to_double(power(extended(abscissa(i, step, start))));
+    return y;
+}
+
+}  // namespace
+
+std::vector<double> tabulate_cube(int n, double step, double start)
+{
+    return tabulate(n, step, start, [](extended x) { return x * x * x; });
+}
+
+std::vector<double> tabulate_square(int n, double step, double start)
+{
+    return tabulate(n, step, start, [](extended x) { return x * x; });
+}
+
+}  // namespace core

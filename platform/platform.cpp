@@ -1,0 +1,66 @@
+// Everything that differs between POSIX systems and Windows, one branch each.
+
+#include "platform.h"
+
+#include <clocale>
+#include <cstring>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <locale.h>
+#include <string.h>
+#endif
+
+namespace platform {
+
+void select_locale()
+{
+    if (!std::setlocale(LC_ALL, "RUS")) std::setlocale(LC_ALL, "");
+}
+
+#if defined(_WIN32)
+
+namespace {
+
+bool is_console(DWORD which)
+{
+    DWORD mode;
+    return GetConsoleMode(GetStdHandle(which), &mode) != 0;
+}
+
+}  // namespace
+
+// A console shows the texts' Windows-1251 bytes as Cyrillic once its output code page
+// is 1251; the code page it had is given back at the end.
+ConsoleSession::ConsoleSession()
+{
+    if (is_console(STD_OUTPUT_HANDLE) || is_console(STD_ERROR_HANDLE)) {
+        saved_code_page_ = GetConsoleOutputCP();
+        SetConsoleOutputCP(1251);
+    }
+}
+
+ConsoleSession::~ConsoleSession()
+{
+    if (saved_code_page_ != 0) SetConsoleOutputCP(saved_code_page_);
+}
+
+std::string error_text(int errnum) { return std::strerror(errnum); }
+
+#else
+
+ConsoleSession::ConsoleSession() = default;
+ConsoleSession::~ConsoleSession() = default;
+
+std::string error_text(int errnum)
+{
+    const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    std::string text = c ? strerror_l(errnum, c) : strerror(errnum);
+    if (c) freelocale(c);
+    return text;
+}
+
+#endif
+
+}  // namespace platform

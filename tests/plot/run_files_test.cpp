@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "run_files.h"
+#include "table_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using core::Operation;
+using plot::Program;
+
+// A fresh directory, removed at the end of the test.
+class Directory {
+public:
+    Directory()
+    {
+        std::random_device random;
+        dir_ = fs::temp_directory_path() / ("tabulate-plot-test-" + std::to_string(random()));
+        fs::create_directories(dir_);
+    }
+    ~Directory()
+    {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    const fs::path& path() const { return dir_; }
+    void write(const std::string& name, const std::string& bytes) const
+    {
+        std::ofstream(dir_ / name, std::ios::binary) << bytes;
+    }
+    // Sets the file's time `seconds` after the directory was made.
+    void touch(const std::string& name, int seconds) const
+    {
+        fs::last_write_time(dir_ / name, made_ + std::chrono::seconds(seconds));
+    }
+
+private:
+    fs::path dir_;
+    fs::file_time_type made_ = fs::file_time_type::clock::now();
+};
+
+std::string wide(const std::vector<std::string>& values)
+{
+    std::string s;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        s += "                  X=" + std::to_string(i) + "                  Y=" + values[i] + " \n";
+    return s;
+}
+
+std::string narrow(const std::vector<std::string>& values)
+{
+    std::string s;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        s += "X=" + std::to_string(i) + "        Y=" + values[i] + " \n";
+    return s;
+}
+
+std::string log(const std::vector<std::string>& values)
+{
+    std::string s;
+    for (std::size_t i = 0; i < values.size(); ++i) s += "y(" + std::to_string(i) + ") =" + values[i] + " \n";
+    return s;
+}
+
+// [0, 1] with step 0.5: x³, x² and their sum.
+void first_run(const Directory& d)
+{
+    d.write("F1.txt", wide({"0", "0.125", "1"}));
+    d.write("F2.txt", wide({"0", "0.25", "1"}));
+    d.write("f3.txt", wide({"0", "0.375", "2"}));
+}
+
+TEST(FirstProgram, TheNewestFitFileNamesTheOperation)
+{
+    Directory d;
+    first_run(d);
+    d.write("SUM.txt", wide({"-0.208333", "0.791667", "1.79167"}));
+    d.write("division.txt", wide({"nan", "nan", "nan"}));
+    d.touch("SUM.txt", 10);
+    d.touch("division.txt", 5);
+    plot::Run run = plot::read_run(d.path());
+    EXPECT_EQ(run.program, Program::first);
+    EXPECT_EQ(run.operation, std::optional<Operation>(Operation::sum));
+    ASSERT_TRUE(run.fit);
+    EXPECT_EQ(run.fit->file, "SUM.txt");
+    EXPECT_EQ(run.fit->values, (std::vector<double>{-0.208333, 0.791667, 1.79167}));
+    EXPECT_TRUE(run.remarks.empty());
+
+    d.touch("division.txt", 20);  // the quotient was chosen last
+    run = plot::read_run(d.path());
+    EXPECT_EQ(run.operation, std::optional<Operation>(Operation::quotient));
+    EXPECT_EQ(run.fit->file, "division.txt");
+}
+
+TEST(FirstProgram, FitFilesOfOneMomentGoByF3)
+{
+    Directory d;
+    first_run(d);
+    d.write("residual.txt", wide({"1", "2", "3"}));
+    d.write("SUM.txt", wide({"-0.208333", "0.791667", "1.79167"}));
+    d.touch("residual.txt", 10);
+    d.touch("SUM.txt", 10);
+    const plot::Run run = plot::read_run(d.path());
+    EXPECT_EQ(run.operation, std::optional<Operation>(Operation::sum));
+    EXPECT_EQ(run.fit->file, "SUM.txt");
+}
+
+TEST(FirstProgram, WithoutAFitFileTheOperationIsInferred)
+{
+    Directory d;
+    first_run(d);
+    const plot::Run run = plot::read_run(d.path());
+    EXPECT_EQ(run.operation, std::optional<Operation>(Operation::sum));
+    EXPECT_FALSE(run.fit);
+    ASSERT_EQ(run.remarks.size(), 1u);
+    EXPECT_NE(run.remarks[0].find("SUM.txt, residual.txt, multiplication.txt, division.txt"), std::string::npos);
+}
+
+// [0, 1] with step 0.5, the product, resampled with step 0.25 and fitted.
+void second_run(const Directory& d, const std::string& older_log = "")
+{
+    d.write("F1.txt", narrow({"0", "0.125", "1"}));
+    d.write("F2.txt", narrow({"0", "0.25", "1"}));
+    d.write("f3.txt", narrow({"0", "0.03125", "1"}));
+    d.write("interpol.txt", older_log + log({"0", "0.015625", "0.03125", "0.515625", "1"}));
+    d.write("aprocsimation.txt", narrow({"-0.15", "0.1", "0.35", "0.6", "0.85"}));
+}
+
+TEST(SecondProgram, TheLastBlockOfTheLogAndTheInferredOperation)
+{
+    Directory d;
+    second_run(d, log({"7", "8"}) + log({"1", "2", "3", "4", "5", "6"}));
+    const plot::Run run = plot::read_run(d.path());
+    EXPECT_EQ(run.program, Program::second);
+    EXPECT_EQ(run.operation, std::optional<Operation>(Operation::product));
+    ASSERT_TRUE(run.resampled);
+    EXPECT_EQ(run.resampled->values, (std::vector<double>{0, 0.015625, 0.03125, 0.515625, 1}));
+    ASSERT_TRUE(run.fit);
+    EXPECT_EQ(run.fit->file, "aprocsimation.txt");
+    EXPECT_TRUE(run.remarks.empty());
+}
+
+TEST(SecondProgram, ALogBlockOfAnotherLengthIsLeftOut)
+{
+    // A run with no resampled point adds no block and leaves an empty fitted table.
+    Directory d;
+    second_run(d);
+    d.write("aprocsimation.txt", "");
+    const plot::Run run = plot::read_run(d.path());
+    EXPECT_FALSE(run.resampled);
+    ASSERT_TRUE(run.fit);
+    EXPECT_TRUE(run.fit->values.empty());
+    ASSERT_EQ(run.remarks.size(), 1u);
+    EXPECT_NE(run.remarks[0].find("interpol.txt: последний блок (5 точек)"), std::string::npos) << run.remarks[0];
+}
+
+TEST(Directory, MissingFilesAreNamedAndTheRestRead)
+{
+    Directory d;
+    d.write("F1.txt", narrow({"0", "1"}));
+    d.write("F2.txt", narrow({"0", "1"}));
+    const plot::Run run = plot::read_run(d.path());
+    EXPECT_EQ(run.program, Program::second);
+    EXPECT_TRUE(run.f1 && run.f2);
+    EXPECT_FALSE(run.f3 || run.fit || run.resampled);
+    std::vector<std::string> missing;
+    for (const std::string& r : run.remarks) missing.push_back(r.substr(r.find_last_of("/\\") + 1));
+    EXPECT_EQ(missing, (std::vector<std::string>{"f3.txt", "aprocsimation.txt", "interpol.txt"}));
+}
+
+TEST(Directory, TablesOfTheOtherProgramAreLeftOut)
+{
+    // tabulate2 ran after tabulate1 and stopped at its menu: its F1.txt and F2.txt, the
+    // first program's f3.txt.
+    Directory d;
+    first_run(d);
+    d.write("F1.txt", narrow({"0", "0.125", "1"}));
+    d.write("F2.txt", narrow({"0", "0.25", "1"}));
+    const plot::Run run = plot::read_run(d.path());
+    EXPECT_EQ(run.program, Program::second);
+    EXPECT_FALSE(run.f3);
+    ASSERT_FALSE(run.remarks.empty());
+    EXPECT_NE(run.remarks[0].find("f3.txt: таблица другой программы"), std::string::npos) << run.remarks[0];
+}
+
+TEST(Directory, EmptyTablesDoNotTellTheProgramTheOtherFilesDo)
+{
+    Directory d;
+    d.write("F1.txt", "");
+    d.write("F2.txt", "");
+    d.write("f3.txt", "");
+    d.write("aprocsimation.txt", "");
+    d.write("interpol.txt", "");
+    EXPECT_EQ(plot::read_run(d.path()).program, Program::second);
+    fs::remove(d.path() / "aprocsimation.txt");
+    fs::remove(d.path() / "interpol.txt");
+    d.write("multiplication.txt", "");
+    EXPECT_EQ(plot::read_run(d.path()).program, Program::first);
+}
+
+TEST(Directory, NoTableFilesAtAll)
+{
+    Directory d;
+    d.write("notes.txt", "X=0        Y=0 \n");
+    EXPECT_THROW(plot::read_run(d.path()), plot::NoTables);
+}
+
+TEST(Directory, AMalformedLineNamesTheFileInTheDirectory)
+{
+    Directory d;
+    first_run(d);
+    d.write("F2.txt", wide({"0"}) + "garbage\n");
+    try {
+        plot::read_run(d.path());
+        ADD_FAILURE() << "accepted";
+    } catch (const plot::BadLine& e) {
+        EXPECT_EQ(std::string(e.what()).rfind((d.path() / "F2.txt").string() + ":2: ", 0), 0u) << e.what();
+    }
+}
+
+}  // namespace
