@@ -33,6 +33,23 @@ void Console::say(std::string_view text) { out << out_text(text); }
 
 void Console::warn(std::string_view text) { err << err_text(text) << '\n' << std::flush; }
 
+namespace {
+
+// in >> value, where an exception of the stream's buffer sets badbit, as in libstdc++:
+// libc++ lets one through from the skipping of white space before the number.
+template <class T>
+bool extract(std::istream& in, T& value)
+{
+    try {
+        return static_cast<bool>(in >> value);
+    } catch (...) {
+        in.setstate(std::ios::badbit);
+        return false;
+    }
+}
+
+}  // namespace
+
 template <class T>
 T Console::read(std::string_view prompt)
 {
@@ -40,7 +57,7 @@ T Console::read(std::string_view prompt)
         say(prompt);
         T value;
         errno = 0;
-        if (in >> value) return value;
+        if (extract(in, value)) return value;
         // A stream that fails stays bad: asking again would repeat the prompt forever.
         if (in.bad()) throw InputFailed{errno};
         if (in.eof()) throw EndOfInput{};

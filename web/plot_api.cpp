@@ -88,13 +88,13 @@ std::string note_of(const Curve& c)
     return "";
 }
 
-const char* operation_name(plot::Operation op)
+const char* operation_name(core::Operation op)
 {
     switch (op) {
-    case plot::Operation::sum: return "сумма F1 + F2";
-    case plot::Operation::difference: return "разность F1 − F2";
-    case plot::Operation::product: return "произведение F1 · F2";
-    case plot::Operation::quotient: return "частное F1 / F2";
+    case core::Operation::sum: return "сумма F1 + F2";
+    case core::Operation::difference: return "разность F1 − F2";
+    case core::Operation::product: return "произведение F1 · F2";
+    case core::Operation::quotient: return "частное F1 / F2";
     }
     return "";
 }
