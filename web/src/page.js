@@ -413,6 +413,7 @@ window.tabulatePage = {
   stderr: () => Array.from(concat(run ? run.err : [])),
   stdoutSize: () => (run ? run.out.reduce((s, c) => s + c.length, 0) : 0),
   fileNames: () => dir.names(),
+  columns: () => term.cols,
   fileBytes: (name) => Array.from(dir.files.get(name).bytes()),
   picture: () => (lastPicture ? lastPicture.picture : null),
   screenDone: () => new Promise((resolve) => {
