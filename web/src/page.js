@@ -301,7 +301,7 @@ function grid(value) {
 }
 
 function requestPicture() {
-  const files = source === 'run' ? dir.list() : dropped;
+  const files = source === 'run' ? dir.list() : dropped.map((f) => ({ ...f, bytes: f.bytes.slice() }));
   const frame = $('picture');
   if (files.length === 0) {
     frame.replaceChildren();
@@ -315,6 +315,7 @@ function requestPicture() {
   const withStart = start !== null ? start : 0;
   pictureWanted = ++pictureId;
   $('picture-message').textContent = 'Картинка рисуется…';
+  // The copies go to the worker as they are, not copied once more.
   plotWorker.postMessage({
     type: 'picture',
     id: pictureWanted,
@@ -322,7 +323,7 @@ function requestPicture() {
     columns: plotColumns(pictureWidth()),
     grid: step !== null ? { start: withStart, step } : null,
     interpolation: h !== null ? { start: withStart, step: h } : null,
-  });
+  }, files.map((f) => f.bytes.buffer));
 }
 
 function pictureWidth() {

@@ -51,7 +51,7 @@ function nativeRun(program, input, dir = mkdtempSync(join(scratch, 'native-'))) 
   let out;
   let status = 0;
   try {
-    out = execFileSync(join(native, program), { input, cwd: dir, stdio: ['pipe', 'pipe', 'pipe'] });
+    out = execFileSync(join(native, program), { input, cwd: dir, stdio: ['pipe', 'pipe', 'pipe'], maxBuffer: 1 << 30 });
   } catch (e) {
     out = e.stdout;
     status = e.status;
