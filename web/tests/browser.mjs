@@ -146,6 +146,27 @@ for (const d of dialogues) {
   });
 }
 
+test('a pasted line of answers, Backspace and a typo mended, as on a terminal', async () => {
+  const want = nativeRun('tabulate1', '0 1 0.1 0.2 1\n');
+  const p = await openPage();
+  await p.click('#run1');
+  await p.click('#terminal');
+  await p.keyboard.type('0 1 0.7');
+  await p.keyboard.press('Backspace');
+  await p.keyboard.type('1 0.2');
+  // A paste into the terminal, as the browser hands one over.
+  await p.evaluate(() => {
+    const dt = new DataTransfer();
+    dt.setData('text/plain', ' 1\n');
+    document.querySelector('.xterm-helper-textarea')
+      .dispatchEvent(new ClipboardEvent('paste', { clipboardData: dt, bubbles: true, cancelable: true }));
+  });
+  assert.equal(await waitForEnd(p), 0);
+  const out = Buffer.from(await p.evaluate(() => window.tabulatePage.stdout()));
+  assert.ok(out.equals(want.out));
+  await p.context().close();
+});
+
 test('the files behave as one working directory: interpol.txt appended, tables replaced', async () => {
   const dir = mkdtempSync(join(scratch, 'native-'));
   const runs = [['tabulate2', '0 1 0.5 1 0.25\n'], ['tabulate2', '0 2 0.5 3 0.5\n'], ['tabulate1', '0 1 0.5 0.5 4\n']];
