@@ -67,14 +67,16 @@ window.matchMedia('(prefers-color-scheme: dark)').addEventListener('change', () 
   if (lastPicture) showPicture(lastPicture);
 });
 
-// Text for the screen, written a frame at a time. A terminal keeps its last
-// `scrollback + rows` lines, so of a long burst only those are written: the screen ends
-// the same, and a table of a million lines does not hold the page up.
-let screenPending = [];
+// The console's bytes for the screen, written a frame at a time. A terminal keeps its
+// last `scrollback + rows` lines, so of a long burst only those are decoded and written:
+// the screen ends the same, and a table of a million lines does not hold the page up.
+// Windows-1251 is one byte a character: any part of the bytes decodes alone.
+const cp1251 = new TextDecoder('windows-1251');
+let screenPending = [];  // byte chunks, or strings of the page's own
 let screenBusy = false;
 
-function toScreen(text) {
-  screenPending.push(text);
+function toScreen(chunk) {
+  screenPending.push(chunk);
   if (!screenBusy) {
     screenBusy = true;
     requestAnimationFrame(flushScreen);
@@ -82,17 +84,33 @@ function toScreen(text) {
 }
 
 function flushScreen() {
-  let text = screenPending.join('');
+  const chunks = screenPending;
   screenPending = [];
-  if (text.length === 0) {
+  if (chunks.length === 0) {
     screenBusy = false;
     if (screenIdle) screenIdle();
     return;
   }
-  const keep = term.options.scrollback + term.rows;
-  let at = text.length;
-  for (let n = 0; n < keep && at > 0; ++n) at = text.lastIndexOf('\n', at - 1);
-  if (at > 0) text = text.slice(at + 1);
+  // From the end back to the first line kept.
+  let lines = term.options.scrollback + term.rows;
+  let first = 0;
+  let from = 0;
+  for (let k = chunks.length - 1; k >= 0 && lines > 0; --k) {
+    const c = chunks[k];
+    if (typeof c === 'string') continue;
+    for (let i = c.length - 1; i >= 0; --i) {
+      if (c[i] === 10 && --lines === 0) {
+        first = k;
+        from = i + 1;
+        break;
+      }
+    }
+  }
+  let text = '';
+  for (let k = first; k < chunks.length; ++k) {
+    const c = chunks[k];
+    text += typeof c === 'string' ? c : cp1251.decode(k === first ? c.subarray(from) : c);
+  }
   term.write(text, () => requestAnimationFrame(flushScreen));
 }
 let screenIdle = null;
@@ -114,7 +132,6 @@ function startRun(program) {
   const r = {
     program,
     worker: new Worker(programUrls[program]),
-    decoders: { 1: new TextDecoder('windows-1251'), 2: new TextDecoder('windows-1251') },
     out: [],       // the console's bytes: standard output
     err: [],       // and standard error
     input: [],     // what was typed, as sent
@@ -136,9 +153,8 @@ function onWorkerMessage(r, m) {
   if (r !== run) return;
   if (m.type === 'out') {
     (m.fd === 1 ? r.out : r.err).push(m.bytes);
-    const text = r.decoders[m.fd].decode(m.bytes, { stream: true });
-    r.events.push({ fd: m.fd, text: text.slice(-200), taken: m.taken });
-    toScreen(text);
+    r.events.push({ fd: m.fd, text: cp1251.decode(m.bytes.subarray(-200)), taken: m.taken });
+    toScreen(m.bytes);
   } else if (m.type === 'open') {
     dir.open(m.name, m.truncate);
     filesChanged();
