@@ -2,7 +2,8 @@
 // user types them, beside the native program on the same machine: for 100,001 and
 // 1,000,001 points, the time from Enter to the end of the run and to the picture drawn,
 // the page's answer to a click during the run (the slowest), the native run's time with
-// its output to /dev/null, and the peak memory of all of Chromium's processes. Fails when
+// its output to /dev/null, and the memory of all of Chromium's processes, with the page
+// open before the run (idle) and at most during it (peak). Fails when
 // 100,001 points take 5 s or more to the picture, or a click waits a second or more.
 //
 //   node bench/web_run.mjs PAGE NATIVE_BUILD   (run from web/'s node_modules: see .ci/run)
@@ -59,7 +60,7 @@ const browser = await chromium.launch({
 });
 
 let failed = false;
-console.log('points     run (s)  picture (s)  click (ms)  native (s)  files (MB)  console (MB)  peak (MB)');
+console.log('points     run (s)  picture (s)  click (ms)  native (s)  files (MB)  console (MB)  idle (MB)  peak (MB)');
 for (const r of runs) {
   const context = await browser.newContext({ viewport: { width: 1200, height: 1000 } });
   const p = await context.newPage();
@@ -68,6 +69,7 @@ for (const r of runs) {
   await p.click('#terminal');
   await p.keyboard.type(r.input);
   let peak = 0;
+  const idle = treeRss(process.pid, true);
   // Chromium runs as this process's child: all below it but this process itself.
   const sampler = setInterval(() => { peak = Math.max(peak, treeRss(process.pid, true)); }, 200);
   const enter = await p.evaluate(() => performance.now());
@@ -89,7 +91,7 @@ for (const r of runs) {
   const n = nativeSeconds(r.input);
   console.log(`${r.points.padEnd(10)} ${run.toFixed(2).padStart(7)} ${drawn.toFixed(2).padStart(12)} ${String(click).padStart(11)}` +
     ` ${n.s.toFixed(2).padStart(11)} ${(t.files / 1e6).toFixed(1).padStart(11)} ${(t.console / 1e6).toFixed(1).padStart(13)}` +
-    ` ${peak.toFixed(0).padStart(10)}`);
+    ` ${idle.toFixed(0).padStart(10)} ${peak.toFixed(0).padStart(10)}`);
   if (t.status !== 0 || t.files !== n.bytes) {
     console.log(`  status ${t.status}, files ${t.files} bytes where the native run wrote ${n.bytes}`);
     failed = true;

@@ -121,6 +121,7 @@ const dir = new Directory();
 let run = null;  // the run going on, or the last one
 let lastPicture = null;
 const encoder = new TextEncoder();
+const consoleKept = 64 << 20;
 
 function setStatus(text) {
   $('status').textContent = text;
@@ -132,6 +133,7 @@ function startRun(program) {
   const r = {
     program,
     worker: new Worker(programUrls[program]),
+    written: { 1: 0, 2: 0 },
     out: [],       // the console's bytes: standard output
     err: [],       // and standard error
     input: [],     // what was typed, as sent
@@ -152,7 +154,16 @@ function startRun(program) {
 function onWorkerMessage(r, m) {
   if (r !== run) return;
   if (m.type === 'out') {
-    (m.fd === 1 ? r.out : r.err).push(m.bytes);
+    // The console's bytes are kept for the tests up to 64 MB, not the 200 MB of a run of a
+    // million points, which the screen does not keep either.
+    const kept = m.fd === 1 ? r.out : r.err;
+    if ((kept.size || 0) + m.bytes.length <= consoleKept) {
+      kept.push(m.bytes);
+      kept.size = (kept.size || 0) + m.bytes.length;
+    } else {
+      kept.cut = true;
+    }
+    r.written[m.fd] += m.bytes.length;
     r.events.push({ fd: m.fd, text: cp1251.decode(m.bytes.subarray(-200)), taken: m.taken });
     toScreen(m.bytes);
   } else if (m.type === 'open') {
@@ -428,7 +439,8 @@ window.tabulatePage = {
   pictureDrawn: null,
   stdout: () => Array.from(concat(run ? run.out : [])),
   stderr: () => Array.from(concat(run ? run.err : [])),
-  stdoutSize: () => (run ? run.out.reduce((s, c) => s + c.length, 0) : 0),
+  stdoutSize: () => (run ? run.written[1] : 0),
+  stdoutCut: () => !!(run && run.out.cut),
   fileNames: () => dir.names(),
   columns: () => term.cols,
   fileBytes: (name) => Array.from(dir.files.get(name).bytes()),

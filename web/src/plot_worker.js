@@ -30,7 +30,7 @@ onmessage = async (e) => {
   if (!FS.analyzePath(dir).exists) FS.mkdir(dir);
   clearDirectory(FS);
   for (const f of m.files) {
-    FS.writeFile(dir + '/' + f.name, f.bytes);
+    FS.writeFile(dir + '/' + f.name, f.bytes, { canOwn: true });  // the page's copy, taken as it is
     FS.utime(dir + '/' + f.name, f.time, f.time);
   }
   const g = m.grid;
