@@ -44,11 +44,13 @@ const term = new Terminal({
 });
 term.open($('terminal'));
 
+// As wide as the page allows, up to 120 columns, and never narrower than the first
+// program's table lines (48 columns): on a phone they scroll sideways in their frame.
+const narrowest = 48;
 function fitTerminal() {
-  // At least 40 columns; a wider table scrolls sideways in its frame.
   const host = $('terminal-frame');
   const cell = term._core && term._core._renderService ? term._core._renderService.dimensions.css.cell.width : 8.4;
-  const cols = Math.max(40, Math.min(120, Math.floor((host.clientWidth - 20) / (cell || 8.4))));
+  const cols = Math.max(narrowest, Math.min(120, Math.floor((host.clientWidth - 20) / (cell || 8.4))));
   if (cols !== term.cols) term.resize(cols, term.rows);
 }
 window.addEventListener('resize', fitTerminal);

@@ -349,6 +349,13 @@ test('light, dark and a phone\'s width: the terminal keeps 40 columns and more',
     await p.waitForFunction(() => window.tabulatePage.pictureDrawn);
     const cols = await p.evaluate(() => window.tabulatePage.columns());
     assert.ok(cols >= 40, `${cols} columns`);
+    if (options.viewport.width < 600) {
+      // The table lines are not broken: the terminal scrolls sideways in its frame.
+      assert.ok(await p.evaluate(() => {
+        const f = document.getElementById('terminal-frame');
+        return f.scrollWidth > f.clientWidth;
+      }), 'the terminal scrolls sideways');
+    }
     const bg = await p.evaluate(() => getComputedStyle(document.body).backgroundColor);
     assert.equal(bg, options.colorScheme === 'dark' ? 'rgb(22, 24, 28)' : 'rgb(255, 255, 255)');
     const wide = await p.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth + 1);
