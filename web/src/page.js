@@ -174,6 +174,8 @@ function onWorkerMessage(r, m) {
   } else if (m.type === 'write') {
     dir.write(m.name, m.at, m.bytes);
     filesChanged();
+  } else if (m.type === 'crash') {
+    toScreen(`\r\n[сбой программы: ${m.message}]\r\n`);
   } else if (m.type === 'exit') {
     endRun(r, m.status, false);
   }
@@ -191,10 +193,11 @@ function endRun(r, status, stopped) {
     : `Программа завершилась, код возврата ${status}`);
   toScreen(stopped ? '\r\n[остановлено]\r\n' : `\r\n[код возврата ${status}]\r\n`);
   showFiles();
+  // The x of the picture from this run's answers; a field left empty gives the index.
   const numbers = typedNumbers(r);
-  if (numbers.start !== undefined) $('start').value = numbers.start;
   const step = r.program === 1 ? numbers.step1 : numbers.step2;
-  if (step !== undefined) $('step').value = step;
+  $('start').value = numbers.start !== undefined ? numbers.start : '';
+  $('step').value = step !== undefined ? step : '';
   $('interpolation').value = numbers.interpolation !== undefined ? numbers.interpolation : '';
   source = 'run';
   requestPicture();

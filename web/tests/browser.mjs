@@ -219,6 +219,8 @@ test('the picture: the series of both programs in their colours, the notes on na
   assert.deepEqual(curves.map((c) => c.label), ['F1: x³', 'F2: x² на сетке F1', 'f3: частное F1 / F2', 'Апроксимация']);
   assert.equal(curves[2].note, '1 из 5: nan или inf');
   assert.equal(picture.panels[0].x_label, 'x');
+  assert.deepEqual(await p.evaluate(() => ['start', 'step', 'interpolation'].map((id) => document.getElementById(id).value)),
+    ['-1', '0.5', '']);
   const counts = await colourCounts(p, [seriesColours.F1, seriesColours.F2, seriesColours.f3, seriesColours.fit, notesColour]);
   for (const c of [seriesColours.F1, seriesColours.F2, seriesColours.f3]) assert.ok(counts[c] > 100, `colour ${c}: ${counts[c]}`);
   // The fit of a table with an infinity is all nan: named by a note, not drawn.
@@ -241,6 +243,12 @@ test('the picture: the series of both programs in their colours, the notes on na
   const png = readFileSync(await download.path());
   assert.equal(png.subarray(1, 4).toString(), 'PNG');
   await shot(p, 'picture-saved.png');
+
+  // A run that ends before its step is typed: the page's files are drawn over the index.
+  await typeDialogue(p, 'tabulate2', '0 1', { end: true });
+  assert.equal(await waitForEnd(p), 1);
+  await p.waitForFunction(() => window.tabulatePage.picture().panels[0].x_label !== 'x');
+  assert.equal(await p.evaluate(() => window.tabulatePage.picture().panels[0].x_label), 'i (номер точки)');
   writeFileSync(join(scratch, 'saved.png'), png);
   await p.context().close();
 });
