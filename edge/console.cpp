@@ -1,5 +1,6 @@
 #include "console.h"
 
+#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -70,6 +71,10 @@ std::istream& extract_number(std::istream& in, double& value)
         while (digit()) take();
     }
     std::ios::iostate state = c == traits::eof() ? std::ios::eofbit : std::ios::goodbit;
+    // strtod takes the decimal point of the C library's locale, which the programs'
+    // locale may make ",".
+    if (const std::string point = std::localeconv()->decimal_point; point != ".")
+        if (const std::size_t at = text.find('.'); at != std::string::npos) text.replace(at, 1, point);
     char* end = nullptr;
     value = std::strtod(text.c_str(), &end);
     if (text.empty() || *end != '\0') {
