@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform.h"
 #include "read_number.h"
 
 namespace plot {
@@ -113,7 +114,7 @@ template <class Lines>
 void read(const std::filesystem::path& path, Lines& lines, const std::string& file)
 {
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.string().c_str(), "rb"), std::fclose);
-    if (!f) throw std::runtime_error(file + ": " + std::strerror(errno));
+    if (!f) throw std::runtime_error("не удалось открыть " + file + ": " + platform::user_error_text(errno));
     std::string buf(1 << 20, '\0');
     std::size_t kept = 0;  // bytes of an unfinished line at the start of buf
     std::size_t number = 0;
@@ -125,7 +126,8 @@ void read(const std::filesystem::path& path, Lines& lines, const std::string& fi
         std::memmove(&buf[0], rest.data(), rest.size());
         kept = rest.size();
     }
-    if (std::ferror(f.get())) throw std::runtime_error(file + ": " + std::strerror(errno));
+    if (std::ferror(f.get()))
+        throw std::runtime_error("не удалось прочитать " + file + ": " + platform::user_error_text(errno));
     check_end(std::string_view(buf.data(), kept), file, number);
 }
 
