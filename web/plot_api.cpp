@@ -10,6 +10,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -17,6 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "axis.h"
+#include "format.h"
+#include "grid.h"
 #include "m4.h"
 #include "options.h"
 #include "run_files.h"
@@ -51,6 +55,52 @@ struct Range {
         high = std::max(high, v);
     }
 };
+
+// The abscissa of point i, as the dialogues compute it.
+double abscissa(const Grid& g, std::size_t i)
+{
+    return i <= INT_MAX ? core::abscissa(static_cast<int>(i), g.step, g.start)
+                        : static_cast<double>(i) * g.step + g.start;
+}
+
+std::string number(double v) { return core::format_number(v); }
+
+// tabulate-plot's x axis of the curves, of point numbers when `numbers`; BadRange when a
+// table's abscissas are not finite or cannot be told apart.
+plot::Axis x_axis(const std::vector<Curve>& curves, Grid grid, const std::string& options, bool numbers)
+{
+    Range r;
+    for (const Curve& c : curves) {
+        const std::size_t n = c.series->values.size();
+        if (n == 0) continue;
+        const double first = abscissa(grid, 0), last = abscissa(grid, n - 1);
+        const std::string table = "таблицы " + c.series->file + " (точек: " + std::to_string(n) + ")";
+        const std::string from_to = " от " + number(first) + " до " + number(last);
+        if (!std::isfinite(first) || !std::isfinite(last))
+            throw plot::BadRange(options + ": абсциссы x = i·H + X " + table + " выходят за пределы чисел double (" +
+                                 from_to.substr(1) + "), такой оси x не нарисовать");
+        if (n > 1 && !plot::resolvable(first, last))
+            throw plot::BadRange(options + ": абсциссы " + table + from_to +
+                                 " в числах double неразличимы, такой оси x не нарисовать");
+        r.add(first);
+        r.add(last);
+    }
+    const double least_tick = numbers ? 1 : 0;
+    if (r.empty()) return plot::axis_for(0, 1, 0.02, 0.5, least_tick);
+    return plot::axis_for(r.low, r.high, 0.02, 0.5, least_tick);  // markers at the ends stay whole
+}
+
+// tabulate-plot's y axis of the curves' finite values.
+plot::Axis y_axis(const std::vector<Curve>& curves)
+{
+    Range r;
+    for (const Curve& c : curves)
+        for (double v : c.series->values)
+            if (std::isfinite(v)) r.add(v);
+    if (r.empty()) return plot::axis_for(0, 0, 0, 1);
+    if (!plot::resolvable(r.low, r.high)) return plot::axis_for(r.high, r.high, 0, 1);
+    return plot::axis_for(r.low, r.high, 0.04, 1);
+}
 
 std::string json_string(const std::string& s)
 {
@@ -101,66 +151,49 @@ const char* operation_name(core::Operation op)
 
 std::vector<std::vector<double>> panel_data;
 
-// One set of axes: its ranges as tabulate-plot draws them, and the points of its curves
-// that change a picture `columns` pixels wide.
-std::string panel(const std::vector<Curve>& curves, Grid grid, const std::string& title,
-                  const std::string& x_label, int columns)
+// An axis's range, in its own units, and its labelled ticks: at every multiple of its
+// interval within the range, with tabulate-plot's labels.
+std::string axis_json(const plot::Axis& a)
 {
-    Range x;
-    for (const Curve& c : curves) {
-        const std::size_t n = c.series->values.size();
-        if (n == 0) continue;
-        x.add(grid.start);
-        x.add(static_cast<double>(n - 1) * grid.step + grid.start);
+    std::string ticks;
+    const double first = std::ceil(a.low / a.tick), last = std::floor(a.high / a.tick);
+    for (double k = first; k <= last && k - first < 100; ++k) {
+        const double at = k * a.tick;
+        ticks += std::string(ticks.empty() ? "" : ",") + "{\"at\":" + json_number(at) +
+                 ",\"label\":" + json_string(a.label(at)) + "}";
     }
-    if (x.empty())
-        x = {0, 1};
-    else if (x.low == x.high)
-        x = {x.low - 0.5, x.high + 0.5};
-    else {
-        const double margin = (x.high - x.low) * 0.02;
-        x = {x.low - margin, x.high + margin};
-    }
-    Range y;
-    for (const Curve& c : curves)
-        for (double v : c.series->values)
-            if (std::isfinite(v)) y.add(v);
-    // Values from near -DBL_MAX to near DBL_MAX: the axis spans them times 10^-10.
-    const double scale = y.empty() || std::isfinite(y.high - y.low) ? 1 : 1e-10;
-    Range ys;
-    for (const Curve& c : curves)
-        for (double v : c.series->values)
-            if (std::isfinite(v)) ys.add(v * scale);
-    if (ys.empty())
-        ys = {-1, 1};
-    else {
-        const double margin =
-            ys.low == ys.high ? std::max(1.0, std::fabs(ys.low) * 0.1) : (ys.high - ys.low) * 0.04;
-        ys = {ys.low - margin, ys.high + margin};
-    }
+    return "{\"range\":[" + json_number(a.low) + "," + json_number(a.high) + "],\"ticks\":[" + ticks + "]}";
+}
+
+// One set of axes: its axes as tabulate-plot draws them, and the points of its curves
+// that change a picture `columns` pixels wide, in the axes' units.
+std::string panel(const std::vector<Curve>& curves, Grid grid, const std::string& options, bool numbers,
+                  const std::string& title, const std::string& x_label, int columns)
+{
+    const plot::Axis x = x_axis(curves, grid, options, numbers);
+    const plot::Axis y = y_axis(curves);
 
     // Every point that changes the picture of any curve; the curves share the panel's grid.
     std::vector<std::size_t> kept;
     for (const Curve& c : curves) {
-        const std::vector<std::size_t> k = plot::m4(c.series->values, grid.start, grid.step, x.low, x.high, columns);
+        const std::vector<std::size_t> k =
+            plot::m4(c.series->values, x.scaled(grid.start), x.scaled(grid.step), x.low, x.high, columns);
         kept.insert(kept.end(), k.begin(), k.end());
     }
     std::sort(kept.begin(), kept.end());
     kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
     std::vector<double> data;
     data.reserve(kept.size() * (curves.size() + 1));
-    for (std::size_t i : kept) data.push_back(static_cast<double>(i) * grid.step + grid.start);
+    for (std::size_t i : kept) data.push_back(x.scaled(abscissa(grid, i)));
     for (const Curve& c : curves)
         for (std::size_t i : kept) {
             const std::vector<double>& v = c.series->values;
-            data.push_back(i < v.size() && std::isfinite(v[i]) ? v[i] * scale : NAN);
+            data.push_back(i < v.size() && std::isfinite(v[i]) ? y.scaled(v[i]) : NAN);
         }
 
     std::string j = "{\"title\":" + json_string(title) + ",\"x_label\":" + json_string(x_label) +
-                    ",\"y_label\":" + json_string(scale == 1 ? "y" : "y · 10⁻¹⁰") +
-                    ",\"x\":[" + json_number(x.low) + "," + json_number(x.high) + "],\"y\":[" +
-                    json_number(ys.low) + "," + json_number(ys.high) + "],\"points\":" +
-                    std::to_string(kept.size()) + ",\"data\":" + std::to_string(panel_data.size()) +
+                    ",\"y_label\":\"y\",\"x\":" + axis_json(x) + ",\"y\":" + axis_json(y) +
+                    ",\"points\":" + std::to_string(kept.size()) + ",\"data\":" + std::to_string(panel_data.size()) +
                     ",\"curves\":[";
     for (std::size_t k = 0; k < curves.size(); ++k) {
         const Curve& c = curves[k];
@@ -185,6 +218,10 @@ std::string picture(const char* dir, int columns, std::optional<Grid> tables_gri
     const std::string x_label = tables_grid ? "x" : "i (номер точки)";
     const std::string f3_label =
         "f3" + (run.operation ? std::string(": ") + operation_name(*run.operation) : std::string());
+    // The numbers a refused axis names, as the page's fields call them.
+    const auto options = [](const std::optional<Grid>& g, const char* step) {
+        return g ? "начало " + number(g->start) + ", " + step + " " + number(g->step) : std::string("номера точек");
+    };
     std::vector<Curve> curves;
     std::string panels;
     if (run.f1) curves.push_back({&*run.f1, f1_colour, "F1: x³"});
@@ -192,16 +229,19 @@ std::string picture(const char* dir, int columns, std::optional<Grid> tables_gri
         if (run.f2) curves.push_back({&*run.f2, f2_colour, "F2: x² на сетке F1"});
         if (run.f3) curves.push_back({&*run.f3, f3_colour, f3_label});
         if (run.fit) curves.push_back({&*run.fit, fit_colour, "Апроксимация"});
-        panels = panel(curves, tables, "Первая программа (tabulate1)", x_label, columns);
+        panels = panel(curves, tables, options(tables_grid, "шаг"), !tables_grid, "Первая программа (tabulate1)",
+                       x_label, columns);
     } else {
         if (run.f2) curves.push_back({&*run.f2, f2_colour, "F2: x²"});
         if (run.f3) curves.push_back({&*run.f3, f3_colour, f3_label});
-        panels = panel(curves, tables, "Вторая программа (tabulate2)", x_label, columns);
+        panels = panel(curves, tables, options(tables_grid, "шаг"), !tables_grid, "Вторая программа (tabulate2)",
+                       x_label, columns);
         // The fitted line under the points it was fitted to.
         std::vector<Curve> second;
         if (run.fit) second.push_back({&*run.fit, fit_colour, "Апроксимация"});
         if (run.resampled) second.push_back({&*run.resampled, resampled_colour, "f3, интерполяция", true});
-        panels += "," + panel(second, interpolation_grid.value_or(Grid{}), "Интерполяция f3 и апроксимация",
+        panels += "," + panel(second, interpolation_grid.value_or(Grid{}), options(interpolation_grid, "шаг интерполяции"),
+                              !interpolation_grid, "Интерполяция f3 и апроксимация",
                               interpolation_grid ? "x" : "i (номер точки)", columns);
     }
     std::string remarks;

@@ -92,7 +92,14 @@ export function drawPicture(host, picture, data, width) {
         paths: curve.markers ? () => null : undefined,
       });
     });
-    const axis = { stroke: c.ink, grid: { stroke: c.grid, width: 1 }, ticks: { stroke: c.ink, width: 1 } };
+    // tabulate-plot's ticks and labels, each with its power of ten ("0.2·10⁹").
+    const axis = (a) => ({
+      stroke: c.ink,
+      grid: { stroke: c.grid, width: 1 },
+      ticks: { stroke: c.ink, width: 1 },
+      splits: () => a.ticks.map((t) => t.at),
+      values: () => a.ticks.map((t) => t.label),
+    });
     const options = {
       width,
       height,
@@ -100,10 +107,10 @@ export function drawPicture(host, picture, data, width) {
       legend: { show: false },
       cursor: { show: true, points: { show: false } },
       scales: {
-        x: { time: false, range: () => panel.x },
-        y: { range: () => panel.y },
+        x: { time: false, range: () => panel.x.range },
+        y: { range: () => panel.y.range },
       },
-      axes: [{ ...axis, label: panel.x_label }, { ...axis, label: panel.y_label, size: 70 }],
+      axes: [{ ...axis(panel.x), label: panel.x_label }, { ...axis(panel.y), label: panel.y_label, size: 90 }],
       series,
       hooks: {
         drawClear: [(u) => {
@@ -143,5 +150,5 @@ export function pictureBlob(host) {
 
 // The plot area's width in device pixels: the pixel columns the tables are reduced to.
 export function plotColumns(width) {
-  return Math.max(1, Math.round((width - columnWidth(width) - 70) * (window.devicePixelRatio || 1)));
+  return Math.max(1, Math.round((width - columnWidth(width) - 90) * (window.devicePixelRatio || 1)));
 }

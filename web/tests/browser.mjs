@@ -236,7 +236,8 @@ test('the picture: the series of both programs in their colours, the notes on na
   assert.deepEqual(second.panels.map((x) => x.curves.map((c) => c.label)),
     [['F1: x³', 'F2: x²', 'f3: сумма F1 + F2'], ['Апроксимация', 'f3, интерполяция']]);
   // x from the numbers typed: [0, 1] with a margin, the resampled table on the step 0.05.
-  assert.ok(Math.abs(second.panels[0].x[0] - -0.02) < 1e-9 && Math.abs(second.panels[1].x[1] - 1.02) < 1e-9);
+  assert.ok(Math.abs(second.panels[0].x.range[0] - -0.02) < 1e-9 && Math.abs(second.panels[1].x.range[1] - 1.02) < 1e-9);
+  assert.deepEqual(second.panels[0].x.ticks.map((t) => t.label), ['0', '0.2', '0.4', '0.6', '0.8', '1.0']);
   const all = await colourCounts(p, Object.values(seriesColours));
   for (const [name, c] of Object.entries(seriesColours)) assert.ok(all[c] > 50, `${name} ${c}: ${all[c]}`);
   const [download] = await Promise.all([p.waitForEvent('download'), p.click('#save')]);
@@ -250,6 +251,20 @@ test('the picture: the series of both programs in their colours, the notes on na
   await p.waitForFunction(() => window.tabulatePage.picture().panels[0].x_label !== 'x');
   assert.equal(await p.evaluate(() => window.tabulatePage.picture().panels[0].x_label), 'i (номер точки)');
   writeFileSync(join(scratch, 'saved.png'), png);
+  await p.context().close();
+});
+
+test('large values: the tick labels carry their power of ten, as tabulate-plot\'s', async () => {
+  const p = await openPage();
+  await typeDialogue(p, 'tabulate1', '0 1e6 1e5 1e5 3\n');
+  assert.equal(await waitForEnd(p), 0);
+  await p.waitForFunction(() => window.tabulatePage.picture());
+  const picture = await p.evaluate(() => window.tabulatePage.picture());
+  const x = picture.panels[0].x.ticks.map((t) => t.label);
+  const y = picture.panels[0].y.ticks.map((t) => t.label);
+  assert.ok(x.includes('0.2·10⁶') && x.includes('1.0·10⁶'), x.join(' '));
+  assert.ok(y.every((l) => l === '0' || l.endsWith('·10³⁰')), y.join(' '));
+  await shot(p, 'large-values.png');
   await p.context().close();
 });
 
