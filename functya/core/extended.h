@@ -27,4 +27,16 @@ inline double to_double(extended x) { return static_cast<double>(x); }
 inline long long truncate(extended x) { return static_cast<long long>(x); }
 #endif
 
+// truncate(x) for 0 <= x < 2^31 (an index into a table), through the double nearest x:
+// it lies within 2^-22 of x, so its truncation is truncate(x) or, where x lies just below
+// an integer and rounds up to it, one more, which the comparison takes back. The x87's
+// own truncation changes its control word twice, which costs more than the rest of a
+// resampled point and more or less by where the code lies.
+inline long truncate_index(extended x)
+{
+    long i = static_cast<long>(to_double(x));
+    if (extended(i) > x) --i;
+    return i;
+}
+
 }  // namespace core

@@ -22,7 +22,7 @@ double interpolate(const std::vector<double>& y, double h, double s, double x)
 {
     const long n = static_cast<long>(y.size());
     const extended q = (extended(x) - s) / h;
-    long i0 = q >= extended(n) ? n : q > 0 ? truncate(q) : 0;
+    long i0 = q >= extended(n) ? n : q > 0 ? truncate_index(q) : 0;
     if (i0 < n && x == to_double(extended(i0) * h + s)) return y[i0];
     if (i0 > n - 2) i0 = n - 2;
     const double x0 = to_double(extended(i0) * h + s);

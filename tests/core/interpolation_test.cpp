@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "combine.h"
+#include "extended.h"
 #include "format.h"
 #include "grid.h"
 #include "interpolation.h"
@@ -118,6 +120,31 @@ TEST(Resample, PointOnTheNodeAboveTheTruncatedIndexKeepsTheNodesValue)
     EXPECT_EQ(r[4], -HUGE_VAL);
     EXPECT_EQ(r[5], y[5]);
     EXPECT_EQ(printed(r), printed(y));
+}
+
+// The index of a point from its quotient: as the type's own truncation at and around
+// integers, a unit of the last place below and above them (where the double nearest
+// rounds across), and at random.
+TEST(TruncateIndex, AsTruncateEverywhereBelowTheLargestInt)
+{
+    std::vector<core::extended> quotients;
+    for (const double k : {1.0, 2.0, 3.0, 4.0, 5.0, 7.0, 1000.0, 1048576.0, 1e9, 2147483646.0}) {
+        for (int e = -63; e <= -1; ++e) {
+            const double d = std::ldexp(k, e);  // from one unit of the last place up
+            quotients.push_back(core::extended(k) - core::extended(d));
+            quotients.push_back(core::extended(k) + core::extended(d));
+        }
+        quotients.push_back(core::extended(k));
+    }
+    std::mt19937_64 random(17);
+    std::uniform_real_distribution<double> whole(0, 2147483647.0), part(-1, 1);
+    for (int i = 0; i < 100000; ++i)
+        quotients.push_back(core::extended(whole(random)) + core::extended(std::ldexp(part(random), -30)));
+    quotients.push_back(core::extended(0.0));
+    for (const core::extended& q : quotients) {
+        if (!(q >= core::extended(0.0)) || !(q < core::extended(2147483647.0))) continue;
+        ASSERT_EQ(core::truncate_index(q), core::truncate(q)) << core::to_double(q);
+    }
 }
 
 TEST(Resample, WithTheOldStepLeavesThePrintedValues)
