@@ -61,7 +61,7 @@ Range x_range(const std::vector<Curve>& curves)
 {
     Range r;
     for (const Curve& c : curves) {
-        const std::size_t n = c.series->values.size();
+        const std::uint64_t n = c.series->count;
         if (n == 0) continue;
         r.add(c.grid.start);
         r.add(static_cast<double>(n - 1) * c.grid.step + c.grid.start);
@@ -96,11 +96,10 @@ double y_scale(const std::vector<Curve>& curves)
 // points.
 std::string note_of(const Curve& c)
 {
-    const std::vector<double>& v = c.series->values;
-    if (v.empty()) return "пустая таблица";
-    const std::size_t bad = std::count_if(v.begin(), v.end(), [](double y) { return !std::isfinite(y); });
-    if (bad == v.size()) return "только nan и inf";
-    if (bad > 0) return std::to_string(bad) + " из " + std::to_string(v.size()) + ": nan или inf";
+    const Series& s = *c.series;
+    if (s.count == 0) return "пустая таблица";
+    if (s.non_finite == s.count) return "только nan и inf";
+    if (s.non_finite > 0) return std::to_string(s.non_finite) + " из " + std::to_string(s.count) + ": nan или inf";
     return "";
 }
 
@@ -123,8 +122,9 @@ void draw_points(std::vector<PLFLT>& xs, std::vector<PLFLT>& ys, bool markers)
 void draw_curve(const Curve& c, Range x, int columns, double scale)
 {
     const std::vector<double>& y = c.series->values;
-    const std::vector<std::size_t> kept = m4(y, c.grid.start, c.grid.step, x.low, x.high, columns);
-    const bool markers = c.markers && y.size() * 4 <= static_cast<std::size_t>(columns);
+    const std::vector<std::uint64_t>& index = c.series->index;
+    const std::vector<std::size_t> kept = m4(index, y, c.grid.start, c.grid.step, x.low, x.high, columns);
+    const bool markers = c.markers && c.series->count * 4 <= static_cast<std::uint64_t>(columns);
     plcol0(c.colour);
     plwidth(c.markers && !markers ? 5 : 2);
     std::vector<PLFLT> xs, ys;
@@ -133,15 +133,16 @@ void draw_curve(const Curve& c, Range x, int columns, double scale)
             draw_points(xs, ys, markers);
             continue;
         }
-        xs.push_back(static_cast<double>(i) * c.grid.step + c.grid.start);
+        xs.push_back(static_cast<double>(index[i]) * c.grid.step + c.grid.start);
         ys.push_back(y[i] * scale);
     }
     draw_points(xs, ys, markers);
 }
 
-// One set of axes with its curves; the legend and the notes go into the column beside it.
-void draw_panel(const std::vector<Curve>& curves, Box box, Box column, const std::string& title,
-                const std::string& x_label, int page_width)
+// One set of axes with its curves; the legend and the notes, of the curves and of the
+// tables left out, go into the column beside it.
+void draw_panel(const std::vector<Curve>& curves, const std::vector<LeftOut>& left_out, Box box, Box column,
+                const std::string& title, const std::string& x_label, int page_width)
 {
     const Range x = x_range(curves);
     const double scale = y_scale(curves);
@@ -197,6 +198,11 @@ void draw_panel(const std::vector<Curve>& curves, Box box, Box column, const std
         plptex(0.08, at - line, 1, 0, 0, escaped(note).c_str());
         at -= 2.5 * line;
     }
+    for (const LeftOut& t : left_out) {
+        plptex(0.03, at, 1, 0, 0, escaped(t.file + ": не показан").c_str());
+        plptex(0.08, at - line, 1, 0, 0, escaped(t.why).c_str());
+        at -= 2.5 * line;
+    }
 }
 
 const char* operation_name(core::Operation op)
@@ -248,18 +254,20 @@ void draw(const Run& run, const Picture& picture)
     const std::string x_label = picture.grid ? "x" : "i (номер точки)";
     const std::string f3_label =
         "f3" + (run.operation ? std::string(": ") + operation_name(*run.operation) : std::string());
+    std::vector<LeftOut> left_out[2];  // of each panel
+    for (const LeftOut& t : run.left_out) left_out[t.resampled ? 1 : 0].push_back(t);
     std::vector<Curve> curves;
     if (run.f1) curves.push_back({&*run.f1, tables, f1_colour, "F1: x³"});
     if (run.program == Program::first) {
         if (run.f2) curves.push_back({&*run.f2, tables, f2_colour, "F2: x² на сетке F1"});
         if (run.f3) curves.push_back({&*run.f3, tables, f3_colour, f3_label});
         if (run.fit) curves.push_back({&*run.fit, tables, fit_colour, "Апроксимация"});
-        draw_panel(curves, {0.08, 0.66, 0.1, 0.93}, {0.68, 0.99, 0.1, 0.93}, "Первая программа (tabulate1)",
+        draw_panel(curves, left_out[0], {0.08, 0.66, 0.1, 0.93}, {0.68, 0.99, 0.1, 0.93}, "Первая программа (tabulate1)",
                    x_label, picture.width);
     } else {
         if (run.f2) curves.push_back({&*run.f2, tables, f2_colour, "F2: x²"});
         if (run.f3) curves.push_back({&*run.f3, tables, f3_colour, f3_label});
-        draw_panel(curves, {0.08, 0.66, 0.6, 0.94}, {0.68, 0.99, 0.6, 0.94}, "Вторая программа (tabulate2)",
+        draw_panel(curves, left_out[0], {0.08, 0.66, 0.6, 0.94}, {0.68, 0.99, 0.6, 0.94}, "Вторая программа (tabulate2)",
                    x_label, picture.width);
         const Grid resampled = picture.interpolation.value_or(Grid{});
         // The fitted line under the points it was fitted to.
@@ -267,7 +275,7 @@ void draw(const Run& run, const Picture& picture)
         if (run.fit) second.push_back({&*run.fit, resampled, fit_colour, "Апроксимация"});
         if (run.resampled)
             second.push_back({&*run.resampled, resampled, resampled_colour, "f3, интерполяция", true});
-        draw_panel(second, {0.08, 0.66, 0.1, 0.44}, {0.68, 0.99, 0.1, 0.44},
+        draw_panel(second, left_out[1], {0.08, 0.66, 0.1, 0.44}, {0.68, 0.99, 0.1, 0.44},
                    "Интерполяция f3 и апроксимация", picture.interpolation ? "x" : "i (номер точки)",
                    picture.width);
     }
