@@ -43,6 +43,7 @@ void Reducer::coarsen()
 Reduced Reducer::take()
 {
     open_.close([this](BucketGrouping::Point q) { keep(q); });
+    kept_.bucket = bucket();
     Reduced r = std::move(kept_);
     kept_ = Reduced{};
     shift_ = 0;

@@ -16,6 +16,7 @@ struct Reduced {
     std::uint64_t non_finite = 0;      // of them nan or an infinity
     std::vector<std::uint64_t> index;  // the indices of the points kept
     std::vector<double> values;        // their values
+    std::uint64_t bucket = 1;          // the width of the buckets they were kept of
 };
 
 // The grouping of points, in the order of their indices, into buckets of 2^shift
@@ -94,8 +95,9 @@ private:
 };
 
 // Reduces a series point by point with buckets of 2^k indices, k growing from 0 (every
-// point kept) by one whenever more than `room` points are kept. So a series of up to
-// `room` points is kept whole, and a longer one keeps more than room/8 buckets. A pixel
+// point kept, but of a run of non-finite values only its first) by one whenever more
+// than `room` points are kept. So a series of up to `room` points is kept whole, and a
+// longer one keeps room/16 buckets or more. A pixel
 // column that spans whole buckets has among the kept points the same first, last, lowest
 // and highest point as among all (m4.h); where a column's edge cuts a bucket, an extreme
 // lies across the edge by less than one bucket.

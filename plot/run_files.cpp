@@ -226,10 +226,9 @@ Run read_run(const fs::path& dir, std::size_t room)
     }
     const std::uint64_t n = block.points.count;
     if (block.damaged_line) {
-        leave_out(core::log_file,
-                  "строка " + std::to_string(block.damaged_line) +
-                      " последнего блока повреждена (оборвана или не по порядку), блок не показан",
-                  "последний блок повреждён", true);
+        run.remarks.push_back(log + ":" + std::to_string(block.damaged_line) +
+                              ": последний блок повреждён (строка оборвана или не по порядку), он не показан");
+        run.left_out.push_back({core::log_file, "последний блок повреждён", true});
     } else if (f1 && lines.written() < f1->written) {
         leave_out(core::log_file, "записан раньше F1.txt: последний блок от другого запуска, не показан",
                   "записан раньше F1.txt", true);

@@ -71,7 +71,7 @@ bool LineSource::fill()
 {
     if (at_end_) return false;
     const std::size_t kept = bytes_.size();
-    std::memmove(&buffer_[0], bytes_.data(), kept);
+    if (kept > 0) std::memmove(&buffer_[0], bytes_.data(), kept);
     const long got = input_->read(&buffer_[kept], buffer_.size() - kept);
     if (got < 0) throw cannot_read(file_, input_->error());
     if (got == 0) at_end_ = true;
