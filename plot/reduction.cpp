@@ -11,6 +11,7 @@ void Reducer::keep(BucketGrouping::Point p)
 void Reducer::add(double v)
 {
     const BucketGrouping::Point p{kept_.count++, v};
+    if (open_.extend(p)) return;
     if (!std::isfinite(v)) ++kept_.non_finite;
     open_.add(p, [this](BucketGrouping::Point q) { keep(q); });
     if (kept_.index.size() > room_) coarsen();

@@ -36,6 +36,16 @@ public:
     // Hands the points to keep to emit(Point), in order, once each.
     template <class Emit>
     void add(Point p, Emit&& emit);
+    // The common case, a finite point after a finite one in the same bucket, taken in
+    // place; false for any other point, to be handed to add.
+    bool extend(Point p)
+    {
+        if (!run_.open || (p.index >> shift_) != bucket_ || !std::isfinite(p.value)) return false;
+        run_.last = p;
+        if (p.value < run_.low.value) run_.low = p;
+        if (p.value > run_.high.value) run_.high = p;
+        return true;
+    }
     // Ends the open bucket.
     template <class Emit>
     void close(Emit&& emit);
