@@ -95,6 +95,7 @@ RunOptions plot_args(std::vector<std::string> args)
     RunOptions o;
     o.args = std::move(args);
     o.env = {"LC_ALL=C.UTF-8"};
+    o.time_limit = 60;  // a run that waits (on a FIFO) fails, and does not hang the suite
     return o;
 }
 
