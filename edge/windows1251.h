@@ -7,8 +7,9 @@
 
 namespace edge {
 
-// Converts UTF-8 text to Windows-1251. ASCII stays as it is; Cyrillic letters map to
-// their code page bytes; any other character becomes '?'.
+// Converts UTF-8 text to Windows-1251. ASCII stays as it is; every character of the
+// code page (letters, «», —, ·, №, € ...) maps to its byte; any other character
+// becomes '?'.
 std::string to_cp1251(std::string_view utf8);
 
 }  // namespace edge

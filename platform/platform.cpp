@@ -48,6 +48,8 @@ ConsoleSession::~ConsoleSession()
 
 std::string error_text(int errnum) { return std::strerror(errnum); }
 
+std::string user_error_text(int errnum) { return std::strerror(errnum); }
+
 #else
 
 ConsoleSession::ConsoleSession() = default;
@@ -59,6 +61,20 @@ std::string error_text(int errnum)
     std::string text = c ? strerror_l(errnum, c) : strerror(errnum);
     if (c) freelocale(c);
     return text;
+}
+
+std::string user_error_text(int errnum)
+{
+    // The environment's locale for the language, with UTF-8 character types, into which
+    // the C library converts its translations. Made once and kept to the end.
+    static const locale_t messages = [] {
+        const locale_t base = newlocale(LC_MESSAGES_MASK, "", static_cast<locale_t>(0));
+        if (!base) return static_cast<locale_t>(0);
+        const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", base);
+        if (!utf8) freelocale(base);
+        return utf8;
+    }();
+    return messages ? strerror_l(errnum, messages) : error_text(errnum);
 }
 
 #endif

@@ -25,4 +25,9 @@ private:
 // The system's description of an error code, in English.
 std::string error_text(int errnum);
 
+// The same in UTF-8 and in the language of the environment's locale for messages
+// (LC_ALL, LC_MESSAGES, LANG) where the system has a translation, else in English:
+// "Нет такого файла или каталога" under ru_RU.UTF-8.
+std::string user_error_text(int errnum);
+
 }  // namespace platform

@@ -3,9 +3,13 @@
 #include <plplot/plplot.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <vector>
 
+#include "axis.h"
+#include "format.h"
+#include "grid.h"
 #include "m4.h"
 
 namespace plot {
@@ -57,39 +61,51 @@ std::string escaped(const std::string& text)
     return s;
 }
 
-Range x_range(const std::vector<Curve>& curves)
+// The abscissa of point i, as the dialogues compute it.
+double abscissa(const Grid& g, std::size_t i)
+{
+    return i <= INT_MAX ? core::abscissa(static_cast<int>(i), g.step, g.start)
+                        : static_cast<double>(i) * g.step + g.start;
+}
+
+std::string number(double v) { return core::format_number(v); }
+
+// The x axis of the curves, of point numbers when `numbers`. Refused (BadRange, with the
+// whole message) when a table's abscissas are not finite or cannot be told apart.
+Axis x_axis(const std::vector<Curve>& curves, const std::string& options, bool numbers)
 {
     Range r;
     for (const Curve& c : curves) {
         const std::uint64_t n = c.series->count;
         if (n == 0) continue;
-        r.add(c.grid.start);
-        r.add(static_cast<double>(n - 1) * c.grid.step + c.grid.start);
+        const double first = abscissa(c.grid, 0), last = abscissa(c.grid, n - 1);
+        const std::string table = "таблицы " + c.series->file + " (точек: " + std::to_string(n) + ")";
+        const std::string from_to = " от " + number(first) + " до " + number(last);
+        if (!std::isfinite(first) || !std::isfinite(last))
+            throw BadRange(options + ": абсциссы x = i·H + X " + table + " выходят за пределы чисел double (" +
+                           from_to.substr(1) + "), такой оси x не нарисовать");
+        if (n > 1 && !resolvable(first, last))
+            throw BadRange(options + ": абсциссы " + table + from_to +
+                           " в числах double неразличимы, такой оси x не нарисовать");
+        r.add(first);
+        r.add(last);
     }
-    if (r.empty()) return {0, 1};
-    if (r.low == r.high) return {r.low - 0.5, r.high + 0.5};
-    const double margin = (r.high - r.low) * 0.02;  // markers at the ends stay whole
-    return {r.low - margin, r.high + margin};
+    const double least_tick = numbers ? 1 : 0;
+    if (r.empty()) return axis_for(0, 1, 0.02, 0.5, least_tick);
+    return axis_for(r.low, r.high, 0.02, 0.5, least_tick);  // markers at the ends stay whole
 }
 
-// The range of the finite values, times `scale`, with a margin.
-Range y_range(const std::vector<Curve>& curves, double scale)
+// The y axis of the curves' finite values; values too close to be told apart are shown
+// as one.
+Axis y_axis(const std::vector<Curve>& curves)
 {
     Range r;
     for (const Curve& c : curves)
         for (double v : c.series->values)
-            if (std::isfinite(v)) r.add(v * scale);
-    if (r.empty()) return {-1, 1};
-    const double margin = r.low == r.high ? std::max(1.0, std::fabs(r.low) * 0.1) : (r.high - r.low) * 0.04;
-    return {r.low - margin, r.high + margin};
-}
-
-// 1, or 10^-10 for values whose range does not fit in a double (from near -DBL_MAX to
-// near DBL_MAX), so that the axis can span them.
-double y_scale(const std::vector<Curve>& curves)
-{
-    const Range r = y_range(curves, 1);
-    return std::isfinite(r.low) && std::isfinite(r.high) && std::isfinite(r.high - r.low) ? 1 : 1e-10;
+            if (std::isfinite(v)) r.add(v);
+    if (r.empty()) return axis_for(0, 0, 0, 1);
+    if (!resolvable(r.low, r.high)) return axis_for(r.high, r.high, 0, 1);
+    return axis_for(r.low, r.high, 0.04, 1);
 }
 
 // What a curve leaves out, for a note under the legend: all of it, or its non-finite
@@ -119,45 +135,71 @@ void draw_points(std::vector<PLFLT>& xs, std::vector<PLFLT>& ys, bool markers)
 // The curve through the points that change the picture at `columns` pixel columns, broken
 // at non-finite values. Markers closer than a few pixels make a band: it is drawn as a
 // line as wide as a marker.
-void draw_curve(const Curve& c, Range x, int columns, double scale)
+void draw_curve(const Curve& c, const Axis& x, const Axis& y, int columns)
 {
-    const std::vector<double>& y = c.series->values;
+    const std::vector<double>& v = c.series->values;
     const std::vector<std::uint64_t>& index = c.series->index;
-    const std::vector<std::size_t> kept = m4(index, y, c.grid.start, c.grid.step, x.low, x.high, columns);
+    const std::vector<std::size_t> kept =
+        m4(index, v, x.scaled(c.grid.start), x.scaled(c.grid.step), x.low, x.high, columns);
     const bool markers = c.markers && c.series->count * 4 <= static_cast<std::uint64_t>(columns);
     plcol0(c.colour);
     plwidth(c.markers && !markers ? 5 : 2);
     std::vector<PLFLT> xs, ys;
     for (std::size_t i : kept) {
-        if (!std::isfinite(y[i])) {
+        if (!std::isfinite(v[i])) {
             draw_points(xs, ys, markers);
             continue;
         }
-        xs.push_back(static_cast<double>(index[i]) * c.grid.step + c.grid.start);
-        ys.push_back(y[i] * scale);
+        xs.push_back(x.scaled(abscissa(c.grid, index[i])));
+        ys.push_back(y.scaled(v[i]));
     }
     draw_points(xs, ys, markers);
 }
 
+// The axes of a panel, whose tick labels PLplot asks for.
+struct Axes {
+    Axis x, y;
+};
+
+extern "C" void tick_label(PLINT axis, PLFLT value, char* label, PLINT length, PLPointer axes)
+{
+    const Axes& a = *static_cast<const Axes*>(axes);
+    const std::string text = (axis == PL_X_AXIS ? a.x : a.y).label(value);
+    std::snprintf(label, static_cast<std::size_t>(length), "%s", text.c_str());
+}
+
 // One set of axes with its curves; the legend and the notes, of the curves and of the
 // tables left out, go into the column beside it.
-void draw_panel(const std::vector<Curve>& curves, const std::vector<LeftOut>& left_out, Box box, Box column,
-                const std::string& title, const std::string& x_label, int page_width)
+struct Panel {
+    std::vector<Curve> curves;
+    std::vector<LeftOut> left_out;
+    Axes axes;
+    Box box, column;
+    std::string title, x_label;
+};
+
+void draw_panel(Panel& p, int page_width)
 {
-    const Range x = x_range(curves);
-    const double scale = y_scale(curves);
-    const Range y = y_range(curves, scale);
+    const std::vector<Curve>& curves = p.curves;
+    const Axis& x = p.axes.x;
+    const Axis& y = p.axes.y;
+    const Box box = p.box, column = p.column;
     plvpor(box.left, box.right, box.bottom, box.top);
     plwind(x.low, x.high, y.low, y.high);
     plcol0(grid_lines);
     plwidth(1);
-    plbox("g", 0, 0, "g", 0, 0);
+    plbox("g", x.tick, 0, "g", y.tick, 0);
     const int columns = std::max(1, static_cast<int>(std::lround((box.right - box.left) * page_width)));
-    for (const Curve& c : curves) draw_curve(c, x, columns, scale);
+    for (const Curve& c : curves) draw_curve(c, x, y, columns);
     plcol0(ink);
     plwidth(1);
-    plbox("bcnst", 0, 0, "bcnstv", 0, 0);
-    pllab(escaped(x_label).c_str(), scale == 1 ? "y" : "y · 10⁻¹⁰", escaped(title).c_str());
+    // The tick labels are the axes' own, each with its power of ten.
+    plslabelfunc(tick_label, &p.axes);
+    plbox("bcnsto", x.tick, 0, "bcnstvo", y.tick, 0);
+    plslabelfunc(nullptr, nullptr);
+    // The y axis is named above it, clear of its labels, which may be long ("-0.5·10⁻³¹⁰").
+    pllab(escaped(p.x_label).c_str(), "", escaped(p.title).c_str());
+    plmtex("t", 2.0, 0, 1, "y");
 
     // The legend at the top of the column, the notes under it.
     plvpor(column.left, column.right, column.bottom, column.top);
@@ -198,7 +240,7 @@ void draw_panel(const std::vector<Curve>& curves, const std::vector<LeftOut>& le
         plptex(0.08, at - line, 1, 0, 0, escaped(note).c_str());
         at -= 2.5 * line;
     }
-    for (const LeftOut& t : left_out) {
+    for (const LeftOut& t : p.left_out) {
         plptex(0.03, at, 1, 0, 0, escaped(t.file + ": не показан").c_str());
         plptex(0.08, at - line, 1, 0, 0, escaped(t.why).c_str());
         at -= 2.5 * line;
@@ -242,43 +284,57 @@ bool has_device(const char* name)
 
 void draw(const Run& run, const Picture& picture)
 {
+    const Grid tables = picture.grid.value_or(Grid{});
+    const Grid resampled = picture.interpolation.value_or(Grid{});
+    const auto options = [](const std::optional<Grid>& g, const char* step) {
+        return g ? "--start " + number(g->start) + " " + step + " " + number(g->step) : std::string();
+    };
+    const std::string f3_label =
+        "f3" + (run.operation ? std::string(": ") + operation_name(*run.operation) : std::string());
+    std::vector<Panel> panels(run.program == Program::first ? 1 : 2);
+    Panel& top = panels[0];
+    top.x_label = picture.grid ? "x" : "i (номер точки)";
+    if (run.f1) top.curves.push_back({&*run.f1, tables, f1_colour, "F1: x³"});
+    if (run.program == Program::first) {
+        if (run.f2) top.curves.push_back({&*run.f2, tables, f2_colour, "F2: x² на сетке F1"});
+        if (run.f3) top.curves.push_back({&*run.f3, tables, f3_colour, f3_label});
+        if (run.fit) top.curves.push_back({&*run.fit, tables, fit_colour, "Апроксимация"});
+        top.box = {0.11, 0.66, 0.1, 0.93};
+        top.column = {0.68, 0.99, 0.1, 0.93};
+        top.title = "Первая программа (tabulate1)";
+    } else {
+        if (run.f2) top.curves.push_back({&*run.f2, tables, f2_colour, "F2: x²"});
+        if (run.f3) top.curves.push_back({&*run.f3, tables, f3_colour, f3_label});
+        top.box = {0.11, 0.66, 0.6, 0.94};
+        top.column = {0.68, 0.99, 0.6, 0.94};
+        top.title = "Вторая программа (tabulate2)";
+        // The fitted line under the points it was fitted to.
+        Panel& second = panels[1];
+        if (run.fit) second.curves.push_back({&*run.fit, resampled, fit_colour, "Апроксимация"});
+        if (run.resampled)
+            second.curves.push_back({&*run.resampled, resampled, resampled_colour, "f3, интерполяция", true});
+        second.box = {0.11, 0.66, 0.1, 0.44};
+        second.column = {0.68, 0.99, 0.1, 0.44};
+        second.title = "Интерполяция f3 и апроксимация";
+        second.x_label = picture.interpolation ? "x" : "i (номер точки)";
+    }
+    for (const LeftOut& t : run.left_out) panels[t.resampled && panels.size() > 1 ? 1 : 0].left_out.push_back(t);
+    // Every axis is known before PLplot starts: one that cannot be drawn stops the run.
+    for (std::size_t i = 0; i < panels.size(); ++i) {
+        Panel& p = panels[i];
+        const std::optional<Grid>& grid = i == 0 ? picture.grid : picture.interpolation;
+        p.axes = {x_axis(p.curves, options(grid, i == 0 ? "--step" : "--interpolation-step"), !grid),
+                  y_axis(p.curves)};
+    }
+
     plsdev(device_of(picture.format));
-    plsfnam(picture.file.c_str());
+    plsfile(picture.stream);
     plspage(0, 0, picture.width, picture.height, 0, 0);
     plscmap0(red, green, blue, static_cast<PLINT>(std::size(red)));
     plinit();
     pladv(0);
     plschr(0, text_size);
-
-    const Grid tables = picture.grid.value_or(Grid{});
-    const std::string x_label = picture.grid ? "x" : "i (номер точки)";
-    const std::string f3_label =
-        "f3" + (run.operation ? std::string(": ") + operation_name(*run.operation) : std::string());
-    std::vector<LeftOut> left_out[2];  // of each panel
-    for (const LeftOut& t : run.left_out) left_out[t.resampled ? 1 : 0].push_back(t);
-    std::vector<Curve> curves;
-    if (run.f1) curves.push_back({&*run.f1, tables, f1_colour, "F1: x³"});
-    if (run.program == Program::first) {
-        if (run.f2) curves.push_back({&*run.f2, tables, f2_colour, "F2: x² на сетке F1"});
-        if (run.f3) curves.push_back({&*run.f3, tables, f3_colour, f3_label});
-        if (run.fit) curves.push_back({&*run.fit, tables, fit_colour, "Апроксимация"});
-        draw_panel(curves, left_out[0], {0.08, 0.66, 0.1, 0.93}, {0.68, 0.99, 0.1, 0.93}, "Первая программа (tabulate1)",
-                   x_label, picture.width);
-    } else {
-        if (run.f2) curves.push_back({&*run.f2, tables, f2_colour, "F2: x²"});
-        if (run.f3) curves.push_back({&*run.f3, tables, f3_colour, f3_label});
-        draw_panel(curves, left_out[0], {0.08, 0.66, 0.6, 0.94}, {0.68, 0.99, 0.6, 0.94}, "Вторая программа (tabulate2)",
-                   x_label, picture.width);
-        const Grid resampled = picture.interpolation.value_or(Grid{});
-        // The fitted line under the points it was fitted to.
-        std::vector<Curve> second;
-        if (run.fit) second.push_back({&*run.fit, resampled, fit_colour, "Апроксимация"});
-        if (run.resampled)
-            second.push_back({&*run.resampled, resampled, resampled_colour, "f3, интерполяция", true});
-        draw_panel(second, left_out[1], {0.08, 0.66, 0.1, 0.44}, {0.68, 0.99, 0.1, 0.44},
-                   "Интерполяция f3 и апроксимация", picture.interpolation ? "x" : "i (номер точки)",
-                   picture.width);
-    }
+    for (Panel& p : panels) draw_panel(p, picture.width);
     plend();
 }
 

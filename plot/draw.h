@@ -1,6 +1,7 @@
 #pragma once
 // The picture of a run, drawn with PLplot.
 
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -10,7 +11,7 @@
 namespace plot {
 
 struct Picture {
-    std::string file;  // written by PLplot
+    std::FILE* stream = nullptr;  // written by PLplot, which closes it
     Format format = Format::png;
     int width = 1200;  // pixels (points in a PDF)
     int height = 800;
@@ -22,8 +23,10 @@ struct Picture {
 const char* device_of(Format format);
 bool has_device(const char* name);
 
-// Draws the run into picture.file: the first program's tables on one set of axes, the
+// Draws the run into picture.stream: the first program's tables on one set of axes, the
 // second program's on two (the tables, then the resampled points and the fitted line).
+// Throws BadRange, before anything is drawn, when the abscissas of a table are not
+// finite or cannot be told apart.
 void draw(const Run& run, const Picture& picture);
 
 }  // namespace plot

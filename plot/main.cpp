@@ -14,6 +14,8 @@
 #include "encoder.h"
 #include "draw.h"
 #include "options.h"
+#include "picture_file.h"
+#include "platform.h"
 #include "run_files.h"
 #include "table_file.h"
 
@@ -46,7 +48,8 @@ const char* const help =
     "\n"
     "  -o ФАЙЛ                  картинка: PNG, SVG или PDF по расширению\n"
     "                           (по умолчанию КАТАЛОГ/plot.png)\n"
-    "  --size ШxВ               размер в пикселях, по умолчанию 1200x800 (в SVG и PDF — в пунктах)\n"
+    "  --size ШxВ               размер в пикселях, по умолчанию 1200x800, не больше 8000x8000\n"
+    "                           (в SVG и PDF — в пунктах)\n"
     "  --start X                начало отрезка\n"
     "  --step H                 шаг таблиц: у tabulate1 шаг первой функции,\n"
     "                           у tabulate2 шаг функций\n"
@@ -61,7 +64,8 @@ const char* const help =
     "  tabulate-plot --start -1 --step 0.1 --interpolation-step 0.05 -o run.svg\n"
     "\n"
     "Код возврата 0, если картинка нарисована (даже когда каких-то файлов нет: они\n"
-    "названы в сообщениях), и 1 при ошибке: тогда картинка не пишется.\n";
+    "названы в сообщениях), и 1 при ошибке: тогда картинка не пишется, а прежняя\n"
+    "остаётся как была.\n";
 
 // Messages in the charset of the environment's locale, on a terminal and a pipe alike.
 const edge::Encoder& text()
@@ -72,37 +76,12 @@ const edge::Encoder& text()
 
 void message(const std::string& m) { std::cerr << text()("tabulate-plot: " + m + "\n") << std::flush; }
 
-// The picture is written under a temporary name beside it and renamed when complete,
-// so that a failed run leaves no part of a picture.
-std::string temporary;
-
-void remove_temporary()
+// PLplot ends the process on an error of its own: the message says so in Russian, and
+// the temporary picture file goes with the process.
+int on_plplot_exit(const char* what)
 {
-    if (temporary.empty()) return;
-    std::error_code ec;
-    fs::remove(temporary, ec);
-    temporary.clear();
-}
-
-int on_plplot_exit(const char*)
-{
-    remove_temporary();
-    return 1;
-}
-
-// Creates the temporary file beside `target`, which no one else has.
-std::string create_temporary(const fs::path& target)
-{
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const fs::path name = target.parent_path() /
-                              ("." + target.filename().string() + "." + std::to_string(attempt) + ".tmp");
-        if (std::FILE* f = std::fopen(name.string().c_str(), "wbx")) {
-            std::fclose(f);
-            return name.string();
-        }
-        if (errno != EEXIST) break;
-    }
-    throw std::runtime_error(target.string() + ": не удалось создать файл рядом с ним: " + std::strerror(errno));
+    message(std::string("PLplot прервал рисование картинки: ") + (what ? what : ""));
+    std::exit(1);
 }
 
 int run(const std::vector<std::string>& args)
@@ -124,12 +103,21 @@ int run(const std::vector<std::string>& args)
 
     std::error_code ec;
     if (!fs::is_directory(options.dir, ec)) {
-        message("нет каталога " + options.dir);
+        if (!ec || ec == std::errc::no_such_file_or_directory)
+            message(ec ? "нет каталога " + options.dir : options.dir + " — не каталог");
+        else
+            message("не удалось открыть каталог " + options.dir + ": " + platform::user_error_text(ec.value()));
+        return 1;
+    }
+    // The files are looked up in it: a directory that cannot be searched is said to be so.
+    if (!fs::exists(fs::status(fs::path(options.dir) / ".", ec))) {
+        message("не удалось открыть каталог " + options.dir + ": " + platform::user_error_text(ec.value()));
         return 1;
     }
     plot::Picture picture;
-    picture.file = options.output.empty() ? (fs::path(options.dir) / "plot.png").string() : options.output;
-    picture.format = plot::format_of(picture.file);
+    const std::string target =
+        options.output.empty() ? (fs::path(options.dir) / "plot.png").string() : options.output;
+    picture.format = plot::format_of(target);
     picture.width = options.width;
     picture.height = options.height;
     picture.grid = options.grid;
@@ -147,6 +135,9 @@ int run(const std::vector<std::string>& args)
     } catch (const plot::BadLine& e) {
         std::cerr << text()(std::string(e.what()) + "\n");
         return 1;
+    } catch (const std::bad_alloc&) {
+        message("не хватило памяти, чтобы прочитать таблицы каталога " + options.dir);
+        return 1;
     } catch (const std::exception& e) {
         message(e.what());
         return 1;
@@ -155,20 +146,16 @@ int run(const std::vector<std::string>& args)
     if (tables.program == plot::Program::first && options.interpolation)
         message("--interpolation-step: у первой программы нет интерполяции, шаг не нужен");
 
-    const std::string target = picture.file;
     try {
-        temporary = create_temporary(target);
-        picture.file = temporary;
+        plot::PictureFile file(target, picture.format);
+        picture.stream = file.stream();
         plsexit(on_plplot_exit);
         plot::draw(tables, picture);
-        fs::rename(temporary, target);
-        temporary.clear();
-    } catch (const fs::filesystem_error& e) {
-        remove_temporary();
-        message(target + ": не удалось записать картинку: " + e.code().message());
+        file.commit();
+    } catch (const std::bad_alloc&) {
+        message("не хватило памяти, чтобы нарисовать картинку " + target);
         return 1;
     } catch (const std::exception& e) {
-        remove_temporary();
         message(e.what());
         return 1;
     }
@@ -179,5 +166,20 @@ int run(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
-    return run(std::vector<std::string>(argv + 1, argv + argc));
+    plot::open_standard_descriptors();
+    try {
+        return run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::bad_alloc&) {
+        // Out of memory before the tables are read: said in the locale's charset if
+        // there is memory left to encode it, else in UTF-8.
+        const char* const out_of_memory = "не хватило памяти, чтобы начать работу";
+        try {
+            message(out_of_memory);
+        } catch (const std::bad_alloc&) {
+            std::fputs("tabulate-plot: ", stderr);
+            std::fputs(out_of_memory, stderr);
+            std::fputs("\n", stderr);
+        }
+        return 1;
+    }
 }

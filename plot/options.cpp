@@ -19,14 +19,17 @@ double number(const std::string& option, const std::string& text)
     return v;
 }
 
-// "WxH", each from 16 to 20000 pixels.
+// "WxH", each from 16 to 8000 pixels: a picture of 8000x8000 takes some 270 MB and 3 s
+// to draw, one of 20000x20000 1.6 GB and 16 s.
+constexpr std::uint64_t largest_side = 8000;
 void size(const std::string& text, int& width, int& height)
 {
     const std::size_t x = text.find('x');
     std::uint64_t w = 0, h = 0;
     if (x == std::string::npos || !core::read_index(text.substr(0, x), w) ||
-        !core::read_index(text.substr(x + 1), h) || w < 16 || h < 16 || w > 20000 || h > 20000)
-        throw UsageError("--size: ожидалось ШИРИНАxВЫСОТА в пикселях от 16 до 20000, например 1200x800, а не «" +
+        !core::read_index(text.substr(x + 1), h) || w < 16 || h < 16 || w > largest_side || h > largest_side)
+        throw UsageError("--size: ожидалось ШИРИНАxВЫСОТА, каждая от 16 до " + std::to_string(largest_side) +
+                         " пикселей (картинка побольше заняла бы гигабайты памяти), например 1200x800, а не «" +
                          text + "»");
     width = static_cast<int>(w);
     height = static_cast<int>(h);

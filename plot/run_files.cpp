@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "operation.h"
+#include "platform.h"
 #include "table_file.h"
 #include "table_layout.h"
 
@@ -25,10 +26,15 @@ public:
 
     fs::path at(const std::string& name) const { return dir_ / name; }
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    // Whether the file is there; a name that cannot be looked up (a loop of symbolic
+    // links, a directory that cannot be searched) is reported with the system's reason.
     bool has(const std::string& name) const
     {
         std::error_code ec;
-        return fs::exists(dir_ / name, ec);
+        if (fs::exists(fs::status(dir_ / name, ec))) return true;
+        if (ec && ec != std::errc::no_such_file_or_directory)
+            throw std::runtime_error("не удалось открыть " + path(name) + ": " + platform::user_error_text(ec.value()));
+        return false;
     }
     fs::file_time_type written(const std::string& name) const
     {

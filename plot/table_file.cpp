@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform.h"
 #include "read_number.h"
 
 namespace plot {
@@ -37,9 +38,9 @@ const char* kind_name(platform::FileKind kind)
     }
 }
 
-std::runtime_error cannot_read(const std::string& file, int error)
+std::runtime_error cannot(const char* what, const std::string& file, int error)
 {
-    return std::runtime_error(file + ": " + std::strerror(error));
+    return std::runtime_error(std::string(what) + " " + file + ": " + platform::user_error_text(error));
 }
 
 }  // namespace
@@ -52,7 +53,7 @@ BadLine::BadLine(const std::string& file, std::size_t line, const std::string& e
 LineSource::LineSource(const std::filesystem::path& path, std::string file)
     : file_(std::move(file)), input_(std::make_unique<platform::InputFile>(path.string()))
 {
-    if (input_->error()) throw cannot_read(file_, input_->error());
+    if (input_->error()) throw cannot("не удалось открыть", file_, input_->error());
     if (input_->kind() != platform::FileKind::regular)
         throw std::runtime_error(file_ + ": " + kind_name(input_->kind()) + ", а не файл таблицы");
     written_ = input_->written();
@@ -73,7 +74,7 @@ bool LineSource::fill()
     const std::size_t kept = bytes_.size();
     if (kept > 0) std::memmove(&buffer_[0], bytes_.data(), kept);
     const long got = input_->read(&buffer_[kept], buffer_.size() - kept);
-    if (got < 0) throw cannot_read(file_, input_->error());
+    if (got < 0) throw cannot("не удалось прочитать", file_, input_->error());
     if (got == 0) at_end_ = true;
     bytes_ = std::string_view(buffer_.data(), kept + static_cast<std::size_t>(got));
     return got > 0;

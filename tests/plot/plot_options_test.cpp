@@ -30,6 +30,10 @@ TEST(PlotOptions, DefaultsAndEveryOption)
     EXPECT_EQ(all.interpolation->start, -1);
     EXPECT_EQ(all.interpolation->step, 0.05);
 
+    const plot::Options largest = parse_options({"--size", "8000x8000"});
+    EXPECT_EQ(largest.width, 8000);
+    EXPECT_EQ(largest.height, 8000);
+
     EXPECT_EQ(parse_options({"-oplot.pdf"}).output, "plot.pdf");
     EXPECT_EQ(parse_options({"--", "-dir"}).dir, "-dir");
     EXPECT_TRUE(parse_options({"-h"}).help);
@@ -40,7 +44,8 @@ TEST(PlotOptions, CommandLinesThatCannotBeFollowed)
 {
     const std::vector<std::vector<std::string>> bad = {
         {"--colour"}, {"-o"}, {"-o", "plot.jpg"}, {"-o", "F1.txt"}, {"--size", "1200"}, {"--size", "1200x"},
-        {"--size", "10x10"}, {"--size", "-5x800"}, {"--step", "0.1"}, {"--start", "0"},
+        {"--size", "10x10"}, {"--size", "-5x800"}, {"--size", "20000x20000"}, {"--size", "8001x600"},
+        {"--size", "800x8001"}, {"--step", "0.1"}, {"--start", "0"},
         {"--start", "0", "--step", "0"}, {"--start", "zero", "--step", "1"}, {"--start", "0", "--step", "inf"},
         {"a", "b"},
     };

@@ -5,8 +5,18 @@
 #include <png.h>
 #include <sys/stat.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cfloat>
 #include <chrono>
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +28,7 @@
 #include "windows1251.h"
 #include "locales.h"
 #include "run_program.h"
+#include "tick_label.h"
 
 namespace fs = std::filesystem;
 
@@ -95,7 +106,6 @@ RunOptions plot_args(std::vector<std::string> args)
     RunOptions o;
     o.args = std::move(args);
     o.env = {"LC_ALL=C.UTF-8"};
-    o.time_limit = 60;  // a run that waits (on a FIFO) fails, and does not hang the suite
     return o;
 }
 
@@ -180,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
         Drawn{"tabulate2", "0 1 0.1 1 0.05\n", {}, {resampled_purple, fit_red}, {}, {"сумма F1 + F2"}},
         // Values from near -DBL_MAX to near DBL_MAX, whose range overflows a double.
         Drawn{"tabulate2", "-5.6e102 5.6e102 5.6e102 1 5.6e102\n", {}, {f3_green}, {fit_red},
-              {"y · 10⁻¹⁰", "aprocsimation.txt:", "только nan и inf"}}),
+              {"1.5·10³⁰⁸", "-1.5·10³⁰⁸", "aprocsimation.txt:", "только nan и inf"}}),
     [](const auto& info) { return std::to_string(info.index) + "_" + info.param.program; });
 
 // The texts of the SVG's tspan elements: the tick labels, the legend, the notes.
@@ -208,6 +218,148 @@ TEST(PlotRun, TheAxesSpanTheTablesAndNoMore)
     for (const char* tick : {"0", "0.0", "1.0", "1.5"})
         EXPECT_EQ(std::find(labels.begin(), labels.end(), tick), labels.end()) << tick;
 }
+
+// A text of the SVG: its anchor ("start", "middle", "end"), where it stands on the page
+// (y from the bottom, as PLplot writes it), and what it says.
+struct SvgText {
+    std::string anchor;
+    double x = 0, y = 0;
+    std::string text;
+};
+
+std::vector<SvgText> svg_texts(const std::string& svg)
+{
+    const std::string all = svg_text(svg);
+    std::vector<SvgText> texts;
+    for (std::size_t at = all.find("<text"); at != std::string::npos; at = all.find("<text", at + 1)) {
+        const std::size_t end = all.find("</text>", at);
+        const std::string element = all.substr(at, end - at);
+        SvgText t;
+        const std::size_t a = element.find("text-anchor=\"");
+        if (a != std::string::npos) t.anchor = element.substr(a + 13, element.find('"', a + 13) - a - 13);
+        const std::size_t m = element.find("matrix(");
+        if (m != std::string::npos) {
+            std::istringstream numbers(element.substr(m + 7));
+            double skip;
+            numbers >> skip >> skip >> skip >> skip >> t.x >> t.y;
+        }
+        for (std::size_t span = element.find("<tspan"); span != std::string::npos;
+             span = element.find("<tspan", span + 1)) {
+            const std::size_t begin = element.find('>', span) + 1;
+            t.text += element.substr(begin, element.find("</tspan>", begin) - begin);
+        }
+        texts.push_back(t);
+    }
+    return texts;
+}
+
+// The finite values of a table file or of the last block of interpol.txt.
+std::vector<long double> file_values(const std::string& bytes)
+{
+    std::vector<long double> values;
+    std::istringstream lines(bytes);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t y = line.find("Y=") != std::string::npos ? line.find("Y=") + 2 : line.find(") =") + 3;
+        if (line.rfind("y(0)", 0) == 0) values.clear();  // a block of the log begins
+        const long double v = std::strtold(line.c_str() + y, nullptr);
+        if (std::isfinite(v)) values.push_back(v);
+    }
+    return values;
+}
+
+std::size_t line_count(const std::string& bytes) { return std::count(bytes.begin(), bytes.end(), '\n'); }
+
+// The labels a reader sees span the values: within the range and its margins, and
+// reaching near both its ends; a single value gets at least 1 on each side.
+void expect_labels_span(std::vector<long double> labels, long double low, long double high, const std::string& what)
+{
+    SCOPED_TRACE(what);
+    std::sort(labels.begin(), labels.end());
+    ASSERT_GE(labels.size(), 3u);
+    if (low == high) {
+        const long double around = std::max(1.0L, std::fabs(low) * 0.1L);
+        low -= around;
+        high = std::min<long double>(high + around, DBL_MAX);
+    }
+    const long double width = high - low;
+    EXPECT_GE(labels.front(), low - 0.1L * width) << labels.front();
+    EXPECT_LE(labels.back(), high + 0.1L * width) << labels.back();
+    EXPECT_LE(labels.front(), low + 0.3L * width) << labels.front() << " for " << low;
+    EXPECT_GE(labels.back(), high - 0.3L * width) << labels.back() << " for " << high;
+}
+
+struct Ticks {
+    std::string name;
+    const char* program;
+    std::string input;
+    std::vector<std::string> grid;  // the options that give x
+    double start = 0, step = 1, interpolation_step = 1;
+    std::vector<std::string> top;  // the files of the upper panel (the only one of the first program)
+    friend void PrintTo(const Ticks& t, std::ostream* os) { *os << t.name; }
+};
+
+class PlotTicks : public ::testing::TestWithParam<Ticks> {};
+
+TEST_P(PlotTicks, TheTickLabelsSpanTheTables)
+{
+    const Ticks& t = GetParam();
+    Scratch s;
+    const Result dialogue = run_program(program(t.program), t.input, s.dir());
+    ASSERT_EQ(dialogue.status, 0);
+    std::vector<std::string> args = t.grid;
+    args.insert(args.end(), {"-o", "t.svg"});
+    const Result run = plot(s.dir(), args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    // x labels are centred under the axis, y labels end at it; the second program's
+    // upper panel is the page's upper half.
+    const bool one_panel = std::string(t.program) == "tabulate1";
+    std::map<std::string, std::vector<long double>> labels;
+    for (const SvgText& text : svg_texts(file(run, "t.svg")))
+        if (const auto v = tick_value(text.text); v && (text.anchor == "middle" || text.anchor == "end"))
+            labels[std::string(text.anchor == "middle" ? "x" : "y") + (one_panel || text.y > 400 ? " upper" : " lower")]
+                .push_back(*v);
+
+    std::vector<long double> upper;
+    for (const std::string& name : t.top) {
+        const std::vector<long double> v = file_values(file(run, name));
+        upper.insert(upper.end(), v.begin(), v.end());
+    }
+    ASSERT_FALSE(upper.empty());
+    const auto [low, high] = std::minmax_element(upper.begin(), upper.end());
+    expect_labels_span(labels["y upper"], *low, *high, "y of " + t.top.front() + "...");
+    const long double points = static_cast<long double>(line_count(file(run, "F1.txt")));
+    expect_labels_span(labels["x upper"], t.start, t.start + (points - 1) * t.step, "x of F1.txt");
+    if (one_panel) return;
+
+    std::vector<long double> lower = file_values(file(run, "interpol.txt"));
+    const std::vector<long double> fit = file_values(file(run, "aprocsimation.txt"));
+    lower.insert(lower.end(), fit.begin(), fit.end());
+    const auto [l, h] = std::minmax_element(lower.begin(), lower.end());
+    expect_labels_span(labels["y lower"], *l, *h, "y of interpol.txt and aprocsimation.txt");
+    const long double resampled = static_cast<long double>(line_count(file(run, "aprocsimation.txt")));
+    expect_labels_span(labels["x lower"], t.start, t.start + (resampled - 1) * t.interpolation_step,
+                       "x of aprocsimation.txt");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Magnitudes, PlotTicks,
+    ::testing::Values(
+        Ticks{"large_first", "tabulate1", "0 1000 10 20 1\n", {"--start", "0", "--step", "10"}, 0, 10, 1,
+              {"F1.txt", "F2.txt", "f3.txt", "SUM.txt"}},
+        Ticks{"small_first", "tabulate1", "0 0.01 0.001 0.002 1\n", {"--start", "0", "--step", "0.001"}, 0, 0.001, 1,
+              {"F1.txt", "F2.txt", "f3.txt", "SUM.txt"}},
+        // x from -1e308 to 1e308, whose width does not fit in a double; one finite y.
+        Ticks{"huge_x_first", "tabulate1", "-1e308 1e308 1e308 1e308 1\n", {"--start", "-1e308", "--step", "1e308"},
+              -1e308, 1e308, 1, {"F1.txt", "F2.txt", "f3.txt", "SUM.txt"}},
+        Ticks{"large_second", "tabulate2", "0 1000 100 1 50\n",
+              {"--start", "0", "--step", "100", "--interpolation-step", "50"}, 0, 100, 50, {"F1.txt", "F2.txt", "f3.txt"}},
+        Ticks{"small_second", "tabulate2", "0 0.01 0.001 1 0.0005\n",
+              {"--start", "0", "--step", "0.001", "--interpolation-step", "0.0005"}, 0, 0.001, 0.0005,
+              {"F1.txt", "F2.txt", "f3.txt"}},
+        // y from near -DBL_MAX to near DBL_MAX, x the index.
+        Ticks{"huge_y_second", "tabulate2", "-5.6e102 5.6e102 5.6e102 1 5.6e102\n", {}, 0, 1, 1,
+              {"F1.txt", "F2.txt", "f3.txt"}}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(PlotRun, DefaultPictureIsPlotPngInTheDirectory)
 {
@@ -341,7 +493,9 @@ TEST_P(PlotBadInput, MessageStatusOneAndNoPicture)
         else
             std::ofstream(s.dir() / name, std::ios::binary) << bytes;
     }
-    const Result run = plot(s.dir(), b.args);
+    RunOptions o = plot_args(b.args);
+    o.time_limit = 60;  // a run that waits (on a FIFO) fails, and does not hang the suite
+    const Result run = run_program(TABULATE_PLOT_PATH, "", s.dir(), o);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find(b.message), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
@@ -352,6 +506,8 @@ TEST_P(PlotBadInput, MessageStatusOneAndNoPicture)
 }
 
 const std::string n2 = "X=0        Y=0 \nX=1        Y=1 \n";
+const std::string n3 = n2 + "X=2        Y=8 \n";
+const std::string log3 = "y(0) =0 \ny(1) =1 \ny(2) =8 \n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlotBadInput,
@@ -368,9 +524,25 @@ INSTANTIATE_TEST_SUITE_P(
         Bad{"FIFO", {{"F1.txt", "<fifo>"}}, {}, "./F1.txt: канал (FIFO), а не файл таблицы"},
         Bad{"device", {{"F2.txt", n2}, {"F1.txt", "<link /dev/zero>"}}, {}, "./F1.txt: устройство, а не файл таблицы"},
         Bad{"output directory missing", {{"F1.txt", n2}}, {"-o", "no/such/dir/plot.png"},
-            "no/such/dir/plot.png: не удалось создать файл"},
+            "tabulate-plot: не удалось записать картинку no/such/dir/plot.png: No such file or directory\n"},
         Bad{"output is a directory", {{"F1.txt", n2}, {"plot.png/", ""}}, {},
-            "plot.png: не удалось записать картинку"},
+            "tabulate-plot: не удалось записать картинку ./plot.png: Is a directory\n"},
+        // PLplot's family number "%n" is not read into the names.
+        Bad{"family number in the name", {{"F1.txt", n2}}, {"-o", "sub%n/c.png"},
+            "tabulate-plot: не удалось записать картинку sub%n/c.png: No such file or directory\n"},
+        // Abscissas beyond the doubles (x_2 = 3e308), and ones a double cannot tell apart.
+        Bad{"abscissas overflow", {{"F1.txt", n3}}, {"--start", "1e308", "--step", "1e308"},
+            "tabulate-plot: --start 1e+308 --step 1e+308: абсциссы x = i·H + X таблицы F1.txt (точек: 3) выходят "
+            "за пределы чисел double (от 1e+308 до inf), такой оси x не нарисовать\n"},
+        Bad{"abscissas too close", {{"F1.txt", n3}}, {"--start", "1e300", "--step", "1e-300"},
+            "tabulate-plot: --start 1e+300 --step 1e-300: абсциссы таблицы F1.txt (точек: 3) от 1e+300 до 1e+300 "
+            "в числах double неразличимы, такой оси x не нарисовать\n"},
+        Bad{"interpolation abscissas overflow", {{"F1.txt", n2}, {"aprocsimation.txt", n3}, {"interpol.txt", log3}},
+            {"--start", "1e308", "--step", "1e307", "--interpolation-step", "1e308"},
+            "--start 1e+308 --interpolation-step 1e+308: абсциссы x = i·H + X таблицы aprocsimation.txt "
+            "(точек: 3) выходят за пределы чисел double (от 1e+308 до inf)"},
+        Bad{"picture too large", {{"F1.txt", n2}}, {"--size", "20000x20000"},
+            "--size: ожидалось ШИРИНАxВЫСОТА, каждая от 16 до 8000 пикселей"},
         Bad{"picture format", {{"F1.txt", n2}}, {"-o", "F2.txt"}, "картинка пишется в файл .png, .svg или .pdf"},
         Bad{"unknown option", {{"F1.txt", n2}}, {"--colour", "red"}, "неизвестный параметр «--colour»"},
         Bad{"step without start", {{"F1.txt", n2}}, {"--step", "0.1"}, "вместе с --start"}),
@@ -413,6 +585,277 @@ TEST(PlotCommandLine, MessagesInTheCharsetOfTheLocale)
     iso.env = {"LOCPATH=" + locales, "LC_ALL=", "LC_CTYPE=", "LANG=ru_RU"};  // ISO-8859-5
     const Result help = run_program(TABULATE_PLOT_PATH, "", s.dir(), iso);
     EXPECT_EQ(help.out.rfind("\xB8\xE1\xDF\xDE\xDB\xEC\xD7\xDE\xD2\xD0\xDD\xD8\xD5:", 0), 0u);  // Использование:
+}
+
+// The pictures of a first program's run in a scratch directory, and their bytes.
+class PictureFaults : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(run_program(program("tabulate1"), "0 1 0.1 0.2 1\n", s.dir()).status, 0);
+        for (const char* name : {"keep.png", "keep.svg", "keep.pdf"}) {
+            const Result good = plot(s.dir(), {"-o", name});
+            ASSERT_EQ(good.status, 0);
+            kept[name] = file(good, name);
+        }
+        before = run_program(program("tabulate1"), "", s.dir(), no_run()).files;
+    }
+    // Options that only list the directory's files.
+    static RunOptions no_run()
+    {
+        RunOptions o;
+        o.args = {"--version"};
+        return o;
+    }
+    Scratch s;
+    std::map<std::string, std::string> kept;    // the good pictures
+    std::map<std::string, std::string> before;  // every file, tables and good pictures
+};
+
+TEST_F(PictureFaults, APictureThatCannotBeWrittenWholeFailsAndLeavesTheOldOne)
+{
+    // Each picture takes more than 8 KB.
+    for (const auto& [name, bytes] : kept) {
+        ASSERT_GT(bytes.size(), 8192u) << name;
+        RunOptions o = plot_args({"-o", name});
+        o.file_size_limit = 8192;  // SIGXFSZ ignored, the write past it fails
+        const Result run = run_program(TABULATE_PLOT_PATH, "", s.dir(), o);
+        EXPECT_EQ(run.status, 1) << name;
+        EXPECT_EQ(run.err, "tabulate-plot: не удалось записать картинку " + name + ": File too large\n");
+        EXPECT_EQ(run.files, before) << name << ": the old picture as it was, no other file left";
+    }
+}
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ASAN
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define UNDER_ASAN
+#endif
+
+TEST_F(PictureFaults, AnImageCairoCannotAllocateFailsAndLeavesTheOldOne)
+{
+#if defined(UNDER_ASAN)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit leaves";
+#endif
+    // 8000x8000 pixels take 256 MB, beyond a limit of 200 MB.
+    RunOptions o = plot_args({"--size", "8000x8000", "-o", "keep.png"});
+    o.memory_limit = 200LL << 20;
+    const Result run = run_program(TABULATE_PLOT_PATH, "", s.dir(), o);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("tabulate-plot: не удалось записать картинку keep.png: PLplot записал её не целиком"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.files, before);
+}
+
+TEST_F(PictureFaults, OutOfMemoryIsOneRussianMessage)
+{
+#if defined(UNDER_ASAN)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit leaves";
+#endif
+    // Limits from too little to start to enough to draw, 32 KB apart: somewhere between,
+    // the reading runs out of memory.
+    int out_of_memory = 0;
+    for (long long limit = 6LL << 20; limit <= 14LL << 20; limit += 32 << 10) {
+        RunOptions o = plot_args({"-o", "keep.png"});
+        o.memory_limit = limit;
+        const Result run = run_program(TABULATE_PLOT_PATH, "", s.dir(), o);
+        EXPECT_EQ(run.err.find("bad_alloc"), std::string::npos) << limit << ": " << run.err;
+        if (run.err == "tabulate-plot: не хватило памяти, чтобы прочитать таблицы каталога .\n") {
+            ++out_of_memory;
+            EXPECT_EQ(run.status, 1);
+        }
+        EXPECT_EQ(file(run, "keep.png"), kept["keep.png"]) << limit;
+    }
+    EXPECT_GT(out_of_memory, 0) << "no limit let the program start and not read the tables";
+}
+
+// A small tmpfs mounted in the scratch directory, when the test may mount one (root).
+class SmallFileSystem {
+public:
+    SmallFileSystem(const fs::path& at, const char* size) : at_(at)
+    {
+        fs::create_directory(at);
+        mounted_ = std::system(("mount -t tmpfs -o size=" + std::string(size) + " tmpfs '" + at.string() +
+                                "' 2>/dev/null")
+                                   .c_str()) == 0;
+    }
+    ~SmallFileSystem()
+    {
+        if (mounted_) std::system(("umount '" + at_.string() + "'").c_str());
+    }
+    bool mounted() const { return mounted_; }
+
+private:
+    fs::path at_;
+    bool mounted_ = false;
+};
+
+TEST_F(PictureFaults, AFullFileSystemFailsAndLeavesTheOldPicture)
+{
+    // 128 KB: the tables and the old picture, and too little room for a new one.
+    const SmallFileSystem full(s.dir() / "full", "128k");
+    if (!full.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here (not root, or no mount allowed)";
+    for (const auto& [name, bytes] : before)
+        if (name.find(".txt") != std::string::npos || name == "keep.png")
+            std::ofstream(s.dir() / "full" / name, std::ios::binary) << bytes;
+    std::map<std::string, std::string> in_full;
+    for (const auto& entry : fs::directory_iterator(s.dir() / "full"))
+        in_full[entry.path().filename().string()] = file(Result{"", "", 0, before}, entry.path().filename().string());
+    RunOptions o = plot_args({"--size", "1600x1200", "-o", "keep.png"});
+    const Result run = run_program(TABULATE_PLOT_PATH, "", s.dir() / "full", o);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "tabulate-plot: не удалось записать картинку keep.png: No space left on device\n");
+    EXPECT_EQ(run.files, in_full);
+}
+
+TEST_F(PictureFaults, AKilledRunLeavesNoTemporaryFile)
+{
+    std::vector<int> signals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE};
+#if !defined(UNDER_ASAN)
+    signals.push_back(SIGSEGV);  // as a crash; AddressSanitizer keeps that one for itself
+#endif
+    for (const int signal : signals) {
+        SCOPED_TRACE(strsignal(signal));
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // The signals as a user's shell leaves them, whatever the test runner did.
+            for (int s : signals) std::signal(s, SIG_DFL);
+            const rlimit no_core{0, 0};  // the crash leaves no core file in the directory
+            setrlimit(RLIMIT_CORE, &no_core);
+            if (chdir(s.dir().c_str()) != 0) _exit(126);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 2);
+            execl(TABULATE_PLOT_PATH, "tabulate-plot", "--size", "8000x8000", "-o", "big.png", nullptr);
+            _exit(127);
+        }
+        // Killed while the picture is being drawn into its temporary file.
+        bool temporary = false;
+        for (int wait = 0; wait < 1000 && !temporary; ++wait) {
+            for (const auto& entry : fs::directory_iterator(s.dir()))
+                temporary = temporary || entry.path().filename().string().rfind(".big.png.", 0) == 0;
+            if (!temporary) usleep(5000);
+        }
+        EXPECT_TRUE(temporary);
+        kill(pid, signal);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_EQ(run_program(program("tabulate1"), "", s.dir(), no_run()).files, before);
+    }
+}
+
+TEST_F(PictureFaults, TemporaryNamesOfOthersDoNotStopIt)
+{
+    // A hundred names of the temporary files an older version made.
+    for (int i = 0; i < 100; ++i) std::ofstream(s.dir() / (".plot.png." + std::to_string(i) + ".tmp")) << "x";
+    const Result run = plot(s.dir(), {});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(read_png(file(run, "plot.png")).width, 1200);
+    EXPECT_EQ(file(run, ".plot.png.99.tmp"), "x");
+    EXPECT_EQ(run.files.size(), before.size() + 101);
+}
+
+TEST_F(PictureFaults, NamesAreNeverPLplotsPatterns)
+{
+    // "%n" is PLplot's family number, in a name it is left as it is.
+    const Result run = plot(s.dir(), {"-o", "a%nb.png"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(read_png(file(run, "a%nb.png")).width, 1200);
+    EXPECT_EQ(run.files.size(), before.size() + 1);
+
+    fs::create_directory(s.dir() / "run%n");
+    for (const auto& [name, bytes] : before)
+        if (name.find(".txt") != std::string::npos) std::ofstream(s.dir() / "run%n" / name, std::ios::binary) << bytes;
+    const Result in_dir = plot(s.dir(), {"run%n"});
+    EXPECT_EQ(in_dir.status, 0) << in_dir.err;
+    EXPECT_EQ(read_png(file(plot(s.dir() / "run%n", {"--version"}), "plot.png")).width, 1200);
+}
+
+TEST_F(PictureFaults, WithStandardErrorClosedNothingGoesIntoThePicture)
+{
+    // Fontconfig complains on standard error while the picture is open, which would take
+    // descriptor 2 if it were free.
+    RunOptions o = plot_args({"-o", "closed.png"});
+    o.env.push_back("FONTCONFIG_FILE=/nonexistent");
+    o.stderr_closed = true;
+    const Result run = run_program(TABULATE_PLOT_PATH, "", s.dir(), o);
+    EXPECT_EQ(run.status, 0);
+    const std::string png = file(run, "closed.png");
+    EXPECT_EQ(png.rfind("\x89PNG", 0), 0u) << png.substr(0, 40);
+    EXPECT_EQ(read_png(png).width, 1200);
+}
+
+struct Unreadable {
+    std::string name;
+    std::function<void(const fs::path&)> make;  // in the directory with the tables
+    std::vector<std::string> args;
+    bool unprivileged;  // root reads any directory
+    std::string message;
+    friend void PrintTo(const Unreadable& u, std::ostream* os) { *os << u.name; }
+};
+
+class PlotUnreadable : public ::testing::TestWithParam<Unreadable> {};
+
+TEST_P(PlotUnreadable, TheSystemsReasonInOneRussianSentence)
+{
+    const Unreadable& u = GetParam();
+    Scratch s;
+    ASSERT_EQ(run_program(program("tabulate2"), "0 1 0.1 1 0.05\n", s.dir()).status, 0);
+    u.make(s.dir());
+    RunOptions o = plot_args(u.args);
+    o.unprivileged = u.unprivileged;
+    if (u.unprivileged) fs::permissions(s.dir(), fs::perms::all, fs::perm_options::add);
+    const Result run = run_program(TABULATE_PLOT_PATH, "", s.dir(), o);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, u.message);
+    fs::permissions(s.dir(), fs::perms::all, fs::perm_options::add);
+    if (fs::exists(s.dir() / "closed")) fs::permissions(s.dir() / "closed", fs::perms::all, fs::perm_options::add);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlotUnreadable,
+    ::testing::Values(
+        Unreadable{"symbolic_link_loop",
+                   [](const fs::path& d) {
+                       fs::remove(d / "f3.txt");
+                       fs::create_symlink("f3.txt", d / "f3.txt");
+                   },
+                   {}, false, "tabulate-plot: не удалось открыть ./f3.txt: Too many levels of symbolic links\n"},
+        Unreadable{"directory_not_searchable",
+                   [](const fs::path& d) {
+                       fs::create_directory(d / "closed");
+                       for (const char* name : {"F1.txt", "F2.txt"}) fs::copy_file(d / name, d / "closed" / name);
+                       fs::permissions(d / "closed", fs::perms::none);
+                   },
+                   {"closed", "-o", "closed.png"}, true,
+                   "tabulate-plot: не удалось открыть каталог closed: Permission denied\n"},
+        Unreadable{"directory_a_loop",
+                   [](const fs::path& d) { fs::create_directory_symlink("loop", d / "loop"); }, {"loop"}, false,
+                   "tabulate-plot: не удалось открыть каталог loop: Too many levels of symbolic links\n"},
+        Unreadable{"not_a_directory", [](const fs::path&) {}, {"F1.txt"}, false,
+                   "tabulate-plot: F1.txt — не каталог\n"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(PlotCommandLine, TheSystemsReasonInTheLanguageOfTheLocale)
+{
+    const std::string locales = russian_locales();
+    ASSERT_FALSE(locales.empty()) << "localedef could not generate the Russian locales (package locales)";
+    ASSERT_TRUE(fs::exists("/usr/share/locale/ru/LC_MESSAGES/libc.mo"))
+        << "the C library's Russian messages are not installed (package libc-l10n)";
+    Scratch s;
+    std::ofstream(s.dir() / "F1.txt") << n2;
+    RunOptions o = plot_args({"-o", "no/such/dir/plot.png"});
+    o.env = {"LOCPATH=" + locales, "LC_ALL=", "LANG=C", "LC_MESSAGES=ru_RU.UTF-8"};
+    const Result run = run_program(TABULATE_PLOT_PATH, "", s.dir(), o);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("не удалось записать картинку no/such/dir/plot.png: Нет такого файла или каталога\n"),
+              std::string::npos)
+        << run.err;
 }
 
 }  // namespace

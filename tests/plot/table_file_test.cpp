@@ -291,7 +291,7 @@ TEST(TableFile, OnlyARegularFileIsATableFile)
         std::filesystem::temp_directory_path() / ("tabulate-kinds-" + std::to_string(std::random_device()()));
     std::filesystem::create_directories(dir / "F1.txt");
     EXPECT_EQ(read_failure(dir / "F1.txt"), "F1.txt: каталог, а не файл таблицы");
-    EXPECT_EQ(read_failure(dir / "none.txt").rfind("F1.txt: ", 0), 0u);
+    EXPECT_EQ(read_failure(dir / "none.txt").rfind("не удалось открыть F1.txt: ", 0), 0u);
 #if !defined(_WIN32)
     const std::filesystem::path fifo = dir / "fifo.txt";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);

@@ -63,8 +63,9 @@ std::map<std::string, std::string> files_in(const fs::path& dir)
 {
     std::map<std::string, std::string> files;
     if (!fs::exists(dir)) return files;
+    std::error_code ec;  // a link that cannot be followed is no regular file
     for (const auto& entry : fs::directory_iterator(dir))
-        if (entry.is_regular_file()) {
+        if (entry.is_regular_file(ec)) {
             const std::string name = entry.path().filename().string();
             files[name] = lf_line_ends(read_file(entry.path()), name);
         }
@@ -97,6 +98,10 @@ int exit_status(int wstatus)
                            static_cast<rlim_t>(options.file_size_limit)};
         // Ignored, SIGXFSZ leaves the failed write to report EFBIG.
         if (signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    }
+    if (options.memory_limit > 0) {
+        const rlimit limit{static_cast<rlim_t>(options.memory_limit), static_cast<rlim_t>(options.memory_limit)};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
     }
     for (const std::string& setting : options.env) putenv(const_cast<char*>(setting.c_str()));
     if (options.time_limit > 0) {
@@ -182,6 +187,7 @@ Result run_program(const std::string& path, const std::string& input, const fs::
         dup2(err, 2);
         if (options.stdin_closed) close(0);
         if (options.stdout_closed) close(1);
+        if (options.stderr_closed) close(2);
         start(exe, dir, options);
     }
     int wstatus = 0;

@@ -36,6 +36,7 @@ struct RunOptions {
     std::string stdout_path;  // standard output opened to this path (written, not read back)
     bool stdin_closed = false;  // standard input closed instead
     bool stdout_closed = false;  // standard output closed instead
+    bool stderr_closed = false;  // standard error closed instead (err is then empty)
     // Kills the program after this many seconds (status 128 + SIGALRM) and holds each
     // of its streams and files to a megabyte (SIGXFSZ), when set.
     unsigned time_limit = 0;
@@ -46,6 +47,9 @@ struct RunOptions {
     // The size in bytes that no file the program writes may pass (0: no limit): a write
     // past it fails with EFBIG, as on a full disk.
     long long file_size_limit = 0;
+    // The most address space in bytes the program may take (0: no limit): an
+    // allocation past it fails, as when memory runs out.
+    long long memory_limit = 0;
 };
 
 // The path of tabulate1 or tabulate2: the built one, unless the environment variable
