@@ -35,12 +35,17 @@ FileKind kind_of(unsigned mode)
 
 #if defined(_WIN32)
 
+// A directory cannot be opened at all here: it is told by its name.
 InputFile::InputFile(const std::string& path)
 {
     fd_ = _open(path.c_str(), _O_RDONLY | _O_BINARY);
     struct _stat64 st;
     if (fd_ < 0 || _fstat64(fd_, &st) != 0) {
         error_ = errno;
+        if (fd_ < 0 && _stat64(path.c_str(), &st) == 0 && (st.st_mode & S_IFMT) != S_IFREG) {
+            error_ = 0;
+            kind_ = kind_of(st.st_mode);
+        }
         return;
     }
     kind_ = kind_of(st.st_mode);
