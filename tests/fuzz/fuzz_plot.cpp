@@ -11,6 +11,8 @@
 // - read_run ends in NoTables exactly when no file exists, in BadLine only at a line
 //   where the file, read whole, is not a table (or too long a log line), and in nothing
 //   else;
+// - the log's last block, the first damaged line in it and the damaged lines before it
+//   are those the log read whole gives;
 // - each series drawn is its file's table (or the log's last block): its length and
 //   count of non-finite values; the points kept are points of it, in order, no more than
 //   the room allows, all of them when it fits the room (of a run of non-finite values
@@ -105,6 +107,7 @@ Whole whole_table(const std::string& bytes)
 struct WholeLog {
     std::vector<double> last;
     bool whole = true;
+    std::size_t damaged_line = 0;  // the first of the last block
     std::size_t too_long = 0;  // the first line longer than a table line may be
     std::vector<std::size_t> skipped;
 };
@@ -150,6 +153,7 @@ WholeLog whole_log(const std::string& bytes)
         if (read || torn) log.last.push_back(v);
     }
     log.whole = damaged.empty();
+    if (!damaged.empty()) log.damaged_line = damaged.front();
     return log;
 }
 
@@ -226,6 +230,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::map<std::string, Whole> whole;
     for (const auto& [name, text] : bytes)
         if (name != core::log_file) whole[name] = whole_table(text);
+
+    // The log on its own: its last block, the damage in it and the lines skipped before.
+    if (has(core::log_file)) {
+        const WholeLog log = whole_log(bytes[core::log_file]);
+        try {
+            const plot::LogBlock block = plot::parse_log(bytes[core::log_file], "interpol.txt", room);
+            check(!log.too_long, "a log line too long is refused");
+            check(block.damaged_line == log.damaged_line, "the first damaged line of the last block is named");
+            check(block.skipped_count == log.skipped.size(), "the damaged lines before the last block are counted");
+            check(std::equal(block.skipped.begin(), block.skipped.end(), log.skipped.begin()) &&
+                      block.skipped.size() == std::min<std::size_t>(10, log.skipped.size()),
+                  "the first ten damaged lines before the last block are named");
+            check_series(plot::Series{block.points, core::log_file}, log.last, room);
+        } catch (const plot::BadLine& e) {
+            const char* line = std::strchr(e.what(), ':') + 1;
+            check(log.too_long == std::strtoul(line, nullptr, 10), "BadLine in the log only for a line too long");
+        }
+    }
 
     plot::Run run;
     try {

@@ -14,11 +14,11 @@ trap 'rm -rf "$work"' EXIT
 # FILE|the text replaced|its replacement|what the fault is
 faults=(
   'plot/reduction.h|if (p.value < run_.low.value) run_.low = p;||a run'\''s lowest point forgotten'
-  'plot/reduction.cpp|} while (kept_.index.size() > room_ / 2|} while (kept_.index.size() > room_ * 2|the room overrun'
+  'plot/reduction.cpp|if (kept_.index.size() > room_) coarsen();|if (kept_.index.size() > 4 * room_) coarsen();|the room overrun'
   'plot/run_files.cpp|if (t.written < f1->written) {|if (false) {|a table older than F1 drawn'
   'plot/run_files.cpp|if (as_long_as_f1 \&\& t.series.count != f1->series.count) {|if (false) {|a table longer than F1 drawn'
   'plot/table_file.cpp|at != std::string_view::npos \&\& at > 0|at != std::string_view::npos \&\& at > 99999|a torn log line not read on'
-  'plot/table_file.cpp|if (read \&\& index == 0)|if (read \&\& index == 1)|a block that does not start at y(0)'
+  'plot/table_file.cpp|else if (index != points.count()) {|else if (index > points.count()) {|a log line out of order read'
 )
 
 missed=0
@@ -42,7 +42,9 @@ for fault in "${faults[@]}"; do
     echo "missed: $what"
     missed=1
   else
-    echo "caught: $what: $(grep -m1 -o 'check failed: .*\|ERROR: .*Sanitizer[^ ]*' "$work/fuzz.log" || echo finding) ($(grep -o '^#[0-9]*' "$work/fuzz.log" | tail -1) runs)"
+    runs=$(grep -o '^#[0-9]*' "$work/fuzz.log" | tail -1)
+    echo "caught: $what: $(grep -m1 -o 'check failed: .*\|ERROR: .*Sanitizer[^ ]*' "$work/fuzz.log" || echo finding)" \
+      "(${runs:+after $runs runs}${runs:-on the corpus})"
   fi
 done
 exit $missed
