@@ -42,7 +42,7 @@ for fault in "${faults[@]}"; do
     echo "missed: $what"
     missed=1
   else
-    runs=$(grep -o '^#[0-9]*' "$work/fuzz.log" | tail -1)
+    runs=$(grep -o '^#[0-9]*' "$work/fuzz.log" | tail -1 || true)
     echo "caught: $what: $(grep -m1 -o 'check failed: .*\|ERROR: .*Sanitizer[^ ]*' "$work/fuzz.log" || echo finding)" \
       "(${runs:+after $runs runs}${runs:-on the corpus})"
   fi
