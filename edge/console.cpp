@@ -1,10 +1,14 @@
 #include "console.h"
 
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
 #include <iostream>
 #include <istream>
 #include <limits>
 #include <new>
 #include <ostream>
+#include <string>
 
 #include "grid.h"
 #include "pause.h"
@@ -33,6 +37,77 @@ void Console::say(std::string_view text) { out << out_text(text); }
 
 void Console::warn(std::string_view text) { err << err_text(text) << '\n' << std::flush; }
 
+namespace {
+
+#if defined(_LIBCPP_VERSION)
+// libc++ reads a double otherwise than libstdc++, by whose reading the dialogues are
+// known: it takes letters into the number, so that "0.5x" fails where libstdc++ reads
+// 0.5 and leaves "x", and it refuses a number that underflows. This reads one as
+// libstdc++ does: a sign, digits, a point and digits, an exponent only after a digit;
+// then the C library's conversion, out of range only when it overflows.
+std::istream& extract_number(std::istream& in, double& value)
+{
+    const std::istream::sentry ok(in);  // skips white space
+    if (!ok) return in;
+    std::streambuf& buf = *in.rdbuf();
+    using traits = std::istream::traits_type;
+    std::string text;
+    int c = buf.sgetc();
+    const auto take = [&] {
+        text += traits::to_char_type(c);
+        c = buf.snextc();
+    };
+    const auto digit = [&] { return c >= '0' && c <= '9'; };
+    if (c == '+' || c == '-') take();
+    bool mantissa = false;
+    for (; digit(); mantissa = true) take();
+    if (c == '.') {
+        take();
+        for (; digit(); mantissa = true) take();
+    }
+    if (mantissa && (c == 'e' || c == 'E')) {
+        take();
+        if (c == '+' || c == '-') take();
+        while (digit()) take();
+    }
+    std::ios::iostate state = c == traits::eof() ? std::ios::eofbit : std::ios::goodbit;
+    // strtod takes the decimal point of the C library's locale, which the programs'
+    // locale may make ",".
+    if (const std::string point = std::localeconv()->decimal_point; point != ".")
+        if (const std::size_t at = text.find('.'); at != std::string::npos) text.replace(at, 1, point);
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0') {
+        value = 0;
+        state |= std::ios::failbit;
+    } else if (std::isinf(value)) {
+        value = value > 0 ? std::numeric_limits<double>::max() : -std::numeric_limits<double>::max();
+        state |= std::ios::failbit;
+    }
+    in.setstate(state);
+    return in;
+}
+#else
+std::istream& extract_number(std::istream& in, double& value) { return in >> value; }
+#endif
+
+std::istream& extract_number(std::istream& in, int& value) { return in >> value; }
+
+// in >> value, where an exception of the stream's buffer sets badbit, as in libstdc++:
+// libc++ lets one through from the skipping of white space before the number.
+template <class T>
+bool extract(std::istream& in, T& value)
+{
+    try {
+        return static_cast<bool>(extract_number(in, value));
+    } catch (...) {
+        in.setstate(std::ios::badbit);
+        return false;
+    }
+}
+
+}  // namespace
+
 template <class T>
 T Console::read(std::string_view prompt)
 {
@@ -40,7 +115,7 @@ T Console::read(std::string_view prompt)
         say(prompt);
         T value;
         errno = 0;
-        if (in >> value) return value;
+        if (extract(in, value)) return value;
         // A stream that fails stays bad: asking again would repeat the prompt forever.
         if (in.bad()) throw InputFailed{errno};
         if (in.eof()) throw EndOfInput{};

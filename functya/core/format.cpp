@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace core {
@@ -53,7 +54,13 @@ char* put_general(char* p, const char (&digits)[2 * significant], int count, int
 // %.6g through the exact conversion: slower, right in every case.
 char* format_exact(char* first, double v)
 {
+#if defined(TABULATE_NO_FLOAT_CHARCONV)
+    // The C library's printf stands in where the C++ library has no to_chars for double;
+    // it converts exactly too (musl, glibc). Its "%g" is the same layout.
+    char* end = first + std::snprintf(first, number_room, "%.*g", significant, v);
+#else
     char* end = std::to_chars(first, first + number_room, v, std::chars_format::general, significant).ptr;
+#endif
     char* e = std::find(first, end, 'e');
     if (e == end) return end;
     int exponent = 0;

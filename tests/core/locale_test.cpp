@@ -14,7 +14,9 @@ namespace {
 // reading of numbers must not follow it.
 TEST(RussianLocale, NumbersKeepTheDecimalPoint)
 {
-#if defined(_WIN32)
+#if defined(__EMSCRIPTEN__)
+    GTEST_SKIP() << "emscripten's C library has \".\" as the decimal point of every locale";
+#elif defined(_WIN32)
     ASSERT_NE(std::setlocale(LC_ALL, "RUS"), nullptr);  // the name the programs select
 #else
     const std::string dir = russian_locales();

@@ -1,0 +1,105 @@
+// The console of a program running in a Web Worker of the page: standard input is the
+// lines typed into the page's terminal, standard output and error go to the page as
+// the program's bytes. The standard streams' buffers are replaced before main, so the
+// dialogue runs on std::cin, std::cout and std::cerr as on any other system.
+//
+// The page's side (web/src/worker.js) provides Module.consoleRead, which waits for the
+// next line typed (or end of input) and resolves to its bytes, and Module.consoleWrite.
+// Each write carries how much of the input the program has taken so far: the page
+// reads from it which numbers answered which prompt (cin flushes cout before every
+// read), to draw the tables over the x typed.
+
+#include <emscripten.h>
+
+#include <cstddef>
+#include <iostream>
+#include <streambuf>
+
+namespace {
+
+
+// clang-format off
+EM_ASYNC_JS(int, web_console_read, (char* buffer, int room), {
+    const bytes = await Module.consoleRead(room);
+    HEAPU8.set(bytes, buffer);
+    return bytes.length;
+});
+
+EM_JS(void, web_console_write, (int fd, const char* bytes, int size, double taken), {
+    Module.consoleWrite(fd, HEAPU8.slice(bytes, bytes + size), taken);
+});
+// clang-format on
+
+class InputBuffer : public std::streambuf {
+public:
+    // What the program read, up to the current character.
+    std::size_t taken() const { return delivered_ - static_cast<std::size_t>(egptr() - gptr()); }
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+        const int n = web_console_read(room_, sizeof room_);
+        if (n <= 0) return traits_type::eof();  // Ctrl+D or the input closed
+        delivered_ += static_cast<std::size_t>(n);
+        setg(room_, room_, room_ + n);
+        return traits_type::to_int_type(room_[0]);
+    }
+
+private:
+    char room_[1 << 16];
+    std::size_t delivered_ = 0;
+};
+
+InputBuffer input;
+
+class OutputBuffer : public std::streambuf {
+public:
+    explicit OutputBuffer(int fd) : fd_(fd) { setp(room_, room_ + sizeof room_); }
+
+protected:
+    int sync() override
+    {
+        const auto n = static_cast<int>(pptr() - pbase());
+        web_console_write(fd_, pbase(), n, static_cast<double>(input.taken()));
+        setp(room_, room_ + sizeof room_);
+        return 0;
+    }
+    int_type overflow(int_type c) override
+    {
+        sync();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
+    }
+    // A table's block goes out as it is, without a copy into the room.
+    std::streamsize xsputn(const char* s, std::streamsize n) override
+    {
+        if (n < static_cast<std::streamsize>(epptr() - pptr())) return std::streambuf::xsputn(s, n);
+        sync();
+        web_console_write(fd_, s, static_cast<int>(n), static_cast<double>(input.taken()));
+        return n;
+    }
+
+private:
+    int fd_;
+    char room_[1 << 16];
+};
+
+OutputBuffer output(1);
+OutputBuffer errors(2);
+
+// Runs after the standard streams are constructed (their initializer has the highest
+// priority) and before main.
+struct Install {
+    Install()
+    {
+        std::cin.rdbuf(&input);
+        std::cout.rdbuf(&output);
+        std::cerr.rdbuf(&errors);
+    }
+} install;
+
+}  // namespace

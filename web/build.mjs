@@ -1,0 +1,54 @@
+// Builds the one self-contained page, tabulate.html: the page's script bundled by esbuild
+// with the WebAssembly programs (emscripten's single-file modules) inside as text, and
+// the styles of the terminal, of uPlot and of the page.
+//
+//   node build.mjs --tabulate1 T1.js --tabulate2 T2.js --plot P.js --out tabulate.html
+
+import { readFileSync, writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { build } from 'esbuild';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const args = {};
+for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
+for (const key of ['tabulate1', 'tabulate2', 'plot', 'out']) {
+  if (!args[key]) {
+    console.error(`build.mjs: --${key} is missing`);
+    process.exit(2);
+  }
+}
+
+// The modules and the workers' scripts come in as text, to be started from Blobs.
+const asText = {
+  name: 'as-text',
+  setup(b) {
+    const modules = { 'tabulate1.js': args.tabulate1, 'tabulate2.js': args.tabulate2, 'plot.js': args.plot };
+    b.onResolve({ filter: /^(tabulate1|tabulate2|plot)\.js$/ }, (a) => ({ path: modules[a.path], namespace: 'text' }));
+    b.onResolve({ filter: /_worker\.js$/ }, (a) => ({ path: join(a.resolveDir, a.path), namespace: 'text' }));
+    b.onLoad({ filter: /.*/, namespace: 'text' }, (a) => ({ contents: readFileSync(a.path, 'utf8'), loader: 'text' }));
+  },
+};
+
+const result = await build({
+  entryPoints: [join(here, 'src/page.js')],
+  bundle: true,
+  minify: true,
+  format: 'iife',
+  target: 'es2020',
+  charset: 'utf8',
+  write: false,
+  legalComments: 'none',
+  plugins: [asText],
+});
+const script = result.outputFiles[0].text.replace(/<\/script/gi, '<\\/script');
+const style = [
+  join(here, 'node_modules/@xterm/xterm/css/xterm.css'),
+  join(here, 'node_modules/uplot/dist/uPlot.min.css'),
+  join(here, 'src/style.css'),
+].map((f) => readFileSync(f, 'utf8')).join('\n');
+const page = readFileSync(join(here, 'src/page.html'), 'utf8')
+  .replace('/*STYLE*/', () => style)
+  .replace('/*SCRIPT*/', () => script);
+writeFileSync(args.out, page);
+console.log(`${args.out}: ${page.length} bytes`);

@@ -1,0 +1,69 @@
+// The files of the page's working directory: what the runs wrote, kept while the page is
+// open, as a directory keeps them between native runs.
+
+// A file's bytes, growing as a run writes them.
+export class FileBytes {
+  constructor(bytes = new Uint8Array(0), time = Date.now()) {
+    this.buf = new Uint8Array(Math.max(1024, bytes.length));
+    this.buf.set(bytes);
+    this.size = bytes.length;
+    this.time = time;
+  }
+
+  truncate() {
+    this.size = 0;
+    this.time = Date.now();
+  }
+
+  write(at, bytes) {
+    const end = at + bytes.length;
+    if (end > this.buf.length) {
+      const grown = new Uint8Array(Math.max(end, this.buf.length * 2));
+      grown.set(this.buf.subarray(0, this.size));
+      this.buf = grown;
+    }
+    if (at > this.size) this.buf.fill(0, this.size, at);
+    this.buf.set(bytes, at);
+    this.size = Math.max(this.size, end);
+    this.time = Date.now();
+  }
+
+  bytes() {
+    return this.buf.subarray(0, this.size);
+  }
+}
+
+export class Directory {
+  constructor() {
+    this.files = new Map();
+  }
+
+  open(name, truncate) {
+    let f = this.files.get(name);
+    if (!f) {
+      f = new FileBytes();
+      this.files.set(name, f);
+    } else if (truncate) {
+      f.truncate();
+    }
+    return f;
+  }
+
+  write(name, at, bytes) {
+    this.open(name, false).write(at, bytes);
+  }
+
+  // Copies, for a worker.
+  list() {
+    return [...this.files.entries()]
+      .map(([name, f]) => ({ name, bytes: f.bytes().slice(), time: f.time }));
+  }
+
+  names() {
+    return [...this.files.keys()].sort();
+  }
+
+  clear() {
+    this.files.clear();
+  }
+}

@@ -1,0 +1,389 @@
+// The page in Debian's headless Chromium, driven by playwright-core: whole dialogues typed
+// into its terminal give the console bytes and the files of the native programs, the
+// picture holds the series and the notes, a native run's files dropped on the page are
+// drawn, a long run leaves the page answering, Stop keeps the files written.
+//
+//   TABULATE_PAGE=build-web/web/tabulate.html TABULATE_NATIVE=build \
+//     node --test web/tests/browser.mjs
+//
+// TABULATE_NATIVE is a native build's directory (its tabulate1 and tabulate2 give the
+// bytes to compare with); TABULATE_SHOTS, if set, a directory for screenshots.
+
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, readdirSync, writeFileSync, mkdirSync, rmSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const page = resolve(process.env.TABULATE_PAGE || 'build-web/web/tabulate.html');
+const native = resolve(process.env.TABULATE_NATIVE || 'build');
+const shots = process.env.TABULATE_SHOTS ? resolve(process.env.TABULATE_SHOTS) : null;
+const pageUrl = pathToFileURL(page).href;
+
+let browser;
+let scratch;
+
+before(async () => {
+  scratch = mkdtempSync(join(tmpdir(), 'tabulate-browser-'));
+  browser = await chromium.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    args: [
+      ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []),
+      '--disable-gpu', '--disable-background-networking', '--disable-component-update',
+      '--disable-sync', '--no-first-run',
+    ],
+  });
+  if (shots) mkdirSync(shots, { recursive: true });
+});
+
+after(async () => {
+  await browser.close();
+  rmSync(scratch, { recursive: true, force: true });
+});
+
+// A native run in a directory of its own (or the one given, for runs that follow each
+// other): its standard output, status and files.
+function nativeRun(program, input, dir = mkdtempSync(join(scratch, 'native-'))) {
+  let out;
+  let status = 0;
+  try {
+    out = execFileSync(join(native, program), { input, cwd: dir, stdio: ['pipe', 'pipe', 'pipe'], maxBuffer: 1 << 30 });
+  } catch (e) {
+    out = e.stdout;
+    status = e.status;
+  }
+  const files = {};
+  for (const name of readdirSync(dir)) files[name] = readFileSync(join(dir, name));
+  return { out, status, files, dir };
+}
+
+async function openPage(options = {}) {
+  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1200, height: 1000 }, ...options });
+  const p = await context.newPage();
+  const errors = [];
+  p.on('pageerror', (e) => errors.push(String(e)));
+  await p.goto(options.url || pageUrl);
+  p.errors = errors;
+  return p;
+}
+
+// Types the input into the terminal as a user would: line by line with Enter, and
+// Ctrl+D where the input ends without its last line end.
+async function typeDialogue(p, program, input, { end = false } = {}) {
+  await p.click(`#run${program === 'tabulate1' ? 1 : 2}`);
+  await p.click('#terminal');
+  const lines = input.split('\n');
+  const last = lines.pop();
+  for (const line of lines) {
+    await p.keyboard.type(line);
+    await p.keyboard.press('Enter');
+  }
+  if (last) await p.keyboard.type(last);
+  // As on a terminal: Ctrl+D sends a line typed so far, and on an empty line ends input.
+  if (end && last) await p.keyboard.press('Control+D');
+  if (end) await p.keyboard.press('Control+D');
+}
+
+async function waitForEnd(p, timeout = 30000) {
+  await p.waitForFunction(() => !window.tabulatePage.running, null, { timeout });
+  return p.evaluate(() => window.tabulatePage.status);
+}
+
+async function downloaded(p, name) {
+  const [download] = await Promise.all([p.waitForEvent('download'), p.click(`#files a[data-name="${name}"]`)]);
+  return readFileSync(await download.path());
+}
+
+async function shot(p, name) {
+  if (shots) await p.screenshot({ path: join(shots, name), fullPage: true });
+}
+
+// Whole dialogues of both programs: each menu choice, the quotient through 0, a typo, a
+// second step refused, end of input in the middle.
+const dialogues = [
+  { name: 'tabulate1 sum', program: 'tabulate1', input: '0 1 0.1 0.2 1\n' },
+  { name: 'tabulate1 difference', program: 'tabulate1', input: '0 1 0.1 0.2 2\n' },
+  { name: 'tabulate1 product', program: 'tabulate1', input: '0 1 0.25 0.5 3\n' },
+  { name: 'tabulate1 quotient through 0', program: 'tabulate1', input: '-1 1 0.5 0.5 4\n', shot: 'tabulate1-quotient.png' },
+  { name: 'tabulate1 typo and a smaller second step', program: 'tabulate1', input: '0 abc\n1 0.1\n0.05\n0.1\n1.0\n' },
+  { name: 'tabulate1 menu choice 5', program: 'tabulate1', input: '0 1 0.5 0.5 5\n' },
+  { name: 'tabulate1 end of input at the second step', program: 'tabulate1', input: '0 1 0.1', end: true },
+  { name: 'tabulate2 sum', program: 'tabulate2', input: '0 1 0.5 1 0.25\n', shot: 'tabulate2-sum.png' },
+  { name: 'tabulate2 difference', program: 'tabulate2', input: '-1 1 0.1 2 0.05\n' },
+  { name: 'tabulate2 product', program: 'tabulate2', input: '0 2 0.25 3 0.5\n' },
+  { name: 'tabulate2 quotient through 0', program: 'tabulate2', input: '-1 1 0.25\n4\n0.1\n', shot: 'tabulate2-quotient.png' },
+  { name: 'tabulate2 choice 1.5 answers the interpolation step', program: 'tabulate2', input: '0 1 0.5 1.5\n' },
+  { name: 'tabulate2 typo at the menu', program: 'tabulate2', input: '0 1 0.5\nx\n1 0.5\n' },
+  { name: 'tabulate2 end of input at the interpolation step', program: 'tabulate2', input: '0 1 0.5 2\n', end: true },
+];
+
+for (const d of dialogues) {
+  test(`console bytes and files as natively: ${d.name}`, async () => {
+    const want = nativeRun(d.program, d.input);
+    const p = await openPage();
+    await typeDialogue(p, d.program, d.input, { end: d.end });
+    const status = await waitForEnd(p);
+    assert.equal(status, want.status, 'exit status');
+    const out = Buffer.from(await p.evaluate(() => window.tabulatePage.stdout()));
+    assert.equal(out.toString('latin1'), want.out.toString('latin1'), 'standard output');
+    const names = await p.evaluate(() => window.tabulatePage.fileNames());
+    assert.deepEqual(names, Object.keys(want.files).sort(), 'files');
+    for (const name of names) {
+      assert.ok((await downloaded(p, name)).equals(want.files[name]), `${name} as natively`);
+    }
+    const shown = await p.locator('#status').textContent();
+    assert.match(shown, new RegExp(`код возврата ${want.status}`));
+    if (d.shot) {
+      await p.waitForFunction(() => window.tabulatePage.pictureDrawn);
+      await shot(p, d.shot);
+    }
+    assert.deepEqual(p.errors, []);
+    await p.context().close();
+  });
+}
+
+test('a pasted line of answers, Backspace and a typo mended, as on a terminal', async () => {
+  const want = nativeRun('tabulate1', '0 1 0.1 0.2 1\n');
+  const p = await openPage();
+  await p.click('#run1');
+  await p.click('#terminal');
+  await p.keyboard.type('0 1 0.7');
+  await p.keyboard.press('Backspace');
+  await p.keyboard.type('1 0.2');
+  // A paste into the terminal, as the browser hands one over.
+  await p.evaluate(() => {
+    const dt = new DataTransfer();
+    dt.setData('text/plain', ' 1\n');
+    document.querySelector('.xterm-helper-textarea')
+      .dispatchEvent(new ClipboardEvent('paste', { clipboardData: dt, bubbles: true, cancelable: true }));
+  });
+  assert.equal(await waitForEnd(p), 0);
+  const out = Buffer.from(await p.evaluate(() => window.tabulatePage.stdout()));
+  assert.ok(out.equals(want.out));
+  await p.context().close();
+});
+
+test('the files behave as one working directory: interpol.txt appended, tables replaced', async () => {
+  const dir = mkdtempSync(join(scratch, 'native-'));
+  const runs = [['tabulate2', '0 1 0.5 1 0.25\n'], ['tabulate2', '0 2 0.5 3 0.5\n'], ['tabulate1', '0 1 0.5 0.5 4\n']];
+  let want;
+  for (const [program, input] of runs) want = nativeRun(program, input, dir);
+  const p = await openPage();
+  for (const [program, input] of runs) {
+    await typeDialogue(p, program, input);
+    await waitForEnd(p);
+  }
+  const names = await p.evaluate(() => window.tabulatePage.fileNames());
+  assert.deepEqual(names, Object.keys(want.files).sort());
+  for (const name of names) assert.ok((await downloaded(p, name)).equals(want.files[name]), name);
+  await p.click('#clear');
+  assert.deepEqual(await p.evaluate(() => window.tabulatePage.fileNames()), []);
+  await p.context().close();
+});
+
+// The canvas's pixels of a colour, within a small distance.
+async function colourCounts(p, colours, region = null) {
+  return p.evaluate(({ colours, region }) => {
+    const canvases = [...document.querySelectorAll('#picture canvas')];
+    const counts = Object.fromEntries(colours.map((c) => [c, 0]));
+    const want = colours.map((c) => [parseInt(c.slice(1, 3), 16), parseInt(c.slice(3, 5), 16), parseInt(c.slice(5, 7), 16)]);
+    for (const cv of canvases) {
+      const x0 = region ? Math.floor(cv.width * region[0]) : 0;
+      const x1 = region ? Math.floor(cv.width * region[1]) : cv.width;
+      const data = cv.getContext('2d').getImageData(x0, 0, x1 - x0, cv.height).data;
+      for (let i = 0; i < data.length; i += 4) {
+        want.forEach(([r, g, b], k) => {
+          if (Math.abs(data[i] - r) + Math.abs(data[i + 1] - g) + Math.abs(data[i + 2] - b) < 24) counts[colours[k]]++;
+        });
+      }
+    }
+    return counts;
+  }, { colours, region });
+}
+
+const seriesColours = { F1: '#1f77b4', F2: '#ff7f0e', f3: '#2ca02c', fit: '#d62728', resampled: '#9467bd' };
+const notesColour = '#5a5a5a';
+
+test('the picture: the series of both programs in their colours, the notes on nan and infinity', async () => {
+  const p = await openPage();
+  await typeDialogue(p, 'tabulate1', '-1 1 0.5 0.5 4\n');
+  await waitForEnd(p);
+  await p.waitForFunction(() => window.tabulatePage.pictureDrawn);
+  const picture = await p.evaluate(() => window.tabulatePage.picture());
+  assert.equal(picture.program, 1);
+  const curves = picture.panels[0].curves;
+  assert.deepEqual(curves.map((c) => c.label), ['F1: x³', 'F2: x² на сетке F1', 'f3: частное F1 / F2', 'Апроксимация']);
+  assert.equal(curves[2].note, '1 из 5: nan или inf');
+  assert.equal(picture.panels[0].x_label, 'x');
+  assert.deepEqual(await p.evaluate(() => ['start', 'step', 'interpolation'].map((id) => document.getElementById(id).value)),
+    ['-1', '0.5', '']);
+  const counts = await colourCounts(p, [seriesColours.F1, seriesColours.F2, seriesColours.f3, seriesColours.fit, notesColour]);
+  for (const c of [seriesColours.F1, seriesColours.F2, seriesColours.f3]) assert.ok(counts[c] > 100, `colour ${c}: ${counts[c]}`);
+  // The fit of a table with an infinity is all nan: named by a note, not drawn.
+  assert.equal(curves[3].note, 'только nan и inf');
+  const notes = await colourCounts(p, [notesColour], [0.7, 1]);
+  assert.ok(notes[notesColour] > 50, `notes drawn: ${notes[notesColour]}`);
+
+  await typeDialogue(p, 'tabulate2', '0 1 0.1 1 0.05\n');
+  await waitForEnd(p);
+  await p.waitForFunction((n) => window.tabulatePage.picture() && window.tabulatePage.picture().program === 2);
+  await p.waitForTimeout(200);
+  const second = await p.evaluate(() => window.tabulatePage.picture());
+  assert.deepEqual(second.panels.map((x) => x.curves.map((c) => c.label)),
+    [['F1: x³', 'F2: x²', 'f3: сумма F1 + F2'], ['Апроксимация', 'f3, интерполяция']]);
+  // x from the numbers typed: [0, 1] with a margin, the resampled table on the step 0.05.
+  assert.ok(Math.abs(second.panels[0].x.range[0] - -0.02) < 1e-9 && Math.abs(second.panels[1].x.range[1] - 1.02) < 1e-9);
+  assert.deepEqual(second.panels[0].x.ticks.map((t) => t.label), ['0', '0.2', '0.4', '0.6', '0.8', '1.0']);
+  const all = await colourCounts(p, Object.values(seriesColours));
+  for (const [name, c] of Object.entries(seriesColours)) assert.ok(all[c] > 50, `${name} ${c}: ${all[c]}`);
+  const [download] = await Promise.all([p.waitForEvent('download'), p.click('#save')]);
+  const png = readFileSync(await download.path());
+  assert.equal(png.subarray(1, 4).toString(), 'PNG');
+  await shot(p, 'picture-saved.png');
+
+  // A run that ends before its step is typed: the page's files are drawn over the index.
+  await typeDialogue(p, 'tabulate2', '0 1', { end: true });
+  assert.equal(await waitForEnd(p), 1);
+  await p.waitForFunction(() => window.tabulatePage.picture().panels[0].x_label !== 'x');
+  assert.equal(await p.evaluate(() => window.tabulatePage.picture().panels[0].x_label), 'i (номер точки)');
+  writeFileSync(join(scratch, 'saved.png'), png);
+  await p.context().close();
+});
+
+test('large values: the tick labels carry their power of ten, as tabulate-plot\'s', async () => {
+  const p = await openPage();
+  await typeDialogue(p, 'tabulate1', '0 1e6 1e5 1e5 3\n');
+  assert.equal(await waitForEnd(p), 0);
+  await p.waitForFunction(() => window.tabulatePage.picture());
+  const picture = await p.evaluate(() => window.tabulatePage.picture());
+  const x = picture.panels[0].x.ticks.map((t) => t.label);
+  const y = picture.panels[0].y.ticks.map((t) => t.label);
+  assert.ok(x.includes('0.2·10⁶') && x.includes('1.0·10⁶'), x.join(' '));
+  assert.ok(y.every((l) => l === '0' || l.endsWith('·10³⁰')), y.join(' '));
+  await shot(p, 'large-values.png');
+  await p.context().close();
+});
+
+test('a native Windows run\'s files (CR LF), dropped on the page or opened, are drawn', async () => {
+  const want = nativeRun('tabulate2', '-1 1 0.1 4 0.05\n');
+  const files = Object.entries(want.files).map(([name, bytes]) => ({
+    name, buffer: Buffer.from(bytes.toString('latin1').replace(/\n/g, '\r\n'), 'latin1'),
+  }));
+  const p = await openPage();
+  // Dropped, as a DataTransfer of files.
+  await p.evaluate((list) => {
+    const dt = new DataTransfer();
+    for (const f of list) dt.items.add(new File([new Uint8Array(f.bytes)], f.name, { type: 'text/plain' }));
+    document.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+  }, files.map((f) => ({ name: f.name, bytes: [...f.buffer] })));
+  await p.waitForFunction(() => window.tabulatePage.picture());
+  let picture = await p.evaluate(() => window.tabulatePage.picture());
+  assert.equal(picture.ok, true, picture.message);
+  assert.equal(picture.program, 2);
+  assert.equal(picture.panels[0].curves[2].label, 'f3: частное F1 / F2');
+  assert.deepEqual(picture.remarks, []);
+  assert.equal(picture.panels[1].curves.length, 2);
+  await p.fill('#start', '-1');
+  await p.fill('#step', '0.1');
+  await p.fill('#interpolation', '0.05');
+  await p.click('#redraw');
+  await p.waitForFunction(() => window.tabulatePage.picture().panels[0].x_label === 'x');
+  await shot(p, 'dropped-windows-run.png');
+  // Chosen with the file dialogue.
+  await p.reload();
+  await p.setInputFiles('#open', files.map((f) => ({ name: f.name, mimeType: 'text/plain', buffer: f.buffer })));
+  await p.waitForFunction(() => window.tabulatePage.picture());
+  picture = await p.evaluate(() => window.tabulatePage.picture());
+  assert.equal(picture.program, 2);
+  const counts = await colourCounts(p, [seriesColours.F1, seriesColours.resampled]);
+  assert.ok(counts[seriesColours.F1] > 50 && counts[seriesColours.resampled] > 50, JSON.stringify(counts));
+  await p.context().close();
+});
+
+test('the page served by a static web server works as from file://', async () => {
+  const server = createServer((req, res) => {
+    res.writeHead(200, { 'content-type': 'text/html; charset=utf-8' });
+    res.end(readFileSync(page));
+  });
+  await new Promise((r) => server.listen(0, '127.0.0.1', r));
+  const p = await openPage({ url: `http://127.0.0.1:${server.address().port}/tabulate.html` });
+  await typeDialogue(p, 'tabulate1', '0 1 0.5 0.5 1\n');
+  assert.equal(await waitForEnd(p), 0);
+  const out = Buffer.from(await p.evaluate(() => window.tabulatePage.stdout()));
+  assert.ok(out.equals(nativeRun('tabulate1', '0 1 0.5 0.5 1\n').out));
+  await p.context().close();
+  server.close();
+});
+
+test('a run of 100,001 points ends while the page answers clicks, and is drawn', async () => {
+  const p = await openPage();
+  await typeDialogue(p, 'tabulate1', '0 1 0.00001 0.00001 1\n');
+  let slowest = 0;
+  let clicks = 0;
+  while (await p.evaluate(() => window.tabulatePage.running)) {
+    const t = Date.now();
+    await p.click('#start');  // a click the page answers by focusing the field
+    assert.equal(await p.evaluate(() => document.activeElement.id), 'start');
+    slowest = Math.max(slowest, Date.now() - t);
+    ++clicks;
+    await p.click('#terminal');
+  }
+  assert.equal(await p.evaluate(() => window.tabulatePage.status), 0);
+  assert.ok(clicks > 0 && slowest < 1000, `${clicks} clicks, the slowest answered in ${slowest} ms`);
+  await p.waitForFunction(() => window.tabulatePage.pictureDrawn, null, { timeout: 30000 });
+  const sizes = await p.evaluate(() => window.tabulatePage.fileNames().map((n) => [n, window.tabulatePage.fileBytes(n).length]));
+  const want = nativeRun('tabulate1', '0 1 0.00001 0.00001 1\n');
+  assert.deepEqual(Object.fromEntries(sizes), Object.fromEntries(Object.entries(want.files).map(([n, b]) => [n, b.length])));
+  assert.ok((await downloaded(p, 'SUM.txt')).equals(want.files['SUM.txt']));
+  await p.context().close();
+});
+
+test('Stop ends a run at once and keeps what it wrote', async () => {
+  const input = '0 1 0.000001\n';
+  const p = await openPage();
+  await typeDialogue(p, 'tabulate2', input);
+  await p.waitForFunction(() => window.tabulatePage.fileNames().includes('F1.txt'), null, { timeout: 30000 });
+  await p.click('#stop');
+  assert.equal(await p.evaluate(() => window.tabulatePage.running), false);
+  assert.equal(await p.evaluate(() => window.tabulatePage.stopped), true);
+  assert.match(await p.locator('#status').textContent(), /остановлен/);
+  const want = nativeRun('tabulate2', input + '1 0.5\n');
+  const f1 = await downloaded(p, 'F1.txt');
+  assert.ok(f1.length > 0 && f1.equals(want.files['F1.txt'].subarray(0, f1.length)), `F1.txt: ${f1.length} bytes, a prefix of the native file`);
+  // A new run starts in the same page.
+  await typeDialogue(p, 'tabulate1', '0 1 0.5 0.5 1\n');
+  assert.equal(await waitForEnd(p), 0);
+  await p.context().close();
+});
+
+test('light, dark and a phone\'s width: the terminal keeps 40 columns and more', async () => {
+  for (const [name, options] of [
+    ['phone-light.png', { viewport: { width: 390, height: 844 }, colorScheme: 'light', deviceScaleFactor: 2 }],
+    ['phone-dark.png', { viewport: { width: 390, height: 844 }, colorScheme: 'dark', deviceScaleFactor: 2 }],
+    ['desktop-dark.png', { viewport: { width: 1200, height: 1000 }, colorScheme: 'dark' }],
+  ]) {
+    const p = await openPage(options);
+    await typeDialogue(p, 'tabulate2', '0 1 0.25 1 0.125\n');
+    await waitForEnd(p);
+    await p.waitForFunction(() => window.tabulatePage.pictureDrawn);
+    const cols = await p.evaluate(() => window.tabulatePage.columns());
+    assert.ok(cols >= 40, `${cols} columns`);
+    if (options.viewport.width < 600) {
+      // The table lines are not broken: the terminal scrolls sideways in its frame.
+      assert.ok(await p.evaluate(() => {
+        const f = document.getElementById('terminal-frame');
+        return f.scrollWidth > f.clientWidth;
+      }), 'the terminal scrolls sideways');
+    }
+    const bg = await p.evaluate(() => getComputedStyle(document.body).backgroundColor);
+    assert.equal(bg, options.colorScheme === 'dark' ? 'rgb(22, 24, 28)' : 'rgb(255, 255, 255)');
+    const wide = await p.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth + 1);
+    assert.ok(wide, 'the page itself does not scroll sideways');
+    await shot(p, name);
+    await p.context().close();
+  }
+});
