@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -43,6 +44,10 @@ struct Walk {
     std::size_t points;
     std::size_t room;
     bool rounded;  // values of many ties
+    friend void PrintTo(const Walk& w, std::ostream* os)
+    {
+        *os << w.points << " points, room " << w.room << (w.rounded ? ", ties" : "");
+    }
 };
 
 class Reduction : public ::testing::TestWithParam<Walk> {};

@@ -10,7 +10,7 @@
 
 #include "table_file.h"
 
-#if !defined(_WIN32)
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)  // no FIFO, no devices there
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -292,7 +292,7 @@ TEST(TableFile, OnlyARegularFileIsATableFile)
     std::filesystem::create_directories(dir / "F1.txt");
     EXPECT_EQ(read_failure(dir / "F1.txt"), "F1.txt: каталог, а не файл таблицы");
     EXPECT_EQ(read_failure(dir / "none.txt").rfind("не удалось открыть F1.txt: ", 0), 0u);
-#if !defined(_WIN32)
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)  // no FIFO, no devices there
     const std::filesystem::path fifo = dir / "fifo.txt";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::future<std::string> failure = std::async(std::launch::async, [&] { return read_failure(fifo); });
