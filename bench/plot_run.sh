@@ -1,46 +1,71 @@
 #!/usr/bin/env bash
 # tabulate-plot on all tables of a whole run of each program on [0, 1] with step 1e-6
-# (1,000,001 points), to PNG, SVG and PDF. Reports the best wall time of three runs,
-# peak memory and the picture's size, and the floor: cat reading the same table files.
-# Fails when a run takes 2 s or more, or a PNG or SVG is 2 MB or more.
+# (1,000,001 points), to PNG, SVG and PDF, and with step 1e-7 (10,000,001 points), to
+# PNG. Reports the best wall time of three runs (two at 1e-7), peak memory and the
+# picture's size, and beside them two floors: reading and parsing the same tables and
+# nothing else (tests/plot_read_only, best of as many runs), and cat reading their bytes.
+# Fails when a run at 1e-6 takes 2 s or more, a PNG or SVG is 2 MB or more, a run's peak
+# memory reaches 64 MB, or a run at 1e-7 takes more than 1.5 times the reading alone (at
+# 1e-6 the picture's own fixed cost, some 0.1 s, weighs too much for that ratio).
 # Usage: bench/plot_run.sh [build directory, default build]
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 plot="$build/plot/tabulate-plot"
+read_only="$build/tests/plot_read_only"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 . "$(dirname "$0")/whole_run_input.sh"
-declare -A grid=(
-  [tabulate1]="--start 0 --step 1e-6"
-  [tabulate2]="--start 0 --step 1e-6 --interpolation-step 1e-6"
-)
+
+# best RUNS COMMAND...: the best wall time of RUNS runs, and the peak memory of that run.
+best() {
+  local runs=$1 t
+  shift
+  best_time=
+  for ((run = 0; run < runs; run++)); do
+    /usr/bin/time -v "$@" > /dev/null 2> "$scratch/time"
+    t=$(seconds "$scratch/time")
+    if [ -z "$best_time" ] || (( $(echo "$t < $best_time" | bc -l) )); then
+      best_time=$t
+      best_peak=$(peak_mb "$scratch/time")
+    fi
+  done
+}
 
 status=0
-printf '%-10s %-4s %10s %10s %10s %10s %10s\n' program kind "lines" "time (s)" "peak (MB)" "bytes" "floor (s)"
-for p in tabulate1 tabulate2; do
-  dir="$scratch/$p"
-  mkdir -p "$dir"
-  (cd "$dir" && echo "${input[$p]}" | "$build/$p" > /dev/null)
-  lines=$(cat "$dir"/*.txt | wc -l)
-  start=$(date +%s.%N)
-  cat "$dir"/*.txt > /dev/null
-  floor=$(echo "$(date +%s.%N) - $start" | bc -l)
-  for kind in png svg pdf; do
-    best=
-    for run in 1 2 3; do
+printf '%-10s %-4s %10s %9s %10s %9s %10s %9s %6s\n' \
+  program kind lines "time (s)" "peak (MB)" bytes "read (s)" "cat (s)" ratio
+for step in 1e-6 1e-7; do
+  if [ $step = 1e-6 ]; then kinds="png svg pdf" runs=3; else kinds=png runs=2; fi
+  for p in tabulate1 tabulate2; do
+    dir="$scratch/$p"
+    mkdir -p "$dir"
+    answers=${input[$p]//1e-6/$step}
+    (cd "$dir" && echo "$answers" | "$build/$p" > /dev/null)
+    lines=$(cat "$dir"/*.txt | wc -l)
+    start=$(date +%s.%N)
+    cat "$dir"/*.txt > /dev/null
+    floor=$(echo "$(date +%s.%N) - $start" | bc -l)
+    best $runs "$read_only" "$dir"
+    read_time=$best_time
+    [ $p = tabulate1 ] && grid="--start 0 --step $step" || grid="--start 0 --step $step --interpolation-step $step"
+    for kind in $kinds; do
       # shellcheck disable=SC2086
-      /usr/bin/time -v "$plot" ${grid[$p]} -o "$scratch/$p.$kind" "$dir" 2> "$scratch/time"
-      t=$(seconds "$scratch/time")
-      if [ -z "$best" ] || (( $(echo "$t < $best" | bc -l) )); then
-        best=$t
-        peak=$(peak_mb "$scratch/time")
+      best $runs "$plot" $grid -o "$scratch/$p.$kind" "$dir"
+      bytes=$(wc -c < "$scratch/$p.$kind")
+      ratio=$(echo "$best_time / $read_time" | bc -l)
+      printf '%-10s %-4s %10s %9.2f %10s %9s %10.2f %9.3f %6.2f\n' \
+        "$p" "$kind" "$lines" "$best_time" "$best_peak" "$bytes" "$read_time" "$floor" "$ratio"
+      if [ $step = 1e-6 ] && (( $(echo "$best_time >= 2" | bc -l) )); then
+        echo "$p $kind: $best_time s, not under 2 s"; status=1
+      fi
+      if [ "$kind" != pdf ] && [ "$bytes" -ge 2000000 ]; then echo "$p $kind: $bytes bytes, not under 2 MB"; status=1; fi
+      if (( $(echo "$best_peak >= 64" | bc -l) )); then echo "$p $kind: $best_peak MB, not under 64 MB"; status=1; fi
+      if [ $step = 1e-7 ] && (( $(echo "$ratio > 1.5" | bc -l) )); then
+        echo "$p $kind: $best_time s, more than 1.5 times the reading ($read_time s)"; status=1
       fi
     done
-    bytes=$(wc -c < "$scratch/$p.$kind")
-    printf '%-10s %-4s %10s %10.2f %10s %10s %10.3f\n' "$p" "$kind" "$lines" "$best" "$peak" "$bytes" "$floor"
-    if (( $(echo "$best >= 2" | bc -l) )); then echo "$p $kind: $best s, not under 2 s"; status=1; fi
-    if [ "$kind" != pdf ] && [ "$bytes" -ge 2000000 ]; then echo "$p $kind: $bytes bytes, not under 2 MB"; status=1; fi
+    rm -rf "$dir"
   done
 done
 exit $status

@@ -76,7 +76,7 @@ Axis x_axis(const std::vector<Curve>& curves, const std::string& options, bool n
 {
     Range r;
     for (const Curve& c : curves) {
-        const std::size_t n = c.series->values.size();
+        const std::uint64_t n = c.series->count;
         if (n == 0) continue;
         const double first = abscissa(c.grid, 0), last = abscissa(c.grid, n - 1);
         const std::string table = "таблицы " + c.series->file + " (точек: " + std::to_string(n) + ")";
@@ -112,11 +112,10 @@ Axis y_axis(const std::vector<Curve>& curves)
 // points.
 std::string note_of(const Curve& c)
 {
-    const std::vector<double>& v = c.series->values;
-    if (v.empty()) return "пустая таблица";
-    const std::size_t bad = std::count_if(v.begin(), v.end(), [](double y) { return !std::isfinite(y); });
-    if (bad == v.size()) return "только nan и inf";
-    if (bad > 0) return std::to_string(bad) + " из " + std::to_string(v.size()) + ": nan или inf";
+    const Series& s = *c.series;
+    if (s.count == 0) return "пустая таблица";
+    if (s.non_finite == s.count) return "только nan и inf";
+    if (s.non_finite > 0) return std::to_string(s.non_finite) + " из " + std::to_string(s.count) + ": nan или inf";
     return "";
 }
 
@@ -139,9 +138,10 @@ void draw_points(std::vector<PLFLT>& xs, std::vector<PLFLT>& ys, bool markers)
 void draw_curve(const Curve& c, const Axis& x, const Axis& y, int columns)
 {
     const std::vector<double>& v = c.series->values;
+    const std::vector<std::uint64_t>& index = c.series->index;
     const std::vector<std::size_t> kept =
-        m4(v, x.scaled(c.grid.start), x.scaled(c.grid.step), x.low, x.high, columns);
-    const bool markers = c.markers && v.size() * 4 <= static_cast<std::size_t>(columns);
+        m4(index, v, x.scaled(c.grid.start), x.scaled(c.grid.step), x.low, x.high, columns);
+    const bool markers = c.markers && c.series->count * 4 <= static_cast<std::uint64_t>(columns);
     plcol0(c.colour);
     plwidth(c.markers && !markers ? 5 : 2);
     std::vector<PLFLT> xs, ys;
@@ -150,7 +150,7 @@ void draw_curve(const Curve& c, const Axis& x, const Axis& y, int columns)
             draw_points(xs, ys, markers);
             continue;
         }
-        xs.push_back(x.scaled(abscissa(c.grid, i)));
+        xs.push_back(x.scaled(abscissa(c.grid, index[i])));
         ys.push_back(y.scaled(v[i]));
     }
     draw_points(xs, ys, markers);
@@ -168,9 +168,11 @@ extern "C" void tick_label(PLINT axis, PLFLT value, char* label, PLINT length, P
     std::snprintf(label, static_cast<std::size_t>(length), "%s", text.c_str());
 }
 
-// One set of axes with its curves; the legend and the notes go into the column beside it.
+// One set of axes with its curves; the legend and the notes, of the curves and of the
+// tables left out, go into the column beside it.
 struct Panel {
     std::vector<Curve> curves;
+    std::vector<LeftOut> left_out;
     Axes axes;
     Box box, column;
     std::string title, x_label;
@@ -236,6 +238,11 @@ void draw_panel(Panel& p, int page_width)
         if (note.empty()) continue;
         plptex(0.03, at, 1, 0, 0, escaped(c.series->file + ":").c_str());
         plptex(0.08, at - line, 1, 0, 0, escaped(note).c_str());
+        at -= 2.5 * line;
+    }
+    for (const LeftOut& t : p.left_out) {
+        plptex(0.03, at, 1, 0, 0, escaped(t.file + ": не показан").c_str());
+        plptex(0.08, at - line, 1, 0, 0, escaped(t.why).c_str());
         at -= 2.5 * line;
     }
 }
@@ -311,6 +318,7 @@ void draw(const Run& run, const Picture& picture)
         second.title = "Интерполяция f3 и апроксимация";
         second.x_label = picture.interpolation ? "x" : "i (номер точки)";
     }
+    for (const LeftOut& t : run.left_out) panels[t.resampled && panels.size() > 1 ? 1 : 0].left_out.push_back(t);
     // Every axis is known before PLplot starts: one that cannot be drawn stops the run.
     for (std::size_t i = 0; i < panels.size(); ++i) {
         Panel& p = panels[i];

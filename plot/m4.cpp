@@ -5,12 +5,21 @@
 
 namespace plot {
 
-std::vector<std::size_t> m4(const std::vector<double>& y, double x0, double dx, double x_min,
-                            double x_max, int columns)
+namespace {
+
+template <class Index>
+std::vector<std::size_t> reduce(Index index, const std::vector<double>& y, double x0, double dx, double x_min,
+                                double x_max, int columns)
 {
     std::vector<std::size_t> kept;
     const double last_column = std::max(columns, 1) - 1;
     const double per_x = x_max > x_min ? (last_column + 1) / (x_max - x_min) : 0;
+    // Column c covers [x_min + c/per_x, x_min + (c + 1)/per_x); the ends, and an x that is
+    // not a number, fall in the first and last column.
+    const auto column_of = [&](double x) {
+        const double c = std::floor((x - x_min) * per_x);
+        return static_cast<long>(c >= last_column ? last_column : c >= 0 ? c : 0);
+    };
     bool in_group = false;
     long column = 0;
     std::size_t first = 0, last = 0, low = 0, high = 0;
@@ -22,31 +31,42 @@ std::vector<std::size_t> m4(const std::vector<double>& y, double x0, double dx, 
         in_group = false;
     };
     bool in_break = false;
-    for (std::size_t i = 0; i < y.size(); ++i) {
-        if (!std::isfinite(y[i])) {
+    for (std::size_t k = 0; k < y.size(); ++k) {
+        if (!std::isfinite(y[k])) {
             close_group();
-            if (!in_break) kept.push_back(i);
+            if (!in_break) kept.push_back(k);
             in_break = true;
             continue;
         }
         in_break = false;
-        // Column c covers [x_min + c/per_x, x_min + (c + 1)/per_x); the ends fall in the
-        // first and last column.
-        const double x = static_cast<double>(i) * dx + x0;
-        const long c = static_cast<long>(std::clamp(std::floor((x - x_min) * per_x), 0.0, last_column));
+        const long c = column_of(static_cast<double>(index(k)) * dx + x0);
         if (in_group && c == column) {
-            last = i;
-            if (y[i] < y[low]) low = i;
-            if (y[i] > y[high]) high = i;
+            last = k;
+            if (y[k] < y[low]) low = k;
+            if (y[k] > y[high]) high = k;
             continue;
         }
         close_group();
         in_group = true;
         column = c;
-        first = last = low = high = i;
+        first = last = low = high = k;
     }
     close_group();
     return kept;
+}
+
+}  // namespace
+
+std::vector<std::size_t> m4(const std::vector<std::uint64_t>& index, const std::vector<double>& y, double x0,
+                            double dx, double x_min, double x_max, int columns)
+{
+    return reduce([&](std::size_t k) { return index[k]; }, y, x0, dx, x_min, x_max, columns);
+}
+
+std::vector<std::size_t> m4(const std::vector<double>& y, double x0, double dx, double x_min, double x_max,
+                            int columns)
+{
+    return reduce([](std::size_t k) { return k; }, y, x0, dx, x_min, x_max, columns);
 }
 
 }  // namespace plot

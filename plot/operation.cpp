@@ -2,10 +2,14 @@
 
 #include <cfloat>
 #include <cmath>
+#include <iterator>
 
 namespace plot {
 
 namespace {
+
+constexpr core::Operation operations[] = {core::Operation::sum, core::Operation::difference, core::Operation::product,
+                                          core::Operation::quotient};
 
 // A printed value v stands for a number within u·|v| of it: half a unit in the sixth
 // significant digit.
@@ -28,20 +32,33 @@ bool fits(core::Operation op, double a, double b, double f)
 
 }  // namespace
 
-std::optional<core::Operation> infer_operation(const std::vector<double>& f1, const std::vector<double>& f2,
-                                         const std::vector<double>& f3)
+void OperationInference::add(double f1, double f2, double f3)
 {
-    const std::size_t n = f3.size();
-    if (n == 0 || f1.size() != n || f2.size() != n) return std::nullopt;
+    ++count_;
+    for (std::size_t k = 0; k < std::size(operations); ++k)
+        if (fit_[k] && !fits(operations[k], f1, f2, f3)) fit_[k] = false;
+}
+
+std::optional<core::Operation> OperationInference::result() const
+{
+    if (count_ == 0) return std::nullopt;
     std::optional<core::Operation> found;
-    for (core::Operation op : {core::Operation::sum, core::Operation::difference, core::Operation::product, core::Operation::quotient}) {
-        std::size_t i = 0;
-        while (i < n && fits(op, f1[i], f2[i], f3[i])) ++i;
-        if (i < n) continue;
+    for (std::size_t k = 0; k < std::size(operations); ++k) {
+        if (!fit_[k]) continue;
         if (found) return std::nullopt;  // two operations fit: the tables cannot tell
-        found = op;
+        found = operations[k];
     }
     return found;
+}
+
+std::optional<core::Operation> infer_operation(const std::vector<double>& f1, const std::vector<double>& f2,
+                                               const std::vector<double>& f3)
+{
+    const std::size_t n = f3.size();
+    if (f1.size() != n || f2.size() != n) return std::nullopt;
+    OperationInference inference;
+    for (std::size_t i = 0; i < n; ++i) inference.add(f1[i], f2[i], f3[i]);
+    return inference.result();
 }
 
 }  // namespace plot

@@ -1,10 +1,7 @@
 #include "table_file.h"
 
 #include <cerrno>
-#include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "platform.h"
 #include "read_number.h"
@@ -25,110 +22,25 @@ const char* same_format(core::TableLayout f)
                                           "(X=номер, 8 пробелов, Y=число)";
 }
 
-std::string point_number(std::size_t i) { return "ожидался номер точки " + std::to_string(i); }
+std::string point_number(std::uint64_t i) { return "ожидался номер точки " + std::to_string(i); }
 
-// Reads the lines of a table, all in the layout of its first line, wide or narrow.
-class TableLines {
-public:
-    explicit TableLines(const std::string& file) : file_(file) {}
-    Table table;
+const char* const cut_short = "строка без конца строки: файл оборван";
 
-    void add(std::string_view line, std::size_t number)
-    {
-        std::optional<core::TableLineFields> fields;
-        for (core::TableLayout layout : {core::TableLayout::wide, core::TableLayout::narrow}) {
-            if (fields || (table.format && layout != *table.format)) continue;
-            if ((fields = core::table_line_fields(layout, line))) table.format = layout;
-        }
-        if (!fields) throw BadLine(file_, number, table.format ? same_format(*table.format) : any_table_line);
-
-        const std::size_t i = table.values.size();
-        std::uint64_t index = 0;
-        if (!core::read_index(fields->index, index) || index != i) throw BadLine(file_, number, point_number(i));
-        double v = 0;
-        if (!core::read_table_value(fields->value, v))
-            throw BadLine(file_, number, "ожидалось число после Y= и пробел в конце строки");
-        table.values.push_back(v);
-    }
-
-private:
-    const std::string& file_;
-};
-
-// Reads the lines of the log, keeping the block since the last index 0: the index is 0
-// where a block begins and one more than on the line before elsewhere.
-class LogLines {
-public:
-    explicit LogLines(const std::string& file) : file_(file) {}
-    std::vector<double> block;
-
-    void add(std::string_view line, std::size_t number)
-    {
-        const std::optional<core::TableLineFields> fields = core::table_line_fields(core::TableLayout::log, line);
-        if (!fields) throw BadLine(file_, number, "ожидалась строка y(номер) =число и пробел");
-        std::uint64_t index = 0;
-        if (!core::read_index(fields->index, index) || (index != 0 && index != block.size()))
-            throw BadLine(file_, number, "ожидался номер 0 (начало запуска) или " + std::to_string(block.size()));
-        double v = 0;
-        if (!core::read_table_value(fields->value, v))
-            throw BadLine(file_, number, "ожидалось число после = и пробел в конце строки");
-        if (index == 0) block.clear();
-        block.push_back(v);
-    }
-
-private:
-    const std::string& file_;
-};
-
-// Hands each whole line of bytes to lines.add, without its LF or CR LF, counting them
-// in number; returns the bytes after the last line end.
-template <class Lines>
-std::string_view add_lines(std::string_view bytes, Lines& lines, std::size_t& number)
+// What a file that is not a regular one is, for the message.
+const char* kind_name(platform::FileKind kind)
 {
-    std::size_t pos = 0;
-    for (std::size_t end; (end = bytes.find('\n', pos)) != std::string_view::npos; pos = end + 1) {
-        std::string_view line = bytes.substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.add(line, ++number);
+    switch (kind) {
+    case platform::FileKind::directory: return "каталог";
+    case platform::FileKind::fifo: return "канал (FIFO)";
+    case platform::FileKind::device: return "устройство";
+    case platform::FileKind::socket: return "сокет";
+    default: return "не обычный файл";
     }
-    return bytes.substr(pos);
 }
 
-// A last line without a line end is a file cut short.
-void check_end(std::string_view rest, const std::string& file, std::size_t number)
+std::runtime_error cannot(const char* what, const std::string& file, int error)
 {
-    if (!rest.empty()) throw BadLine(file, number + 1, "строка без конца строки: файл оборван");
-}
-
-template <class Lines>
-void parse(std::string_view bytes, Lines& lines, const std::string& file)
-{
-    std::size_t number = 0;
-    const std::string_view rest = add_lines(bytes, lines, number);
-    check_end(rest, file, number);
-}
-
-// Reads the file in blocks of a megabyte, carrying an unfinished line into the next one,
-// so that a table of a million lines takes no more memory than its values.
-template <class Lines>
-void read(const std::filesystem::path& path, Lines& lines, const std::string& file)
-{
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.string().c_str(), "rb"), std::fclose);
-    if (!f) throw std::runtime_error("не удалось открыть " + file + ": " + platform::user_error_text(errno));
-    std::string buf(1 << 20, '\0');
-    std::size_t kept = 0;  // bytes of an unfinished line at the start of buf
-    std::size_t number = 0;
-    for (;;) {
-        if (kept == buf.size()) buf.resize(2 * buf.size());  // a line longer than the block
-        const std::size_t n = std::fread(&buf[kept], 1, buf.size() - kept, f.get());
-        if (n == 0) break;
-        const std::string_view rest = add_lines(std::string_view(buf.data(), kept + n), lines, number);
-        std::memmove(&buf[0], rest.data(), rest.size());
-        kept = rest.size();
-    }
-    if (std::ferror(f.get()))
-        throw std::runtime_error("не удалось прочитать " + file + ": " + platform::user_error_text(errno));
-    check_end(std::string_view(buf.data(), kept), file, number);
+    return std::runtime_error(std::string(what) + " " + file + ": " + platform::user_error_text(error));
 }
 
 }  // namespace
@@ -138,32 +50,175 @@ BadLine::BadLine(const std::string& file, std::size_t line, const std::string& e
 {
 }
 
+LineSource::LineSource(const std::filesystem::path& path, std::string file)
+    : file_(std::move(file)), input_(std::make_unique<platform::InputFile>(path.string()))
+{
+    if (input_->error()) throw cannot("не удалось открыть", file_, input_->error());
+    if (input_->kind() != platform::FileKind::regular)
+        throw std::runtime_error(file_ + ": " + kind_name(input_->kind()) + ", а не файл таблицы");
+    written_ = input_->written();
+    buffer_.resize(std::size_t(1) << 18);
+}
+
+LineSource::LineSource(std::string_view bytes, std::string file) : file_(std::move(file)), bytes_(bytes), at_end_(true)
+{
+}
+
+LineSource::~LineSource() = default;
+
+// Moves what is left to the start of the buffer and reads on after it; false when
+// nothing more comes.
+bool LineSource::fill()
+{
+    if (at_end_) return false;
+    const std::size_t kept = bytes_.size();
+    if (kept > 0) std::memmove(&buffer_[0], bytes_.data(), kept);
+    const long got = input_->read(&buffer_[kept], buffer_.size() - kept);
+    if (got < 0) throw cannot("не удалось прочитать", file_, input_->error());
+    if (got == 0) at_end_ = true;
+    bytes_ = std::string_view(buffer_.data(), kept + static_cast<std::size_t>(got));
+    return got > 0;
+}
+
+bool LineSource::next(std::string_view& line, bool& cut)
+{
+    for (;;) {
+        // A line is looked for no further than its longest.
+        const std::size_t end = bytes_.substr(0, longest_line).find('\n');
+        if (end != std::string_view::npos) {
+            line = bytes_.substr(0, end);
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            bytes_.remove_prefix(end + 1);
+            cut = false;
+            ++number_;
+            return true;
+        }
+        if (bytes_.size() >= longest_line)
+            throw BadLine(file_, number_ + 1,
+                          "строка длиннее " + std::to_string(longest_line) + " байт: это не файл таблицы");
+        if (!fill()) break;
+    }
+    if (bytes_.empty()) return false;
+    line = bytes_;
+    bytes_ = {};
+    cut = true;
+    ++number_;
+    return true;
+}
+
+bool TableReader::next(double& v)
+{
+    std::string_view line;
+    bool cut = false;
+    if (!lines_.next(line, cut)) return false;
+    const std::size_t number = lines_.number();
+    if (cut) throw BadLine(lines_.file(), number, cut_short);
+    std::optional<core::TableLineFields> fields;
+    for (core::TableLayout layout : {core::TableLayout::wide, core::TableLayout::narrow}) {
+        if (fields || (format_ && layout != *format_)) continue;
+        if ((fields = core::table_line_fields(layout, line))) format_ = layout;
+    }
+    if (!fields) throw BadLine(lines_.file(), number, format_ ? same_format(*format_) : any_table_line);
+    std::uint64_t index = 0;
+    if (!core::read_index(fields->index, index) || index != count_)
+        throw BadLine(lines_.file(), number, point_number(count_));
+    if (!core::read_table_value(fields->value, v))
+        throw BadLine(lines_.file(), number, "ожидалось число после Y= и пробел в конце строки");
+    ++count_;
+    return true;
+}
+
+namespace {
+
+// The index and value of a log line; false when it is not one.
+bool log_line(std::string_view line, std::uint64_t& index, double& v)
+{
+    const std::optional<core::TableLineFields> fields = core::table_line_fields(core::TableLayout::log, line);
+    return fields && core::read_index(fields->index, index) && core::read_table_value(fields->value, v);
+}
+
+}  // namespace
+
+LogBlock read_log(LineSource& lines, std::size_t room)
+{
+    constexpr std::size_t named = 10;  // damaged lines named one by one
+    LogBlock block;
+    Reducer points(room);
+    std::vector<std::size_t> damaged;  // in the block going on: the first few
+    std::size_t damaged_count = 0;
+    const auto damage = [&](std::size_t number) {
+        if (damaged.size() < named) damaged.push_back(number);
+        ++damaged_count;
+    };
+    const auto start_block = [&](std::size_t number) {
+        for (std::size_t n : damaged)
+            if (block.skipped.size() < named) block.skipped.push_back(n);
+        block.skipped_count += damaged_count;
+        damaged.clear();
+        damaged_count = 0;
+        block.first_line = number;
+        points.take();
+    };
+    std::string_view line;
+    bool cut = false;
+    while (lines.next(line, cut)) {
+        const std::size_t number = lines.number();
+        std::uint64_t index = 0;
+        double v = 0;
+        if (!cut && log_line(line, index, v)) {
+            if (index == 0)
+                start_block(number);
+            else if (index != points.count()) {
+                damage(number);
+                continue;
+            }
+            points.add(v);
+            continue;
+        }
+        damage(number);
+        // A line torn by a cut write, then the first line of the next run appended to it:
+        // that line begins at the last "y(".
+        const std::size_t at = line.rfind("y(");
+        if (!cut && at != std::string_view::npos && at > 0 && log_line(line.substr(at), index, v) && index == 0) {
+            start_block(number);
+            points.add(v);
+        }
+    }
+    if (!damaged.empty()) block.damaged_line = damaged.front();
+    block.points = points.take();
+    return block;
+}
+
+LogBlock parse_log(std::string_view bytes, const std::string& file, std::size_t room)
+{
+    LineSource lines(bytes, file);
+    return read_log(lines, room);
+}
+
+namespace {
+
+Table read_whole(LineSource& lines)
+{
+    TableReader reader(lines);
+    Table t;
+    double v = 0;
+    while (reader.next(v)) t.values.push_back(v);
+    t.format = reader.format();
+    return t;
+}
+
+}  // namespace
+
 Table parse_table(std::string_view bytes, const std::string& file)
 {
-    TableLines lines(file);
-    parse(bytes, lines, file);
-    return std::move(lines.table);
+    LineSource lines(bytes, file);
+    return read_whole(lines);
 }
 
 Table read_table(const std::filesystem::path& path, const std::string& file)
 {
-    TableLines lines(file);
-    read(path, lines, file);
-    return std::move(lines.table);
-}
-
-std::vector<double> parse_log_last_block(std::string_view bytes, const std::string& file)
-{
-    LogLines lines(file);
-    parse(bytes, lines, file);
-    return std::move(lines.block);
-}
-
-std::vector<double> read_log_last_block(const std::filesystem::path& path, const std::string& file)
-{
-    LogLines lines(file);
-    read(path, lines, file);
-    return std::move(lines.block);
+    LineSource lines(path, file);
+    return read_whole(lines);
 }
 
 }  // namespace plot

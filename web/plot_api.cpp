@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -71,7 +72,7 @@ plot::Axis x_axis(const std::vector<Curve>& curves, Grid grid, const std::string
 {
     Range r;
     for (const Curve& c : curves) {
-        const std::size_t n = c.series->values.size();
+        const std::uint64_t n = c.series->count;
         if (n == 0) continue;
         const double first = abscissa(grid, 0), last = abscissa(grid, n - 1);
         const std::string table = "таблицы " + c.series->file + " (точек: " + std::to_string(n) + ")";
@@ -130,12 +131,25 @@ std::string json_number(double v)
 // What a curve leaves out: all of it, or its non-finite points.
 std::string note_of(const Curve& c)
 {
-    const std::vector<double>& v = c.series->values;
-    if (v.empty()) return "пустая таблица";
-    const std::size_t bad = std::count_if(v.begin(), v.end(), [](double y) { return !std::isfinite(y); });
-    if (bad == v.size()) return "только nan и inf";
-    if (bad > 0) return std::to_string(bad) + " из " + std::to_string(v.size()) + ": nan или inf";
+    const Series& s = *c.series;
+    if (s.count == 0) return "пустая таблица";
+    if (s.non_finite == s.count) return "только nan и inf";
+    if (s.non_finite > 0) return std::to_string(s.non_finite) + " из " + std::to_string(s.count) + ": nan или inf";
     return "";
+}
+
+// The series' value at point i, of the points it kept as it was read (run_files.h): the
+// kept one, else on the line between the kept points around it; NaN in a break.
+double value_at(const Series& s, std::uint64_t i)
+{
+    const auto at = std::lower_bound(s.index.begin(), s.index.end(), i);
+    const std::size_t k = static_cast<std::size_t>(at - s.index.begin());
+    if (at != s.index.end() && *at == i) return s.values[k];
+    if (k == 0 || at == s.index.end()) return NAN;
+    const double a = s.values[k - 1], b = s.values[k];
+    if (!std::isfinite(a) || !std::isfinite(b)) return NAN;
+    const double t = static_cast<double>(i - s.index[k - 1]) / static_cast<double>(s.index[k] - s.index[k - 1]);
+    return a + (b - a) * t;
 }
 
 const char* operation_name(core::Operation op)
@@ -174,21 +188,22 @@ std::string panel(const std::vector<Curve>& curves, Grid grid, const std::string
     const plot::Axis y = y_axis(curves);
 
     // Every point that changes the picture of any curve; the curves share the panel's grid.
-    std::vector<std::size_t> kept;
+    std::vector<std::uint64_t> kept;
     for (const Curve& c : curves) {
-        const std::vector<std::size_t> k =
-            plot::m4(c.series->values, x.scaled(grid.start), x.scaled(grid.step), x.low, x.high, columns);
-        kept.insert(kept.end(), k.begin(), k.end());
+        const Series& s = *c.series;
+        for (std::size_t k : plot::m4(s.index, s.values, x.scaled(grid.start), x.scaled(grid.step), x.low, x.high,
+                                      columns))
+            kept.push_back(s.index[k]);
     }
     std::sort(kept.begin(), kept.end());
     kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
     std::vector<double> data;
     data.reserve(kept.size() * (curves.size() + 1));
-    for (std::size_t i : kept) data.push_back(x.scaled(abscissa(grid, i)));
+    for (std::uint64_t i : kept) data.push_back(x.scaled(abscissa(grid, i)));
     for (const Curve& c : curves)
-        for (std::size_t i : kept) {
-            const std::vector<double>& v = c.series->values;
-            data.push_back(i < v.size() && std::isfinite(v[i]) ? y.scaled(v[i]) : NAN);
+        for (std::uint64_t i : kept) {
+            const double v = i < c.series->count ? value_at(*c.series, i) : NAN;
+            data.push_back(std::isfinite(v) ? y.scaled(v) : NAN);
         }
 
     std::string j = "{\"title\":" + json_string(title) + ",\"x_label\":" + json_string(x_label) +
@@ -198,7 +213,7 @@ std::string panel(const std::vector<Curve>& curves, Grid grid, const std::string
     for (std::size_t k = 0; k < curves.size(); ++k) {
         const Curve& c = curves[k];
         // Markers closer than a few pixels make a band: a line as wide as a marker.
-        const bool markers = c.markers && c.series->values.size() * 4 <= static_cast<std::size_t>(columns);
+        const bool markers = c.markers && c.series->count * 4 <= static_cast<std::uint64_t>(columns);
         j += std::string(k ? "," : "") + "{\"file\":" + json_string(c.series->file) +
              ",\"label\":" + json_string(c.label) + ",\"colour\":" + json_string(c.colour) +
              ",\"markers\":" + (markers ? "true" : "false") +

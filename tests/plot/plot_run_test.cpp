@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
+#include <sys/stat.h>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <functional>
@@ -386,6 +388,85 @@ TEST(PlotRun, ARunThatStoppedAtTheMenuIsDrawnAndTheMissingFilesNamed)
     EXPECT_EQ(text.find("f3:"), std::string::npos);
 }
 
+// Sets the files' times back, as if the run had been an hour ago.
+void an_hour_ago(const fs::path& dir)
+{
+    for (const auto& entry : fs::directory_iterator(dir))
+        fs::last_write_time(entry.path(), fs::last_write_time(entry.path()) - std::chrono::hours(1));
+}
+
+// A second run that stops early leaves the first run's later tables: they are left out,
+// named on standard error and noted on the picture.
+TEST(PlotRun, TablesOfAnEarlierRunAreLeftOut)
+{
+    struct Case {
+        const char* program;
+        std::string first, second;
+        std::vector<std::string> messages;  // parts of standard error
+        std::vector<std::string> texts, absent;  // in the SVG
+    };
+    const std::vector<Case> cases = {
+        // The run: a 3-point F1 after an 11-point one, then a menu answer that
+        // writes no f3.
+        {"tabulate1", "0 1 0.1 0.2 1\n", "5 6 0.5 0.5 7\n",
+         {"./f3.txt: записан раньше F1.txt: он от другого запуска, не показан",
+          "./SUM.txt: записан раньше F1.txt"},
+         {"F1: x³", "f3.txt: не показан", "SUM.txt: не показан", "записан раньше F1.txt"},
+         {"f3: сумма", "Апроксимация"}},
+        // The same grid: only the times tell.
+        {"tabulate2", "0 1 0.1 1 0.05\n", "0 1 0.1 7\n",
+         {"./f3.txt: записан раньше F1.txt", "./aprocsimation.txt: записан раньше F1.txt",
+          "./interpol.txt: записан раньше F1.txt"},
+         {"F1: x³", "f3.txt: не показан", "aprocsimation.txt: не показан", "interpol.txt: не показан"},
+         {"f3:", "Апроксимация", "f3, интерполяция"}},
+    };
+    for (const Case& c : cases) {
+        Scratch s;
+        ASSERT_EQ(run_program(program(c.program), c.first, s.dir()).status, 0);
+        an_hour_ago(s.dir());
+        ASSERT_EQ(run_program(program(c.program), c.second, s.dir()).status, 0);
+        const Result run = plot(s.dir(), {"-o", "run.svg"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        for (const std::string& m : c.messages) EXPECT_NE(run.err.find(m), std::string::npos) << m << "\n" << run.err;
+        const std::string text = svg_text(file(run, "run.svg"));
+        for (const std::string& t : c.texts) EXPECT_NE(text.find(t), std::string::npos) << t;
+        for (const std::string& t : c.absent) EXPECT_EQ(text.find(t), std::string::npos) << t;
+    }
+    // Lengths that differ tell without the times.
+    Scratch s;
+    ASSERT_EQ(run_program(program("tabulate1"), "0 1 0.1 0.2 1\n", s.dir()).status, 0);
+    ASSERT_EQ(run_program(program("tabulate1"), "5 6 0.5 0.5 7\n", s.dir()).status, 0);
+    for (const char* name : {"F1.txt", "F2.txt"}) fs::last_write_time(s.dir() / name, fs::last_write_time(s.dir() / "f3.txt"));
+    const Result run = plot(s.dir(), {"-o", "run.svg"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.err.find("./f3.txt: длина 11, у F1.txt 3: он от другого запуска, не показан"), std::string::npos)
+        << run.err;
+    EXPECT_NE(svg_text(file(run, "run.svg")).find("длина 11, у F1.txt 3"), std::string::npos);
+}
+
+// A log cut in the middle of a line (a full disk, a kill), then appended to by the next
+// run: the damaged line is skipped and named, and the last run's block drawn.
+TEST(PlotRun, ALogTornByACutWriteIsReadOn)
+{
+    Scratch s;
+    ASSERT_EQ(run_program(program("tabulate2"), "0 1 0.01 1 0.001\n", s.dir()).status, 0);
+    const fs::path log = s.dir() / "interpol.txt";
+    fs::resize_file(log, 1024 + 3);  // "y(5" of y(57)
+    an_hour_ago(s.dir());
+    ASSERT_EQ(run_program(program("tabulate2"), "0 1 0.1 1 0.05\n", s.dir()).status, 0);
+    const Result run = plot(s.dir(), {"-o", "run.svg"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "tabulate-plot: ./interpol.txt: повреждённые строки до последнего блока пропущены: 59\n");
+    EXPECT_NE(svg_text(file(run, "run.svg")).find("f3, интерполяция"), std::string::npos);
+
+    // A block cut at its end is not drawn.
+    fs::resize_file(log, fs::file_size(log) - 2);
+    const Result cut = plot(s.dir(), {"-o", "run.svg"});
+    EXPECT_EQ(cut.status, 0);
+    EXPECT_NE(cut.err.find("./interpol.txt:79: последний блок повреждён"), std::string::npos) << cut.err;
+    EXPECT_EQ(svg_text(file(cut, "run.svg")).find("f3, интерполяция"), std::string::npos);
+}
+
 struct Bad {
     std::string name;
     std::map<std::string, std::string> files;  // the directory's files before the run
@@ -400,19 +481,27 @@ TEST_P(PlotBadInput, MessageStatusOneAndNoPicture)
 {
     const Bad& b = GetParam();
     Scratch s;
+    // "<fifo>" makes a FIFO, "<link PATH>" a symbolic link to PATH.
+    const auto special = [](const std::string& bytes) { return bytes == "<fifo>" || bytes.rfind("<link ", 0) == 0; };
     for (const auto& [name, bytes] : b.files) {
         if (name.back() == '/')
             fs::create_directory(s.dir() / name);
+        else if (bytes == "<fifo>")
+            ASSERT_EQ(mkfifo((s.dir() / name).c_str(), 0600), 0);
+        else if (special(bytes))
+            fs::create_symlink(bytes.substr(6, bytes.size() - 7), s.dir() / name);
         else
             std::ofstream(s.dir() / name, std::ios::binary) << bytes;
     }
-    const Result run = plot(s.dir(), b.args);
+    RunOptions o = plot_args(b.args);
+    o.time_limit = 60;  // a run that waits (on a FIFO) fails, and does not hang the suite
+    const Result run = run_program(TABULATE_PLOT_PATH, "", s.dir(), o);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find(b.message), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
     std::map<std::string, std::string> regular;
     for (const auto& [name, bytes] : b.files)
-        if (name.back() != '/') regular[name] = bytes;
+        if (name.back() != '/' && !special(bytes)) regular[name] = bytes;
     EXPECT_EQ(run.files, regular);  // nothing written, nothing left behind
 }
 
@@ -427,8 +516,13 @@ INSTANTIATE_TEST_SUITE_P(
         Bad{"no tables", {{"notes.txt", n2}}, {}, "tabulate-plot: в каталоге . нет файлов таблиц"},
         Bad{"malformed line", {{"F1.txt", n2}, {"F2.txt", "X=0        Y=0 \nX=1        Y=1,0 \n"}}, {},
             "./F2.txt:2: ожидалось число после Y="},
-        Bad{"malformed log", {{"F1.txt", n2}, {"interpol.txt", "y(0) =1 \ny(5) =1 \n"}, {"aprocsimation.txt", n2}}, {},
-            "./interpol.txt:2: ожидался номер 0 (начало запуска) или 1"},
+        Bad{"log line too long", {{"F1.txt", n2}, {"interpol.txt", "y(0) =1 \n" + std::string(8000, '7') + " \n"},
+                                  {"aprocsimation.txt", n2}}, {},
+            "./interpol.txt:2: строка длиннее 4096 байт"},
+        Bad{"table line too long", {{"F1.txt", n2}, {"F2.txt", std::string(1 << 20, '\0')}}, {},
+            "./F2.txt:1: строка длиннее 4096 байт"},
+        Bad{"FIFO", {{"F1.txt", "<fifo>"}}, {}, "./F1.txt: канал (FIFO), а не файл таблицы"},
+        Bad{"device", {{"F2.txt", n2}, {"F1.txt", "<link /dev/zero>"}}, {}, "./F1.txt: устройство, а не файл таблицы"},
         Bad{"output directory missing", {{"F1.txt", n2}}, {"-o", "no/such/dir/plot.png"},
             "tabulate-plot: не удалось записать картинку no/such/dir/plot.png: No such file or directory\n"},
         Bad{"output is a directory", {{"F1.txt", n2}, {"plot.png/", ""}}, {},

@@ -227,4 +227,128 @@ TEST(Directory, AMalformedLineNamesTheFileInTheDirectory)
     }
 }
 
+// The names of the tables left out, in order.
+std::vector<std::string> left_out(const plot::Run& run)
+{
+    std::vector<std::string> names;
+    for (const plot::LeftOut& t : run.left_out) names.push_back(t.file);
+    return names;
+}
+
+// A table of another run is left out, noted for the picture and named on standard
+// error: one older than F1.txt, and one that should be as long as F1.txt and is not.
+TEST(Directory, TablesOfAnotherRunAreLeftOut)
+{
+    struct Case {
+        const char* what;
+        void (*make)(const Directory&);
+        std::vector<std::string> left_out;
+        std::string remark;  // a part of one
+    };
+    const std::vector<Case> cases = {
+        {"f3 and the fit older than F1",
+         [](const Directory& d) {
+             first_run(d);
+             d.write("SUM.txt", wide({"-0.208333", "0.791667", "1.79167"}));
+             d.touch("f3.txt", -10);
+             d.touch("SUM.txt", -10);
+         },
+         {"f3.txt", "SUM.txt"}, "f3.txt: записан раньше F1.txt: он от другого запуска, не показан"},
+        {"f3 and the fit longer than F1",
+         [](const Directory& d) {
+             first_run(d);
+             d.write("f3.txt", wide({"0", "0.375", "2", "3"}));
+             d.write("SUM.txt", wide({"-0.2", "0.8", "1.8", "2.8"}));
+         },
+         {"f3.txt", "SUM.txt"}, "f3.txt: длина 4, у F1.txt 3: он от другого запуска, не показан"},
+        {"F2 shorter than F1",
+         [](const Directory& d) {
+             first_run(d);
+             d.write("F2.txt", wide({"0", "0.25"}));
+         },
+         {"F2.txt"}, "F2.txt: длина 2, у F1.txt 3"},
+        {"the second program's fit and log older than F1",
+         [](const Directory& d) {
+             second_run(d);
+             d.touch("aprocsimation.txt", -10);
+             d.touch("interpol.txt", -10);
+         },
+         {"aprocsimation.txt", "interpol.txt"}, "interpol.txt: записан раньше F1.txt"},
+        {"a damaged last block",
+         [](const Directory& d) {
+             second_run(d);
+             d.write("interpol.txt", log({"0", "0.015625", "0.03125", "0.515625"}) + "y(4) =1");
+         },
+         {"interpol.txt"}, "interpol.txt:5: последний блок повреждён"},
+    };
+    for (const Case& c : cases) {
+        Directory d;
+        c.make(d);
+        const plot::Run run = plot::read_run(d.path());
+        EXPECT_EQ(left_out(run), c.left_out) << c.what;
+        bool named = false;
+        for (const std::string& r : run.remarks) named = named || r.find(c.remark) != std::string::npos;
+        EXPECT_TRUE(named) << c.what << ": " << ::testing::PrintToString(run.remarks);
+        for (const std::string& name : c.left_out) {
+            const bool drawn = (run.f2 && run.f2->file == name) || (run.f3 && run.f3->file == name) ||
+                               (run.fit && run.fit->file == name) || (run.resampled && run.resampled->file == name);
+            EXPECT_FALSE(drawn) << c.what << ": " << name;
+        }
+    }
+}
+
+// With the fit file left out, f3's operation is found from the tables.
+TEST(FirstProgram, AnOlderFitFileDoesNotNameTheOperation)
+{
+    Directory d;
+    first_run(d);
+    d.write("division.txt", wide({"nan", "nan", "nan"}));
+    d.touch("division.txt", -10);
+    const plot::Run run = plot::read_run(d.path());
+    EXPECT_FALSE(run.fit);
+    EXPECT_EQ(run.operation, std::optional<Operation>(Operation::sum));
+}
+
+// F1, F2 and f3 are read side by side: the operation is found at every point, and not
+// for tables of different lengths; long tables are reduced, short ones kept whole.
+TEST(Directory, TheOperationOfLongTablesReadSideBySide)
+{
+    Directory d;
+    std::vector<std::string> f1, f2, f3;
+    for (int i = 0; i <= 5000; ++i) {
+        f1.push_back(std::to_string(i));
+        f2.push_back(std::to_string(i % 7));
+        f3.push_back(std::to_string(i * (i % 7)));
+    }
+    d.write("F1.txt", narrow(f1));
+    d.write("F2.txt", narrow(f2));
+    f3[4000] = "1e+009";  // one point of no operation, the highest
+    d.write("f3.txt", narrow(f3));
+    plot::Run run = plot::read_run(d.path(), 64);
+    EXPECT_FALSE(run.operation);
+    ASSERT_TRUE(run.f3);
+    EXPECT_EQ(run.f3->count, 5001u);
+    EXPECT_LE(run.f3->index.size(), 64u + 14);
+    EXPECT_NE(std::find(run.f3->values.begin(), run.f3->values.end(), 1e9), run.f3->values.end());
+
+    f3[4000] = std::to_string(4000 * (4000 % 7));
+    d.write("f3.txt", narrow(f3));
+    run = plot::read_run(d.path(), 64);
+    EXPECT_EQ(run.operation, std::optional<Operation>(Operation::product));
+}
+
+TEST(Directory, OnlyRegularFilesAreRead)
+{
+    Directory d;
+    first_run(d);
+    fs::remove(d.path() / "F2.txt");
+    fs::create_directory(d.path() / "F2.txt");
+    try {
+        plot::read_run(d.path());
+        ADD_FAILURE() << "accepted";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), (d.path() / "F2.txt").string() + ": каталог, а не файл таблицы");
+    }
+}
+
 }  // namespace

@@ -10,6 +10,15 @@
 
 #include "table_file.h"
 
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)  // no FIFO, no devices there
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+#endif
+
 namespace {
 
 using LineFormat = core::TableLayout;
@@ -123,29 +132,73 @@ TEST(TableFile, MalformedLinesAreReportedWithFileAndLine)
 TEST(Log, TheLastBlockStartsAtTheLastZero)
 {
     const std::string log = "y(0) =1 \ny(1) =2 \ny(2) =3 \ny(0) =-1 \ny(1) =nan \ny(0) =5 \ny(1) =1e-005 \ny(2) =-inf \n";
-    expect_values(plot::parse_log_last_block(log, "interpol.txt"), {5, 1e-5, -inf});
-    expect_values(plot::parse_log_last_block(crlf(log), "interpol.txt"), {5, 1e-5, -inf});
-    EXPECT_TRUE(plot::parse_log_last_block("", "interpol.txt").empty());
+    for (const std::string& bytes : {log, crlf(log)}) {
+        const plot::LogBlock block = plot::parse_log(bytes, "interpol.txt");
+        expect_values(block.points.values, {5, 1e-5, -inf});
+        EXPECT_EQ(block.first_line, 6u);
+        EXPECT_EQ(block.damaged_line, 0u);
+        EXPECT_EQ(block.skipped_count, 0u);
+    }
+    const plot::LogBlock empty = plot::parse_log("", "interpol.txt");
+    EXPECT_EQ(empty.points.count, 0u);
+    EXPECT_EQ(empty.damaged_line, 0u);
 }
 
-TEST(Log, MalformedLines)
+// A damaged line in the last block leaves it not whole; the first such line is named.
+TEST(Log, ADamagedLineInTheLastBlock)
 {
-    const std::vector<BadCase> cases = {
-        {"y(0) = 1 \n", "interpol.txt:1: ожидалось число"},
-        {"y(0) =1\n", "interpol.txt:1: ожидалось число"},
-        {"y(1) =1 \n", "interpol.txt:1: ожидался номер 0 (начало запуска) или 0"},
-        {"y(0) =1 \ny(2) =1 \n", "interpol.txt:2: ожидался номер 0 (начало запуска) или 1"},
-        {"X=0        Y=0 \n", "interpol.txt:1: ожидалась строка y(номер) =число"},
-        {"y(0) =1 \ny(1) =1 ", "interpol.txt:2: строка без конца строки"},
+    const std::vector<std::pair<std::string, std::size_t>> cases = {
+        {"y(0) = 1 \n", 1},                            // a blank before the number
+        {"y(0) =1\n", 1},                              // no blank after it
+        {"y(1) =1 \n", 1},                             // no block begins
+        {"y(0) =1 \ny(2) =1 \ny(3) =1 \n", 2},          // a line lost
+        {"X=0        Y=0 \n", 1},                      // a table's line
+        {"y(0) =1 \ny(1) =1 ", 2},                     // cut short
+        {"y(0) =1 \ny(1) =1 \ny(0", 3},                 // cut short in the index
+        {"y(0) =1 \ny(1) =1 \nhello\ny(2) =1 \n", 3},   // the block reads on after it
     };
-    for (const BadCase& c : cases) {
-        try {
-            plot::parse_log_last_block(c.bytes, "interpol.txt");
-            ADD_FAILURE() << "accepted: " << c.bytes;
-        } catch (const plot::BadLine& e) {
-            EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
-        }
+    for (const auto& [bytes, line] : cases) {
+        const plot::LogBlock block = plot::parse_log(bytes, "interpol.txt");
+        EXPECT_EQ(block.damaged_line, line) << bytes;
+        EXPECT_EQ(block.skipped_count, 0u) << bytes;
     }
+}
+
+// A write cut by a full disk or a kill leaves a torn line, and the next run appends to
+// it: its first line is glued to the torn one. The damage before the last block is
+// skipped and named, and the last block is read whole.
+TEST(Log, DamagedLinesBeforeTheLastBlockAreSkipped)
+{
+    struct Case {
+        std::string bytes;
+        std::vector<double> last;
+        std::size_t first_line;
+        std::vector<std::size_t> skipped;
+    };
+    const std::vector<Case> cases = {
+        {"y(0) =1 \ny(1) =2 \ny(5y(0) =7 \ny(1) =8 \n", {7, 8}, 3, {3}},
+        {"y(0) =1 \ny(1) =2 \ny(2) =3.5e-0y(0) =7 \ny(1) =8 \n", {7, 8}, 3, {3}},
+        {"y(0) =1 \ny(1) =2 \ny(5\ny(0) =7 \n", {7}, 4, {3}},                 // a line end after the tear
+        {"hello\ny(3) =1 \ny(0) =7 \ny(1) =8 \n", {7, 8}, 3, {1, 2}},          // before any block
+        {"y(0) =1 \ny(2) =1 \ny(4) =1 \ny(0) =7 \n", {7}, 4, {2, 3}},
+        {"y(0) =1 \r\ny(5y(0) =7 \r\n", {7}, 2, {2}},
+    };
+    for (const Case& c : cases) {
+        const plot::LogBlock block = plot::parse_log(c.bytes, "interpol.txt");
+        EXPECT_EQ(block.points.values, c.last) << c.bytes;
+        EXPECT_EQ(block.first_line, c.first_line) << c.bytes;
+        EXPECT_EQ(block.damaged_line, 0u) << c.bytes;
+        EXPECT_EQ(block.skipped, c.skipped) << c.bytes;
+        EXPECT_EQ(block.skipped_count, c.skipped.size()) << c.bytes;
+    }
+    // Many damaged lines: the first ten named, all counted.
+    std::string many = "y(0) =1 \n";
+    for (int i = 0; i < 25; ++i) many += "garbage\n";
+    many += "y(0) =2 \n";
+    const plot::LogBlock block = plot::parse_log(many, "interpol.txt");
+    EXPECT_EQ(block.skipped, (std::vector<std::size_t>{2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(block.skipped_count, 25u);
+    EXPECT_EQ(block.points.values, std::vector<double>{2});
 }
 
 // A file of its own in the temporary directory, removed at the end of the test.
@@ -180,9 +233,12 @@ TEST(TableFile, ReadInBlocksAsInOnePiece)
     for (int block : {150000, 90000})
         for (int i = 0; i < block; ++i) log += "y(" + std::to_string(i) + ") =" + std::to_string(i) + " \n";
     const TempFile log_file(log);
-    const std::vector<double> last = plot::read_log_last_block(log_file.path(), "interpol.txt");
-    ASSERT_EQ(last.size(), 90000u);
-    EXPECT_EQ(last[89999], 89999);
+    plot::LineSource log_lines(log_file.path(), "interpol.txt");
+    const plot::LogBlock last = plot::read_log(log_lines);
+    ASSERT_EQ(last.points.count, 90000u);
+    ASSERT_EQ(last.points.values.size(), 90000u);
+    EXPECT_EQ(last.points.values[89999], 89999);
+    EXPECT_EQ(last.first_line, 150001u);
 
     const TempFile cut(lines + "X=200000        Y=1");
     try {
@@ -191,6 +247,64 @@ TEST(TableFile, ReadInBlocksAsInOnePiece)
     } catch (const plot::BadLine& e) {
         EXPECT_EQ(std::string(e.what()), "F1.txt:200001: строка без конца строки: файл оборван");
     }
+}
+
+// The message of the error that reading the file at path ends in, "" for none.
+std::string read_failure(const std::filesystem::path& path)
+{
+    try {
+        plot::read_table(path, "F1.txt");
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
+}
+
+// A line longer than any table line is refused at once, with its file and line, however
+// long the line is.
+TEST(TableFile, ALineLongerThanATableLineIsRefused)
+{
+    const std::string w0 = "                  X=0                  Y=0 \n";
+    const std::string refused = "строка длиннее 4096 байт";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {std::string(5000, 'x'), "F1.txt:1: " + refused},
+        {w0 + std::string(3 << 20, '\0') + "\n", "F1.txt:2: " + refused},
+        {w0 + std::string(4095, ' ') + "\n", "F1.txt:2: ожидалась строка первой программы"},  // as long as may be
+    };
+    for (const auto& [bytes, message] : cases) {
+        const TempFile file(bytes);
+        EXPECT_EQ(read_failure(file.path()).rfind(message, 0), 0u) << read_failure(file.path());
+        try {
+            plot::parse_table(bytes, "F1.txt");
+            ADD_FAILURE() << "accepted";
+        } catch (const plot::BadLine& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(message, 0), 0u) << e.what();
+        }
+    }
+}
+
+// Only a regular file is read: a directory, a FIFO (which is opened without waiting for
+// a writer), a device.
+TEST(TableFile, OnlyARegularFileIsATableFile)
+{
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tabulate-kinds-" + std::to_string(std::random_device()()));
+    std::filesystem::create_directories(dir / "F1.txt");
+    EXPECT_EQ(read_failure(dir / "F1.txt"), "F1.txt: каталог, а не файл таблицы");
+    EXPECT_EQ(read_failure(dir / "none.txt").rfind("не удалось открыть F1.txt: ", 0), 0u);
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)  // no FIFO, no devices there
+    const std::filesystem::path fifo = dir / "fifo.txt";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::future<std::string> failure = std::async(std::launch::async, [&] { return read_failure(fifo); });
+    if (failure.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << "waits for a writer";
+        ::close(::open(fifo.c_str(), O_RDWR));  // lets it go on
+    }
+    EXPECT_EQ(failure.get(), "F1.txt: канал (FIFO), а не файл таблицы");
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.txt");
+    EXPECT_EQ(read_failure(dir / "zero.txt"), "F1.txt: устройство, а не файл таблицы");
+#endif
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

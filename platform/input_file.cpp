@@ -1,0 +1,106 @@
+#include "input_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cerrno>
+
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace platform {
+
+namespace {
+
+FileKind kind_of(unsigned mode)
+{
+    switch (mode & S_IFMT) {
+    case S_IFREG: return FileKind::regular;
+    case S_IFDIR: return FileKind::directory;
+    case S_IFCHR: return FileKind::device;
+#if !defined(_WIN32)
+    case S_IFIFO: return FileKind::fifo;
+    case S_IFBLK: return FileKind::device;
+    case S_IFSOCK: return FileKind::socket;
+#endif
+    default: return FileKind::other;
+    }
+}
+
+}  // namespace
+
+#if defined(_WIN32)
+
+// A directory cannot be opened at all here: it is told by its name.
+InputFile::InputFile(const std::string& path)
+{
+    fd_ = _open(path.c_str(), _O_RDONLY | _O_BINARY);
+    struct _stat64 st;
+    if (fd_ < 0 || _fstat64(fd_, &st) != 0) {
+        error_ = errno;
+        if (fd_ < 0 && _stat64(path.c_str(), &st) == 0 && (st.st_mode & S_IFMT) != S_IFREG) {
+            error_ = 0;
+            kind_ = kind_of(st.st_mode);
+        }
+        return;
+    }
+    kind_ = kind_of(st.st_mode);
+    written_.seconds = st.st_mtime;
+}
+
+InputFile::~InputFile()
+{
+    if (fd_ >= 0) _close(fd_);
+}
+
+long InputFile::read(char* to, std::size_t n)
+{
+    const int got = _read(fd_, to, static_cast<unsigned>(n > 1u << 30 ? 1u << 30 : n));
+    if (got < 0) error_ = errno;
+    return got;
+}
+
+#else
+
+// O_NONBLOCK: opening a FIFO would otherwise wait for a writer. A regular file reads
+// the same with it.
+InputFile::InputFile(const std::string& path)
+{
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    if (fd_ < 0 || fstat(fd_, &st) != 0) {
+        error_ = errno;
+        return;
+    }
+    kind_ = kind_of(st.st_mode);
+#if defined(__APPLE__)
+    written_ = {st.st_mtimespec.tv_sec, st.st_mtimespec.tv_nsec};
+#else
+    written_ = {st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+#endif
+}
+
+InputFile::~InputFile()
+{
+    if (fd_ >= 0) ::close(fd_);
+}
+
+long InputFile::read(char* to, std::size_t n)
+{
+    for (;;) {
+        const ssize_t got = ::read(fd_, to, n);
+        if (got >= 0) return static_cast<long>(got);
+        if (errno != EINTR) {
+            error_ = errno;
+            return -1;
+        }
+    }
+}
+
+#endif
+
+}  // namespace platform

@@ -1,0 +1,356 @@
+// Feeds arbitrary bytes to the plotter's reading as the table files of one directory,
+// and checks the run it reads against the files read whole, in another way.
+//
+// The input: byte 0 picks the reduction's room (32 << (b % 8) points, so that short
+// tables are reduced too); bytes 1 and 2 say which of the nine files exist (bit k of
+// b1 | b2 << 8, all when the input is shorter); bytes 3 to 5 give each file a write
+// time 0 to 3 seconds after a fixed moment (two bits each); the rest is the files'
+// bytes, in the order of `names`, separated by NUL bytes.
+//
+// Checked, aborting with the check's name when one fails:
+// - read_run ends in NoTables exactly when no file exists, in BadLine only at a line
+//   where the file, read whole, is not a table (or too long a log line), and in nothing
+//   else;
+// - the log's last block, the first damaged line in it and the damaged lines before it
+//   are those the log read whole gives;
+// - each series drawn is its file's table (or the log's last block): its length and
+//   count of non-finite values; the points kept are points of it, in order, no more than
+//   the room allows, all of them when it fits the room (of a run of non-finite values
+//   its first); for finite values, the M4 points
+//   of columns of whole buckets are those of the whole table;
+// - the program, the tables drawn and left out, and the operation are those the files'
+//   layouts, lengths and times give.
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "m4.h"
+#include "operation.h"
+#include "read_number.h"
+#include "run_files.h"
+#include "table_file.h"
+#include "table_layout.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const names[] = {"F1.txt",           "F2.txt",          "f3.txt",
+                             "SUM.txt",          "residual.txt",    "multiplication.txt",
+                             "division.txt",     "aprocsimation.txt", "interpol.txt"};
+constexpr int file_count = 9;
+constexpr core::Operation operations[] = {core::Operation::sum, core::Operation::difference,
+                                          core::Operation::product, core::Operation::quotient};
+
+[[noreturn]] void fail(const char* check)
+{
+    std::fprintf(stderr, "check failed: %s\n", check);
+    std::abort();
+}
+
+void check(bool ok, const char* what)
+{
+    if (!ok) fail(what);
+}
+
+fs::path scratch;
+
+void enter_scratch_directory()
+{
+    char dir[] = "/tmp/tabulate-plot-fuzz-XXXXXX";
+    if (!mkdtemp(dir)) abort();
+    scratch = dir;
+    std::atexit([] {
+        std::error_code ignored;
+        fs::remove_all(scratch, ignored);
+    });
+}
+
+bool same(double a, double b) { return std::isnan(a) ? std::isnan(b) : a == b; }
+
+// A table read whole: its values, its layout, or the line where it is not a table.
+struct Whole {
+    std::vector<double> values;
+    std::optional<core::TableLayout> format;
+    std::size_t bad_line = 0;
+};
+
+Whole whole_table(const std::string& bytes)
+{
+    Whole w;
+    try {
+        const plot::Table t = plot::parse_table(bytes, "t");
+        w.values = t.values;
+        w.format = t.format;
+    } catch (const plot::BadLine& e) {
+        const char* line = std::strchr(e.what(), ':') + 1;
+        w.bad_line = std::strtoul(line, nullptr, 10);
+    }
+    return w;
+}
+
+// The log's last block read whole: the lines, then the blocks from the front.
+struct WholeLog {
+    std::vector<double> last;
+    bool whole = true;
+    std::size_t damaged_line = 0;  // the first of the last block
+    std::size_t too_long = 0;  // the first line longer than a table line may be
+    std::vector<std::size_t> skipped;
+};
+
+bool log_line(std::string_view line, std::uint64_t& index, double& v)
+{
+    const auto fields = core::table_line_fields(core::TableLayout::log, line);
+    return fields && core::read_index(fields->index, index) && core::read_table_value(fields->value, v);
+}
+
+WholeLog whole_log(const std::string& bytes)
+{
+    WholeLog log;
+    std::vector<std::string_view> lines;
+    std::vector<bool> ended;
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        const std::size_t end = bytes.find('\n', pos);
+        const std::size_t stop = end == std::string::npos ? bytes.size() : end;
+        if (stop - pos + 1 > plot::longest_line && !log.too_long) log.too_long = lines.size() + 1;
+        std::string_view line(bytes.data() + pos, stop - pos);
+        if (end != std::string::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
+        ended.push_back(end != std::string::npos);
+        pos = stop + 1;
+    }
+    std::vector<std::size_t> damaged;  // of the block going on
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        std::uint64_t index = 0;
+        double v = 0;
+        const bool read = ended[k] && log_line(lines[k], index, v);
+        const std::size_t at = lines[k].rfind("y(");
+        const bool torn = !read && ended[k] && at != std::string_view::npos && at > 0 &&
+                          log_line(lines[k].substr(at), index, v) && index == 0;
+        if (!read) damaged.push_back(k + 1);
+        if ((read || torn) && index == 0) {
+            log.skipped.insert(log.skipped.end(), damaged.begin(), damaged.end());
+            damaged.clear();
+            log.last.clear();
+        } else if (read && index != log.last.size()) {
+            damaged.push_back(k + 1);
+            continue;
+        }
+        if (read || torn) log.last.push_back(v);
+    }
+    log.whole = damaged.empty();
+    if (!damaged.empty()) log.damaged_line = damaged.front();
+    return log;
+}
+
+// The kept points of a series are points of values, within the room; for finite values
+// M4 finds the same points among them as among all at columns of whole buckets.
+void check_series(const plot::Series& s, const std::vector<double>& values, std::size_t room)
+{
+    check(s.count == values.size(), "a series has its table's length");
+    check(s.non_finite == static_cast<std::uint64_t>(std::count_if(values.begin(), values.end(),
+                                                                   [](double v) { return !std::isfinite(v); })),
+          "a series counts its non-finite values");
+    check(s.index.size() == s.values.size(), "each point kept has an index and a value");
+    check(s.index.size() <= std::max<std::size_t>(room, 32) + 14, "no more points kept than the room");
+    if (values.size() <= room) {
+        // Every finite point, and the first of each run of non-finite ones.
+        std::size_t breaks = 0;
+        for (std::size_t i = 0; i < values.size(); ++i)
+            breaks += !std::isfinite(values[i]) && (i == 0 || std::isfinite(values[i - 1]));
+        check(s.index.size() == values.size() - s.non_finite + breaks, "a table that fits the room is kept whole");
+    }
+    for (std::size_t k = 0; k < s.index.size(); ++k) {
+        check(s.index[k] < values.size() && (k == 0 || s.index[k - 1] < s.index[k]), "points kept in order");
+        check(same(s.values[k], values[s.index[k]]), "a point kept has its table's value");
+    }
+    if (values.empty() || s.non_finite > 0) return;
+    check(s.index.front() == 0 && s.index.back() == values.size() - 1, "the first and last points are kept");
+    for (std::uint64_t width = s.bucket; width <= 8 * s.bucket; width *= 2) {
+        const int columns = static_cast<int>(std::min<std::uint64_t>((values.size() + width - 1) / width, 1 << 20));
+        const double x_max = static_cast<double>(width) * columns;
+        const std::vector<std::size_t> all = plot::m4(values, 0, 1, 0, x_max, columns);
+        const std::vector<std::size_t> of_kept = plot::m4(s.index, s.values, 0, 1, 0, x_max, columns);
+        check(all.size() == of_kept.size(), "as many M4 points among the kept as among all");
+        for (std::size_t k = 0; k < all.size(); ++k)
+            check(all[k] == s.index[of_kept[k]], "the same M4 points among the kept as among all");
+    }
+}
+
+std::optional<core::Operation> operation_of_fit(const std::string& name)
+{
+    for (core::Operation op : operations)
+        if (name == core::fit_file(op)) return op;
+    return std::nullopt;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (scratch.empty()) enter_scratch_directory();
+    for (const auto& entry : fs::directory_iterator(scratch)) fs::remove_all(entry.path());
+
+    const std::size_t room = std::size_t(32) << (size > 0 ? data[0] % 8 : 0);
+    const unsigned present = size > 2 ? data[1] | data[2] << 8 : 0x1ff;
+    const unsigned times = size > 5 ? data[3] | data[4] << 8 | data[5] << 16 : 0;
+    const std::string_view rest =
+        size > 6 ? std::string_view(reinterpret_cast<const char*>(data) + 6, size - 6) : std::string_view();
+
+    // The files and their times.
+    std::map<std::string, std::string> bytes;
+    std::map<std::string, int> second;
+    std::size_t pos = 0;
+    const auto moment = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (int k = 0; k < file_count; ++k) {
+        const std::size_t end = std::min(rest.find('\0', pos), rest.size());
+        const std::string text(pos < rest.size() ? rest.substr(pos, end - pos) : std::string_view());
+        pos = end + 1;
+        if (!(present >> k & 1)) continue;
+        bytes[names[k]] = text;
+        second[names[k]] = times >> (2 * k) & 3;
+        std::ofstream(scratch / names[k], std::ios::binary) << text;
+        fs::last_write_time(scratch / names[k], moment + std::chrono::seconds(second[names[k]]));
+    }
+    const auto has = [&](const std::string& name) { return bytes.count(name) > 0; };
+    std::map<std::string, Whole> whole;
+    for (const auto& [name, text] : bytes)
+        if (name != core::log_file) whole[name] = whole_table(text);
+
+    // The log on its own: its last block, the damage in it and the lines skipped before.
+    if (has(core::log_file)) {
+        const WholeLog log = whole_log(bytes[core::log_file]);
+        try {
+            const plot::LogBlock block = plot::parse_log(bytes[core::log_file], "interpol.txt", room);
+            check(!log.too_long, "a log line too long is refused");
+            check(block.damaged_line == log.damaged_line, "the first damaged line of the last block is named");
+            check(block.skipped_count == log.skipped.size(), "the damaged lines before the last block are counted");
+            check(std::equal(block.skipped.begin(), block.skipped.end(), log.skipped.begin()) &&
+                      block.skipped.size() == std::min<std::size_t>(10, log.skipped.size()),
+                  "the first ten damaged lines before the last block are named");
+            check_series(plot::Series{block.points, core::log_file}, log.last, room);
+        } catch (const plot::BadLine& e) {
+            const char* line = std::strchr(e.what(), ':') + 1;
+            check(log.too_long == std::strtoul(line, nullptr, 10), "BadLine in the log only for a line too long");
+        }
+    }
+
+    plot::Run run;
+    try {
+        run = plot::read_run(scratch, room);
+    } catch (const plot::NoTables&) {
+        check(bytes.empty(), "NoTables only without any table file");
+        return 0;
+    } catch (const plot::BadLine& e) {
+        // "DIR/NAME:LINE: ..."
+        const std::string m = e.what();
+        const std::size_t name_at = scratch.string().size() + 1;
+        const std::size_t colon = m.find(':', name_at);
+        check(m.compare(0, name_at, scratch.string() + "/") == 0 && colon != std::string::npos,
+              "BadLine names a file of the directory");
+        const std::string name = m.substr(name_at, colon - name_at);
+        const std::size_t line = std::strtoul(m.c_str() + colon + 1, nullptr, 10);
+        check(has(name), "BadLine names a file that exists");
+        if (name == core::log_file)
+            check(whole_log(bytes[name]).too_long == line, "BadLine in the log only for a line too long");
+        else
+            check(whole[name].bad_line == line, "BadLine at the line where the table read whole fails");
+        return 0;
+    }
+    check(!bytes.empty(), "a run read from no file");
+
+    // The program: that of the first of F1, F2, f3 with a layout, else the files say.
+    const bool has_fit = has("SUM.txt") || has("residual.txt") || has("multiplication.txt") || has("division.txt");
+    const bool has_second = has(core::log_file) || has(core::fit2_file);
+    std::optional<plot::Program> program;
+    for (const char* name : {core::f1_file, core::f2_file, core::f3_file})
+        if (!program && has(name) && whole[name].format)
+            program = *whole[name].format == core::TableLayout::wide ? plot::Program::first : plot::Program::second;
+    const plot::Program expected =
+        program ? *program : has_second && !has_fit ? plot::Program::second : plot::Program::first;
+    check(run.program == expected, "the program of F1's layout");
+
+    const auto left_out = [&](const std::string& name) {
+        return std::any_of(run.left_out.begin(), run.left_out.end(),
+                           [&](const plot::LeftOut& t) { return t.file == name; });
+    };
+    // A table of this run: this program's layout, not older than F1, as long as F1 where
+    // it should be.
+    const auto of_this_run = [&](const std::string& name, bool as_long_as_f1) {
+        const Whole& w = whole[name];
+        if (w.format && (*w.format == core::TableLayout::wide) != (run.program == plot::Program::first)) return false;
+        if (!has(core::f1_file) || name == core::f1_file) return true;
+        if (second[name] < second[core::f1_file]) return false;
+        return !as_long_as_f1 || w.values.size() == whole[core::f1_file].values.size();
+    };
+    const auto check_table = [&](const std::optional<plot::Series>& s, const std::string& name, bool as_long_as_f1) {
+        if (!has(name)) {
+            check(!s, "no series without its file");
+            return;
+        }
+        const bool drawn = of_this_run(name, as_long_as_f1);
+        check(drawn == s.has_value(), "a table of this run is drawn, another left out");
+        check(drawn != left_out(name), "a table left out is noted");
+        if (s) {
+            check(s->file == name, "a series names its file");
+            check_series(*s, whole[name].values, room);
+        }
+    };
+    check_table(run.f1, core::f1_file, true);
+    check_table(run.f2, core::f2_file, true);
+    check_table(run.f3, core::f3_file, true);
+    std::optional<core::Operation> inferred;
+    if (run.f1 && run.f2 && run.f3)
+        inferred = plot::infer_operation(whole[core::f1_file].values, whole[core::f2_file].values,
+                                         whole[core::f3_file].values);
+
+    if (run.program == plot::Program::first) {
+        check(!run.resampled, "no resampled points in the first program's run");
+        // The newest fit file, by its time; the order among files of one time is the
+        // reader's.
+        int newest = -1;
+        for (core::Operation op : operations)
+            if (has(core::fit_file(op))) newest = std::max(newest, second[core::fit_file(op)]);
+        if (newest < 0) {
+            check(!run.fit && run.operation == inferred, "without a fit file the operation is inferred");
+            return 0;
+        }
+        const plot::LeftOut* fit_left_out = nullptr;
+        for (const plot::LeftOut& t : run.left_out)
+            if (operation_of_fit(t.file)) fit_left_out = &t;
+        check(run.fit.has_value() != (fit_left_out != nullptr), "the newest fit file is drawn or noted");
+        const std::string name = run.fit ? run.fit->file : fit_left_out->file;
+        check(has(name) && second[name] == newest, "the fit file is the newest");
+        check_table(run.fit, name, true);
+        check(run.operation == (run.fit ? operation_of_fit(name) : inferred), "the fit file names the operation");
+        return 0;
+    }
+
+    check(run.operation == inferred, "the second program's operation is inferred");
+    check_table(run.fit, core::fit2_file, false);
+    if (!has(core::log_file)) {
+        check(!run.resampled, "no resampled points without the log");
+        return 0;
+    }
+    const WholeLog log = whole_log(bytes[core::log_file]);
+    check(!log.too_long, "a log line too long is refused");
+    const bool drawn = log.whole && !(has(core::f1_file) && second[core::log_file] < second[core::f1_file]) &&
+                       run.fit && run.fit->count == log.last.size();
+    check(drawn == run.resampled.has_value(), "the log's last block is drawn when whole and of this run");
+    if (run.resampled) check_series(*run.resampled, log.last, room);
+    return 0;
+}
