@@ -453,6 +453,7 @@ TEST(PlotRun, ALogTornByACutWriteIsReadOn)
     const fs::path log = s.dir() / "interpol.txt";
     fs::resize_file(log, 1024 + 3);  // "y(5" of y(57)
     an_hour_ago(s.dir());
+    // The next run ends the torn line first: its block starts on line 60 and ends on 80.
     ASSERT_EQ(run_program(program("tabulate2"), "0 1 0.1 1 0.05\n", s.dir()).status, 0);
     const Result run = plot(s.dir(), {"-o", "run.svg"});
     EXPECT_EQ(run.status, 0) << run.err;
@@ -463,7 +464,7 @@ TEST(PlotRun, ALogTornByACutWriteIsReadOn)
     fs::resize_file(log, fs::file_size(log) - 2);
     const Result cut = plot(s.dir(), {"-o", "run.svg"});
     EXPECT_EQ(cut.status, 0);
-    EXPECT_NE(cut.err.find("./interpol.txt:79: последний блок повреждён"), std::string::npos) << cut.err;
+    EXPECT_NE(cut.err.find("./interpol.txt:80: последний блок повреждён"), std::string::npos) << cut.err;
     EXPECT_EQ(svg_text(file(cut, "run.svg")).find("f3, интерполяция"), std::string::npos);
 }
 
