@@ -451,7 +451,7 @@ TEST(PlotRun, ALogTornByACutWriteIsReadOn)
     Scratch s;
     ASSERT_EQ(run_program(program("tabulate2"), "0 1 0.01 1 0.001\n", s.dir()).status, 0);
     const fs::path log = s.dir() / "interpol.txt";
-    fs::resize_file(log, 1024 + 3);  // "y(5" of y(57)
+    fs::resize_file(log, 1024 + 3);  // cut in the line of y(58), after "y(58) "
     an_hour_ago(s.dir());
     // The next run ends the torn line first: its block starts on line 60 and ends on 80.
     ASSERT_EQ(run_program(program("tabulate2"), "0 1 0.1 1 0.05\n", s.dir()).status, 0);
