@@ -1,7 +1,7 @@
-// The page's picture of a run: the plotter's reading of the tables (read_run), its
-// operation found from them and its reduction of long tables (m4), compiled to
-// WebAssembly and called from the page's plotting worker. The series, names, colours
-// and notes are tabulate-plot's (plot/draw.cpp); the page draws what this lays out.
+// The page's picture of a run: the plotter's reading of the tables (read_run), the
+// panels of its picture (panels.h: series, names, colours, axes, notes) and its
+// reduction of long tables (m4), compiled to WebAssembly and called from the page's
+// plotting worker; the page draws what this lays out.
 //
 // tabulate_picture gives a JSON text; the numbers go in arrays of doubles, one per
 // panel: its x values, then each curve's y at those x (NaN where the curve has no
@@ -10,7 +10,6 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <cmath>
 #include <cstdio>
@@ -19,89 +18,15 @@
 #include <string>
 #include <vector>
 
-#include "axis.h"
 #include "format.h"
-#include "grid.h"
 #include "m4.h"
-#include "options.h"
+#include "panels.h"
 #include "run_files.h"
-#include "table_file.h"
 
 namespace {
 
 using plot::Grid;
 using plot::Series;
-
-// The colours of tabulate-plot's series.
-const char* const f1_colour = "#1f77b4";
-const char* const f2_colour = "#ff7f0e";
-const char* const f3_colour = "#2ca02c";
-const char* const fit_colour = "#d62728";
-const char* const resampled_colour = "#9467bd";
-
-struct Curve {
-    const Series* series;
-    const char* colour;
-    std::string label;
-    bool markers = false;  // points, not a line
-};
-
-struct Range {
-    double low = HUGE_VAL;
-    double high = -HUGE_VAL;
-    bool empty() const { return low > high; }
-    void add(double v)
-    {
-        low = std::min(low, v);
-        high = std::max(high, v);
-    }
-};
-
-// The abscissa of point i, as the dialogues compute it.
-double abscissa(const Grid& g, std::size_t i)
-{
-    return i <= INT_MAX ? core::abscissa(static_cast<int>(i), g.step, g.start)
-                        : static_cast<double>(i) * g.step + g.start;
-}
-
-std::string number(double v) { return core::format_number(v); }
-
-// tabulate-plot's x axis of the curves, of point numbers when `numbers`; BadRange when a
-// table's abscissas are not finite or cannot be told apart.
-plot::Axis x_axis(const std::vector<Curve>& curves, Grid grid, const std::string& options, bool numbers)
-{
-    Range r;
-    for (const Curve& c : curves) {
-        const std::uint64_t n = c.series->count;
-        if (n == 0) continue;
-        const double first = abscissa(grid, 0), last = abscissa(grid, n - 1);
-        const std::string table = "таблицы " + c.series->file + " (точек: " + std::to_string(n) + ")";
-        const std::string from_to = " от " + number(first) + " до " + number(last);
-        if (!std::isfinite(first) || !std::isfinite(last))
-            throw plot::BadRange(options + ": абсциссы x = i·H + X " + table + " выходят за пределы чисел double (" +
-                                 from_to.substr(1) + "), такой оси x не нарисовать");
-        if (n > 1 && !plot::resolvable(first, last))
-            throw plot::BadRange(options + ": абсциссы " + table + from_to +
-                                 " в числах double неразличимы, такой оси x не нарисовать");
-        r.add(first);
-        r.add(last);
-    }
-    const double least_tick = numbers ? 1 : 0;
-    if (r.empty()) return plot::axis_for(0, 1, 0.02, 0.5, least_tick);
-    return plot::axis_for(r.low, r.high, 0.02, 0.5, least_tick);  // markers at the ends stay whole
-}
-
-// tabulate-plot's y axis of the curves' finite values.
-plot::Axis y_axis(const std::vector<Curve>& curves)
-{
-    Range r;
-    for (const Curve& c : curves)
-        for (double v : c.series->values)
-            if (std::isfinite(v)) r.add(v);
-    if (r.empty()) return plot::axis_for(0, 0, 0, 1);
-    if (!plot::resolvable(r.low, r.high)) return plot::axis_for(r.high, r.high, 0, 1);
-    return plot::axis_for(r.low, r.high, 0.04, 1);
-}
 
 std::string json_string(const std::string& s)
 {
@@ -128,16 +53,6 @@ std::string json_number(double v)
     return text;
 }
 
-// What a curve leaves out: all of it, or its non-finite points.
-std::string note_of(const Curve& c)
-{
-    const Series& s = *c.series;
-    if (s.count == 0) return "пустая таблица";
-    if (s.non_finite == s.count) return "только nan и inf";
-    if (s.non_finite > 0) return std::to_string(s.non_finite) + " из " + std::to_string(s.count) + ": nan или inf";
-    return "";
-}
-
 // The series' value at point i, of the points it kept as it was read (run_files.h): the
 // kept one, else on the line between the kept points around it; NaN in a break.
 double value_at(const Series& s, std::uint64_t i)
@@ -150,17 +65,6 @@ double value_at(const Series& s, std::uint64_t i)
     if (!std::isfinite(a) || !std::isfinite(b)) return NAN;
     const double t = static_cast<double>(i - s.index[k - 1]) / static_cast<double>(s.index[k] - s.index[k - 1]);
     return a + (b - a) * t;
-}
-
-const char* operation_name(core::Operation op)
-{
-    switch (op) {
-    case core::Operation::sum: return "сумма F1 + F2";
-    case core::Operation::difference: return "разность F1 − F2";
-    case core::Operation::product: return "произведение F1 · F2";
-    case core::Operation::quotient: return "частное F1 / F2";
-    }
-    return "";
 }
 
 std::vector<std::vector<double>> panel_data;
@@ -179,17 +83,24 @@ std::string axis_json(const plot::Axis& a)
     return "{\"range\":[" + json_number(a.low) + "," + json_number(a.high) + "],\"ticks\":[" + ticks + "]}";
 }
 
-// One set of axes: its axes as tabulate-plot draws them, and the points of its curves
-// that change a picture `columns` pixels wide, in the axes' units.
-std::string panel(const std::vector<Curve>& curves, Grid grid, const std::string& options, bool numbers,
-                  const std::string& title, const std::string& x_label, int columns)
+// "#1f77b4"
+std::string hex(plot::Rgb c)
 {
-    const plot::Axis x = x_axis(curves, grid, options, numbers);
-    const plot::Axis y = y_axis(curves);
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", c.red, c.green, c.blue);
+    return text;
+}
 
+// One set of axes: its axes, and the points of its curves that change a picture
+// `columns` pixels wide, in the axes' units.
+std::string panel_json(const plot::Panel& p, int columns)
+{
+    const plot::Axis& x = p.x;
+    const plot::Axis& y = p.y;
     // Every point that changes the picture of any curve; the curves share the panel's grid.
+    const Grid grid = p.curves.empty() ? Grid{} : p.curves.front().grid;
     std::vector<std::uint64_t> kept;
-    for (const Curve& c : curves) {
+    for (const plot::Curve& c : p.curves) {
         const Series& s = *c.series;
         for (std::size_t k : plot::m4(s.index, s.values, x.scaled(grid.start), x.scaled(grid.step), x.low, x.high,
                                       columns))
@@ -198,28 +109,32 @@ std::string panel(const std::vector<Curve>& curves, Grid grid, const std::string
     std::sort(kept.begin(), kept.end());
     kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
     std::vector<double> data;
-    data.reserve(kept.size() * (curves.size() + 1));
-    for (std::uint64_t i : kept) data.push_back(x.scaled(abscissa(grid, i)));
-    for (const Curve& c : curves)
+    data.reserve(kept.size() * (p.curves.size() + 1));
+    for (std::uint64_t i : kept) data.push_back(x.scaled(plot::abscissa(grid, i)));
+    for (const plot::Curve& c : p.curves)
         for (std::uint64_t i : kept) {
             const double v = i < c.series->count ? value_at(*c.series, i) : NAN;
             data.push_back(std::isfinite(v) ? y.scaled(v) : NAN);
         }
 
-    std::string j = "{\"title\":" + json_string(title) + ",\"x_label\":" + json_string(x_label) +
+    std::string j = "{\"title\":" + json_string(p.title) + ",\"x_label\":" + json_string(p.x_label) +
                     ",\"y_label\":\"y\",\"x\":" + axis_json(x) + ",\"y\":" + axis_json(y) +
                     ",\"points\":" + std::to_string(kept.size()) + ",\"data\":" + std::to_string(panel_data.size()) +
                     ",\"curves\":[";
-    for (std::size_t k = 0; k < curves.size(); ++k) {
-        const Curve& c = curves[k];
+    for (std::size_t k = 0; k < p.curves.size(); ++k) {
+        const plot::Curve& c = p.curves[k];
         // Markers closer than a few pixels make a band: a line as wide as a marker.
         const bool markers = c.markers && c.series->count * 4 <= static_cast<std::uint64_t>(columns);
         j += std::string(k ? "," : "") + "{\"file\":" + json_string(c.series->file) +
-             ",\"label\":" + json_string(c.label) + ",\"colour\":" + json_string(c.colour) +
+             ",\"label\":" + json_string(c.label) + ",\"colour\":" + json_string(hex(plot::rgb(c.colour))) +
              ",\"markers\":" + (markers ? "true" : "false") +
              ",\"band\":" + (c.markers && !markers ? "true" : "false") +
-             ",\"note\":" + json_string(note_of(c)) + "}";
+             ",\"note\":" + json_string(plot::note_of(*c.series)) + "}";
     }
+    j += "],\"left_out\":[";
+    for (std::size_t k = 0; k < p.left_out.size(); ++k)
+        j += std::string(k ? "," : "") + "{\"file\":" + json_string(p.left_out[k].file) +
+             ",\"why\":" + json_string(p.left_out[k].why) + "}";
     panel_data.push_back(std::move(data));
     return j + "]}";
 }
@@ -229,36 +144,15 @@ std::string picture(const char* dir, int columns, std::optional<Grid> tables_gri
 {
     panel_data.clear();
     const plot::Run run = plot::read_run(dir);
-    const Grid tables = tables_grid.value_or(Grid{});
-    const std::string x_label = tables_grid ? "x" : "i (номер точки)";
-    const std::string f3_label =
-        "f3" + (run.operation ? std::string(": ") + operation_name(*run.operation) : std::string());
     // The numbers a refused axis names, as the page's fields call them.
-    const auto options = [](const std::optional<Grid>& g, const char* step) {
-        return g ? "начало " + number(g->start) + ", " + step + " " + number(g->step) : std::string("номера точек");
+    const auto name = [](const std::optional<Grid>& g, bool resampled) {
+        return g ? "начало " + core::format_number(g->start) + (resampled ? ", шаг интерполяции " : ", шаг ") +
+                       core::format_number(g->step)
+                 : std::string("номера точек");
     };
-    std::vector<Curve> curves;
     std::string panels;
-    if (run.f1) curves.push_back({&*run.f1, f1_colour, "F1: x³"});
-    if (run.program == plot::Program::first) {
-        if (run.f2) curves.push_back({&*run.f2, f2_colour, "F2: x² на сетке F1"});
-        if (run.f3) curves.push_back({&*run.f3, f3_colour, f3_label});
-        if (run.fit) curves.push_back({&*run.fit, fit_colour, "Апроксимация"});
-        panels = panel(curves, tables, options(tables_grid, "шаг"), !tables_grid, "Первая программа (tabulate1)",
-                       x_label, columns);
-    } else {
-        if (run.f2) curves.push_back({&*run.f2, f2_colour, "F2: x²"});
-        if (run.f3) curves.push_back({&*run.f3, f3_colour, f3_label});
-        panels = panel(curves, tables, options(tables_grid, "шаг"), !tables_grid, "Вторая программа (tabulate2)",
-                       x_label, columns);
-        // The fitted line under the points it was fitted to.
-        std::vector<Curve> second;
-        if (run.fit) second.push_back({&*run.fit, fit_colour, "Апроксимация"});
-        if (run.resampled) second.push_back({&*run.resampled, resampled_colour, "f3, интерполяция", true});
-        panels += "," + panel(second, interpolation_grid.value_or(Grid{}), options(interpolation_grid, "шаг интерполяции"),
-                              !interpolation_grid, "Интерполяция f3 и апроксимация",
-                              interpolation_grid ? "x" : "i (номер точки)", columns);
-    }
+    for (const plot::Panel& p : plot::panels(run, tables_grid, interpolation_grid, name))
+        panels += (panels.empty() ? "" : ",") + panel_json(p, columns);
     std::string remarks;
     for (const std::string& r : run.remarks) remarks += (remarks.empty() ? "" : ",") + json_string(r);
     return std::string("{\"ok\":true,\"program\":") + (run.program == plot::Program::first ? "1" : "2") +

@@ -16,7 +16,7 @@ function columnWidth(width) {
 }
 
 // The legend at the top of the column, and under it a note for each table drawn only in
-// part or not at all.
+// part or not at all, and for each table of another run left out.
 function drawColumn(u, panel, c) {
   const ctx = u.ctx;
   const r = uPlot.pxRatio;
@@ -57,6 +57,11 @@ function drawColumn(u, panel, c) {
     if (!curve.note) continue;
     ctx.fillText(curve.file + ':', left, y, col - 12 * r);
     ctx.fillText(curve.note, left + 12 * r, y + line, col - 24 * r);
+    y += 2.5 * line;
+  }
+  for (const table of panel.left_out) {
+    ctx.fillText(table.file + ': не показан', left, y, col - 12 * r);
+    ctx.fillText(table.why, left + 12 * r, y + line, col - 24 * r);
     y += 2.5 * line;
   }
   ctx.restore();

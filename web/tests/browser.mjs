@@ -254,6 +254,26 @@ test('the picture: the series of both programs in their colours, the notes on na
   await p.context().close();
 });
 
+test('tables of an earlier run are left out of the picture, with a note each, as by tabulate-plot', async () => {
+  const p = await openPage();
+  await typeDialogue(p, 'tabulate1', '0 1 0.1 0.2 1\n');
+  assert.equal(await waitForEnd(p), 0);
+  await p.waitForFunction(() => window.tabulatePage.pictureDrawn);
+  const clean = await colourCounts(p, [notesColour], [0.7, 1]);
+  const drawn = await p.evaluate(() => window.tabulatePage.pictureDrawn);
+  // A menu answer that writes no f3.txt and no fit: the sum's files are the first run's.
+  await typeDialogue(p, 'tabulate1', '5 6 0.5 0.5 7\n');
+  assert.equal(await waitForEnd(p), 0);
+  await p.waitForFunction((t) => window.tabulatePage.pictureDrawn > t, drawn);
+  const picture = await p.evaluate(() => window.tabulatePage.picture());
+  assert.deepEqual(picture.panels[0].left_out.map((t) => t.file).sort(), ['SUM.txt', 'f3.txt']);
+  assert.deepEqual(picture.panels[0].curves.map((c) => c.file), ['F1.txt', 'F2.txt']);
+  const noted = await colourCounts(p, [notesColour], [0.7, 1]);
+  assert.ok(noted[notesColour] > clean[notesColour] + 50, `notes: ${clean[notesColour]} then ${noted[notesColour]}`);
+  await shot(p, 'left-out.png');
+  await p.context().close();
+});
+
 test('large values: the tick labels carry their power of ten, as tabulate-plot\'s', async () => {
   const p = await openPage();
   await typeDialogue(p, 'tabulate1', '0 1e6 1e5 1e5 3\n');

@@ -1,0 +1,143 @@
+#include "panels.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "format.h"
+#include "grid.h"
+
+namespace plot {
+
+namespace {
+
+// A range that grows by the values added to it, starting from none.
+struct Range {
+    double low = HUGE_VAL;
+    double high = -HUGE_VAL;
+    bool empty() const { return low > high; }
+    void add(double v)
+    {
+        low = std::min(low, v);
+        high = std::max(high, v);
+    }
+};
+
+std::string number(double v) { return core::format_number(v); }
+
+// The x axis of the curves, of point numbers when `numbers`. Refused (BadRange, with the
+// whole message) when a table's abscissas are not finite or cannot be told apart.
+Axis x_axis(const std::vector<Curve>& curves, const std::string& grid_name, bool numbers)
+{
+    Range r;
+    for (const Curve& c : curves) {
+        const std::uint64_t n = c.series->count;
+        if (n == 0) continue;
+        const double first = abscissa(c.grid, 0), last = abscissa(c.grid, n - 1);
+        const std::string table = "таблицы " + c.series->file + " (точек: " + std::to_string(n) + ")";
+        const std::string from_to = " от " + number(first) + " до " + number(last);
+        if (!std::isfinite(first) || !std::isfinite(last))
+            throw BadRange(grid_name + ": абсциссы x = i·H + X " + table + " выходят за пределы чисел double (" +
+                           from_to.substr(1) + "), такой оси x не нарисовать");
+        if (n > 1 && !resolvable(first, last))
+            throw BadRange(grid_name + ": абсциссы " + table + from_to +
+                           " в числах double неразличимы, такой оси x не нарисовать");
+        r.add(first);
+        r.add(last);
+    }
+    const double least_tick = numbers ? 1 : 0;
+    if (r.empty()) return axis_for(0, 1, 0.02, 0.5, least_tick);
+    return axis_for(r.low, r.high, 0.02, 0.5, least_tick);  // markers at the ends stay whole
+}
+
+// The y axis of the curves' finite values (the extremes are among the points a table
+// keeps as it is read); values too close to be told apart are shown as one.
+Axis y_axis(const std::vector<Curve>& curves)
+{
+    Range r;
+    for (const Curve& c : curves)
+        for (double v : c.series->values)
+            if (std::isfinite(v)) r.add(v);
+    if (r.empty()) return axis_for(0, 0, 0, 1);
+    if (!resolvable(r.low, r.high)) return axis_for(r.high, r.high, 0, 1);
+    return axis_for(r.low, r.high, 0.04, 1);
+}
+
+const char* operation_name(core::Operation op)
+{
+    switch (op) {
+    case core::Operation::sum: return "сумма F1 + F2";
+    case core::Operation::difference: return "разность F1 − F2";
+    case core::Operation::product: return "произведение F1 · F2";
+    case core::Operation::quotient: return "частное F1 / F2";
+    }
+    return "";
+}
+
+}  // namespace
+
+Rgb rgb(Colour c)
+{
+    switch (c) {
+    case Colour::f1: return {31, 119, 180};
+    case Colour::f2: return {255, 127, 14};
+    case Colour::f3: return {44, 160, 44};
+    case Colour::fit: return {214, 39, 40};
+    case Colour::resampled: return {148, 103, 189};
+    }
+    return {0, 0, 0};
+}
+
+double abscissa(const Grid& g, std::uint64_t i)
+{
+    return i <= INT_MAX ? core::abscissa(static_cast<int>(i), g.step, g.start)
+                        : static_cast<double>(i) * g.step + g.start;
+}
+
+std::string note_of(const Series& s)
+{
+    if (s.count == 0) return "пустая таблица";
+    if (s.non_finite == s.count) return "только nan и inf";
+    if (s.non_finite > 0) return std::to_string(s.non_finite) + " из " + std::to_string(s.count) + ": nan или inf";
+    return "";
+}
+
+std::vector<Panel> panels(const Run& run, const std::optional<Grid>& grid, const std::optional<Grid>& interpolation,
+                          const GridName& name)
+{
+    const Grid tables = grid.value_or(Grid{});
+    const Grid resampled = interpolation.value_or(Grid{});
+    const std::string f3_label =
+        "f3" + (run.operation ? std::string(": ") + operation_name(*run.operation) : std::string());
+    std::vector<Panel> panels(run.program == Program::first ? 1 : 2);
+    Panel& top = panels[0];
+    top.x_label = grid ? "x" : "i (номер точки)";
+    if (run.f1) top.curves.push_back({&*run.f1, tables, Colour::f1, "F1: x³"});
+    if (run.program == Program::first) {
+        top.title = "Первая программа (tabulate1)";
+        if (run.f2) top.curves.push_back({&*run.f2, tables, Colour::f2, "F2: x² на сетке F1"});
+        if (run.f3) top.curves.push_back({&*run.f3, tables, Colour::f3, f3_label});
+        if (run.fit) top.curves.push_back({&*run.fit, tables, Colour::fit, "Апроксимация"});
+    } else {
+        top.title = "Вторая программа (tabulate2)";
+        if (run.f2) top.curves.push_back({&*run.f2, tables, Colour::f2, "F2: x²"});
+        if (run.f3) top.curves.push_back({&*run.f3, tables, Colour::f3, f3_label});
+        // The fitted line under the points it was fitted to.
+        Panel& second = panels[1];
+        second.title = "Интерполяция f3 и апроксимация";
+        second.x_label = interpolation ? "x" : "i (номер точки)";
+        if (run.fit) second.curves.push_back({&*run.fit, resampled, Colour::fit, "Апроксимация"});
+        if (run.resampled)
+            second.curves.push_back({&*run.resampled, resampled, Colour::resampled, "f3, интерполяция", true});
+    }
+    for (const LeftOut& t : run.left_out) panels[t.resampled && panels.size() > 1 ? 1 : 0].left_out.push_back(t);
+    for (std::size_t i = 0; i < panels.size(); ++i) {
+        Panel& p = panels[i];
+        const std::optional<Grid>& g = i == 0 ? grid : interpolation;
+        p.x = x_axis(p.curves, name(g, i > 0), !g);
+        p.y = y_axis(p.curves);
+    }
+    return panels;
+}
+
+}  // namespace plot

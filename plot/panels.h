@@ -1,0 +1,60 @@
+#pragma once
+// What the picture of a run shows, whatever draws it (PLplot in tabulate-plot, the
+// browser page): its panels, each with its curves, their names and colours, its axes
+// and the notes beside it.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "axis.h"
+#include "options.h"
+#include "run_files.h"
+
+namespace plot {
+
+enum class Colour { f1, f2, f3, fit, resampled };
+
+struct Rgb {
+    int red, green, blue;
+};
+
+// The colour of each series.
+Rgb rgb(Colour c);
+
+struct Curve {
+    const Series* series;
+    Grid grid;  // of x = i·step + start
+    Colour colour;
+    std::string label;
+    bool markers = false;  // points, not a line
+};
+
+// One set of axes with its curves; the legend and the notes go into the column beside it.
+struct Panel {
+    std::string title, x_label;
+    std::vector<Curve> curves;
+    std::vector<LeftOut> left_out;  // tables not drawn, for a note each
+    Axis x, y;
+};
+
+// How a grid is named where an axis is refused: the command line's "--start 0 --step
+// 0.1", the page's own words. resampled: the grid of the second program's lower panel.
+using GridName = std::function<std::string(const std::optional<Grid>& grid, bool resampled)>;
+
+// The panels of the run's picture: the first program's tables on one set of axes, the
+// second program's on two (the tables, then the resampled points and the fitted line).
+// x is i·step + start on the grid given, else the point number. Throws BadRange when the
+// abscissas of a table are not finite or cannot be told apart.
+std::vector<Panel> panels(const Run& run, const std::optional<Grid>& grid, const std::optional<Grid>& interpolation,
+                          const GridName& name);
+
+// The abscissa of point i, as the dialogues compute it.
+double abscissa(const Grid& g, std::uint64_t i);
+
+// What a curve leaves out, for a note: all of it, or its non-finite points; "" for none.
+std::string note_of(const Series& s);
+
+}  // namespace plot
