@@ -3,7 +3,7 @@
 // the program's bytes. The standard streams' buffers are replaced before main, so the
 // dialogue runs on std::cin, std::cout and std::cerr as on any other system.
 //
-// The page's side (web/src/worker.js) provides Module.consoleRead, which waits for the
+// The page's side (web/src/program_worker.js) provides Module.consoleRead, which waits for the
 // next line typed (or end of input) and resolves to its bytes, and Module.consoleWrite.
 // Each write carries how much of the input the program has taken so far: the page
 // reads from it which numbers answered which prompt (cin flushes cout before every
@@ -16,7 +16,6 @@
 #include <streambuf>
 
 namespace {
-
 
 // clang-format off
 EM_ASYNC_JS(int, web_console_read, (char* buffer, int room), {
