@@ -364,32 +364,41 @@ TEST(Tabulate2Files, NoFileCanBeCreated)
     EXPECT_EQ(run.status, 1);
 }
 
+struct RetriedCase {
+    std::string input;
+    std::string repeated;
+    std::string message;
+};
+
+void expect_asked_again(const RetriedCase& c)
+{
+    Scratch s;
+    const Result run = run_program(program("tabulate2"), c.input, s.dir());
+    const std::size_t first = run.out.find(c.repeated);
+    ASSERT_NE(first, std::string::npos) << c.input;
+    EXPECT_EQ(run.out.substr(first + c.repeated.size(), c.repeated.size()), c.repeated) << c.input;
+    EXPECT_NE(run.err.find(cp(c.message)), std::string::npos) << c.input << ": " << run.err;
+    EXPECT_NE(run.out.find(text::fit + "2*x-0.208333\n"), std::string::npos) << c.input;
+    EXPECT_EQ(run.status, 0) << c.input;
+}
+
 TEST(Tabulate2BadInput, RefusedAndUnreadableStepsAreAskedForAgain)
 {
-    struct Case {
-        std::string input;
-        std::string repeated;
-        std::string message;
-    };
-    const Case cases[] = {
+    const RetriedCase cases[] = {
         {"0 1 0\n0.5 1 0.5", step, "шаг не подходит"},
         {"0 1 -1e-320\n0.5 1 0.5", step, "шаг не подходит"},
         {"0 1 0.5 1 0\n0.5", interpolation_step, "шаг не подходит"},
-        {"0 1 0.5 1 1e-10\n0.5", interpolation_step, "2147483647"},
         {"0 1 0.5 1 x\n0.5", interpolation_step, "прочитать число"},
         {"0 1 0.5 x\n1 0.5", text::menu, "прочитать число"},
         {"0 1 0.5 99999999999\n1 0.5", text::menu, "прочитать число"},
     };
-    for (const Case& c : cases) {
-        Scratch s;
-        const Result run = run_program(program("tabulate2"), c.input, s.dir());
-        const std::size_t first = run.out.find(c.repeated);
-        ASSERT_NE(first, std::string::npos) << c.input;
-        EXPECT_EQ(run.out.substr(first + c.repeated.size(), c.repeated.size()), c.repeated) << c.input;
-        EXPECT_NE(run.err.find(cp(c.message)), std::string::npos) << c.input << ": " << run.err;
-        EXPECT_NE(run.out.find(text::fit + "2*x-0.208333\n"), std::string::npos) << c.input;
-        EXPECT_EQ(run.status, 0) << c.input;
-    }
+    for (const RetriedCase& c : cases) expect_asked_again(c);
+}
+
+// The message names the largest point count, that of a 64-bit platform.
+TEST(Tabulate2BadInput, AStepOfTooManyPointsIsAskedForAgain)
+{
+    expect_asked_again({"0 1 0.5 1 1e-10\n0.5", interpolation_step, "2147483647"});
 }
 
 TEST(Tabulate2BadInput, EndOfInputAtTheInterpolationStep)
