@@ -50,7 +50,8 @@ std::string lf_line_ends(const std::string& bytes, const std::string& what)
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
         if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) {
-            ADD_FAILURE() << what << ": a line end without CR at byte " << i;
+            ADD_FAILURE() << what << ": a line end without CR at byte " << i << " of "
+                          << ::testing::PrintToString(bytes.substr(0, 400));
             return bytes;
         }
         if (bytes[i] == '\r') ADD_FAILURE() << what << ": a CR without LF at byte " << i;
