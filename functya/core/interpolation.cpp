@@ -15,8 +15,8 @@ namespace {
 //   y(x) = (x - x0) * (y[i1] - y[i0]) / (x1 - x0) + y[i0]
 // A point on a node (x = x0) takes the node's value, also where a neighbour is nan or
 // infinite. So does a point on the next node, x = x(i0 + 1), whose quotient fell just
-// short of it, where the formula meets nan or an infinity and gives what the node does
-// not hold; every finite result stands as computed. Past the last node i0 is held to
+// short of it, where the formula gives nan or an infinity; every finite result stands
+// as computed. Past the last node i0 is held to
 // the last segment, so that nothing past the table is read.
 double interpolate(const std::vector<double>& y, double h, double s, double x)
 {
@@ -29,10 +29,7 @@ double interpolate(const std::vector<double>& y, double h, double s, double x)
     const double x1 = to_double(extended(h) + x0);
     const double v = to_double((extended(x) - x0) * (extended(y[i0 + 1]) - y[i0]) /
                                    (extended(x1) - x0) + y[i0]);
-    const double next = y[i0 + 1];
-    if (!std::isfinite(v) && !(v == next || (std::isnan(v) && std::isnan(next))) &&
-        x == to_double(extended(i0 + 1) * h + s))
-        return next;
+    if (!std::isfinite(v) && x == to_double(extended(i0 + 1) * h + s)) return y[i0 + 1];
     return v;
 }
 
