@@ -97,13 +97,20 @@ export function drawPicture(host, picture, data, width) {
         paths: curve.markers ? () => null : undefined,
       });
     });
-    // tabulate-plot's ticks and labels, each with its power of ten ("0.2·10⁹").
-    const axis = (a) => ({
+    // tabulate-plot's ticks and labels, each with its power of ten ("0.2·10⁹"). Where the
+    // labels of the x axis would run into each other (a phone's width), every k-th shows.
+    const axis = (a, across) => ({
       stroke: c.ink,
       grid: { stroke: c.grid, width: 1 },
       ticks: { stroke: c.ink, width: 1 },
       splits: () => a.ticks.map((t) => t.at),
-      values: () => a.ticks.map((t) => t.label),
+      values: (u) => {
+        const labels = a.ticks.map((t) => t.label);
+        if (!across || labels.length < 2) return labels;
+        const room = u.bbox.width / uPlot.pxRatio / (labels.length - 1);
+        const k = Math.ceil((Math.max(...labels.map((l) => l.length)) * 8 + 8) / room);
+        return labels.map((l, i) => (i % k === 0 ? l : ''));
+      },
     });
     const options = {
       width,
@@ -115,7 +122,7 @@ export function drawPicture(host, picture, data, width) {
         x: { time: false, range: () => panel.x.range },
         y: { range: () => panel.y.range },
       },
-      axes: [{ ...axis(panel.x), label: panel.x_label }, { ...axis(panel.y), label: panel.y_label, size: 90 }],
+      axes: [{ ...axis(panel.x, true), label: panel.x_label }, { ...axis(panel.y, false), label: panel.y_label, size: 90 }],
       series,
       hooks: {
         drawClear: [(u) => {
