@@ -179,13 +179,18 @@ export class Directory {
     this.settle(loan);
   }
 
-  // A loan that will not come back (its worker failed): its files are lost.
+  // A loan that will not come back (its worker failed): its files are lost. Gives
+  // their names.
   abandon(loan) {
+    const lost = [];
     for (const [name, f] of this.files) {
-      if (f.loan === loan) this.files.delete(name);
+      if (f.loan !== loan) continue;
+      this.files.delete(name);
+      lost.push(name);
     }
     ++this.version;
     this.settle(loan);
+    return lost.sort();
   }
 
   settle(loan) {

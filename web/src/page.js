@@ -240,8 +240,12 @@ const plotter = new Plotter(plotUrl, {
     lastPicture = m;
     showPicture(m);
   },
-  failure: (message) => {
-    $('picture-message').textContent = `Картинка не нарисована: ${message}`;
+  failure: (message, lost) => {
+    $('picture').replaceChildren();
+    lastPicture = null;
+    $('picture-message').textContent = `Картинка не нарисована: ${message}` +
+      (lost.length ? `\nПотеряны файлы: ${lost.join(', ')}` : '');
+    if (lost.length) showFiles();
     page.pictureFailed = performance.now();
   },
 });
@@ -366,4 +370,13 @@ window.tabulatePage = {
   columns: () => term.cols,
   picture: () => (lastPicture ? lastPicture.picture : null),
   screenDone: () => screen.done(),
+  screenWaiting: () => screen.pendingSize,
+  // The terminal's lines, the scrollback's first, without the spaces that end them.
+  screenLines: () => {
+    const b = term.buffer.active;
+    const lines = [];
+    for (let i = 0; i < b.length; ++i) lines.push(b.getLine(i).translateToString(true));
+    return lines;
+  },
+  plotRequests: () => ({ ...plotter.sentCount }),
 };
