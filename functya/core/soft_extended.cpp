@@ -13,11 +13,22 @@ namespace core {
 
 namespace {
 
+// The zero bits above the highest one of v, for v != 0: one instruction where the
+// compiler has it, a binary search elsewhere (MSVC).
 int leading_zeros(std::uint64_t v)
 {
+#if defined(__GNUC__) || defined(__clang__)
+    return __builtin_clzll(v);
+#else
     int n = 0;
-    for (std::uint64_t bit = std::uint64_t(1) << 63; bit && !(v & bit); bit >>= 1) ++n;
+    for (int half = 32; half > 0; half /= 2) {
+        if (!(v >> (64 - half))) {
+            n += half;
+            v <<= half;
+        }
+    }
     return n;
+#endif
 }
 
 constexpr std::uint64_t top = std::uint64_t(1) << 63;
