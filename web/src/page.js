@@ -8,6 +8,8 @@ import { Directory } from './files.js';
 import { drawPicture, pictureBlob, plotColumns } from './picture.js';
 import tabulate1Source from 'tabulate1.js';
 import tabulate2Source from 'tabulate2.js';
+import tabulate1Wasm from 'tabulate1.wasm';
+import tabulate2Wasm from 'tabulate2.wasm';
 import plotSource from 'plot.js';
 import programWorkerSource from './program_worker.js';
 import plotWorkerSource from './plot_worker.js';
@@ -21,14 +23,18 @@ const programUrls = {
   1: workerUrl(tabulate1Source, '\n', programWorkerSource),
   2: workerUrl(tabulate2Source, '\n', programWorkerSource),
 };
+// Each program's WebAssembly, compiled once for all its runs.
+const programModules = {
+  1: WebAssembly.compile(tabulate1Wasm),
+  2: WebAssembly.compile(tabulate2Wasm),
+};
 const plotWorker = new Worker(workerUrl(plotSource, '\n', plotWorkerSource));
 
-// The prompts whose answers place the tables on the x axis.
-const prompts = {
-  start: 'Введите начало отрезка',
-  step1: 'Введите шаг для первой функции',
-  step2: 'Введите шаг для функций',
-  interpolation: 'Введите шаг для интерполяции',
+// The numbers of a run that place the tables on the x axis, by their order in the
+// dialogue (a number asked again counted once).
+const numberAt = {
+  1: { start: 0, step: 2 },
+  2: { start: 0, step: 2, interpolation: 4 },
 };
 
 // ---- the terminal
@@ -140,14 +146,20 @@ function startRun(program) {
     err: [],       // and standard error
     input: [],     // what was typed, as sent
     line: '',      // being edited
-    events: [],    // {fd, text, taken} per write of the console
+    numbers: [],   // the numbers the program read
     status: null,
     started: performance.now(),
     ended: null,
   };
   run = r;
   r.worker.onmessage = (e) => onWorkerMessage(r, e.data);
-  r.worker.postMessage({ type: 'start', files: dir.list() });
+  // Of the page's files a run reads only how interpol.txt ends.
+  const log = dir.files.get('interpol.txt');
+  const files = log ? [{ name: 'interpol.txt', size: log.size }] : [];
+  if (log && log.size > 0) files[0].last = log.bytes()[log.size - 1];
+  programModules[program].then((module) => {
+    if (r.worker) r.worker.postMessage({ type: 'start', module, files });
+  });
   $('stop').disabled = false;
   setStatus(`Работает ${program === 1 ? 'первая' : 'вторая'} программа`);
   term.focus();
@@ -166,8 +178,10 @@ function onWorkerMessage(r, m) {
       kept.cut = true;
     }
     r.written[m.fd] += m.bytes.length;
-    r.events.push({ fd: m.fd, text: cp1251.decode(m.bytes.subarray(-200)), taken: m.taken });
     toScreen(m.bytes);
+  } else if (m.type === 'number') {
+    if (m.repeat && r.numbers.length) r.numbers[r.numbers.length - 1] = m.value;
+    else r.numbers.push(m.value);
   } else if (m.type === 'open') {
     dir.open(m.name, m.truncate);
     filesChanged();
@@ -178,6 +192,9 @@ function onWorkerMessage(r, m) {
     toScreen(`\r\n[сбой программы: ${m.message}]\r\n`);
   } else if (m.type === 'exit') {
     endRun(r, m.status, false);
+  } else if (m.type === 'failed') {
+    toScreen(`\r\n[сбой страницы: ${m.message}]\r\n`);
+    endRun(r, null, false);
   }
 }
 
@@ -193,12 +210,13 @@ function endRun(r, status, stopped) {
     : `Программа завершилась, код возврата ${status}`);
   toScreen(stopped ? '\r\n[остановлено]\r\n' : `\r\n[код возврата ${status}]\r\n`);
   showFiles();
-  // The x of the picture from this run's answers; a field left empty gives the index.
-  const numbers = typedNumbers(r);
-  const step = r.program === 1 ? numbers.step1 : numbers.step2;
-  $('start').value = numbers.start !== undefined ? numbers.start : '';
-  $('step').value = step !== undefined ? step : '';
-  $('interpolation').value = numbers.interpolation !== undefined ? numbers.interpolation : '';
+  // The x of the picture from the numbers this run read; a field left empty gives the
+  // index.
+  const at = numberAt[r.program];
+  for (const key of ['start', 'step', 'interpolation']) {
+    const v = at[key] !== undefined ? r.numbers[at[key]] : undefined;
+    $(key).value = v !== undefined ? String(v) : '';
+  }
   source = 'run';
   requestPicture();
 }
@@ -206,25 +224,6 @@ function endRun(r, status, stopped) {
 function stopRun() {
   if (!run || !run.worker) return;
   endRun(run, null, true);
-}
-
-// The numbers that answered the prompts: the input the program took between the write
-// that ended with the prompt and the next write.
-function typedNumbers(r) {
-  const input = concat(r.input);
-  const decoder = new TextDecoder();
-  const found = {};
-  r.events.forEach((e, k) => {
-    const next = r.events[k + 1];
-    const end = next ? next.taken : input.length;
-    const text = decoder.decode(input.subarray(e.taken, end)).trim();
-    for (const [key, prompt] of Object.entries(prompts)) {
-      if (e.fd === 1 && e.text.trimEnd().endsWith(prompt) && /^[-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?$/.test(text)) {
-        found[key] = Number(text);
-      }
-    }
-  });
-  return found;
 }
 
 function concat(chunks) {
