@@ -146,7 +146,8 @@ function pageFileSystem(FS) {
     write(stream, buffer, offset, length, position) {
       if (length === 0) return 0;
       const node = stream.node;
-      const bytes = buffer.slice(offset, offset + length);  // out of the program's memory
+      // Out of the program's memory, which is an Int8Array.
+      const bytes = new Uint8Array(buffer.buffer, buffer.byteOffset + offset, length).slice();
       if (position + length >= node.size) {
         node.size = position + length;
         node.last = bytes[length - 1];
