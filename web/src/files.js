@@ -82,6 +82,12 @@ export class FileBytes {
     }
   }
 
+  // The last byte, undefined for an empty file (or one out on a loan).
+  last() {
+    const p = this.pieces[this.pieces.length - 1];
+    return p ? p[p.length - 1] : undefined;
+  }
+
   // A copy of the bytes, in one array.
   bytes() {
     const out = new Uint8Array(this.size);

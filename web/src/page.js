@@ -94,15 +94,21 @@ async function startFiles() {
   await files.whenBack();
   const f = files.files.get('interpol.txt');
   if (!f) return [];
-  const last = f.pieces[f.pieces.length - 1];
-  return [f.size > 0 ? { name: 'interpol.txt', size: f.size, last: last[last.length - 1] } : { name: 'interpol.txt', size: 0 }];
+  return [f.size > 0 ? { name: 'interpol.txt', size: f.size, last: f.last() } : { name: 'interpol.txt', size: 0 }];
 }
 
 async function startRun(program) {
   if (run && run.running) run.stop();
   const asked = ++starting;
-  const given = await startFiles();
-  const module = await programModules[program];
+  let given;
+  let module;
+  try {
+    given = await startFiles();
+    module = await programModules[program];
+  } catch (e) {
+    if (asked === starting) setStatus(`Сбой: программа не загружена (${e && e.message ? e.message : e})`);
+    return;
+  }
   if (asked !== starting) return;  // another start was asked for meanwhile
   screen.reset();
   const r = new ProgramRun(program, programUrls[program], { module, files: given }, {
