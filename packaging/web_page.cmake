@@ -38,7 +38,8 @@ endif()
 
 # What cmake/emscripten.cmake and the page's build use.
 find_program(TABULATE_EMCC emcc)
-if(NOT TABULATE_EMCC OR NOT EXISTS /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
+if(NOT TABULATE_EMCC OR NOT EXISTS "${TABULATE_EMCC}"
+   OR NOT EXISTS /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
   web_page_not_built("emscripten is not found (Debian: emscripten)")
 endif()
 if(NOT EXISTS /usr/include/fast_float/fast_float.h)
