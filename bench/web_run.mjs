@@ -210,10 +210,12 @@ for (const r of schedule()) {
     failed = true;
   }
   const task = Math.max(runTask, redrawTask);
-  if ((r.goal && w.picture >= r.goal) || click >= clickGoal || task >= taskGoal) {
-    console.log(`  over a goal: ${r.goal ? `${r.goal} s to the picture, ` : ''}${clickGoal} ms for a click, ` +
-      `${taskGoal} ms for a task`);
-  }
+  const over = [
+    ...(r.goal && w.picture >= r.goal ? [`${r.goal} s to the picture`] : []),
+    ...(click >= clickGoal ? [`${clickGoal} ms for a click`] : []),
+    ...(task >= taskGoal ? [`${taskGoal} ms for a task`] : []),
+  ];
+  if (over.length) console.log(`  over the goal: ${over.join(', ')}`);
   record(r, { picture: w.picture, click, task });
 }
 await browser.close();
