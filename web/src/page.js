@@ -394,4 +394,5 @@ window.tabulatePage = {
     return lines;
   },
   plotRequests: () => ({ ...plotter.sentCount }),
+  set plotBatch(n) { plotter.batch = n; },
 };

@@ -376,6 +376,8 @@ test('the page served by a static web server works as from file://', async () =>
 
 test('a run of 100,001 points ends while the page answers clicks, and is drawn', async () => {
   const p = await openPage();
+  // Its files (some 90 pieces each) go to the plotting worker and back in batches of 7.
+  await p.evaluate(() => { window.tabulatePage.plotBatch = 7; });
   await typeDialogue(p, 'tabulate1', '0 1 0.00001 0.00001 1\n');
   let slowest = 0;
   let clicks = 0;
@@ -393,7 +395,8 @@ test('a run of 100,001 points ends while the page answers clicks, and is drawn',
   const sizes = await p.evaluate(() => window.tabulatePage.fileSizes());
   const want = nativeRun('tabulate1', '0 1 0.00001 0.00001 1\n');
   assert.deepEqual(sizes, Object.fromEntries(Object.entries(want.files).map(([n, b]) => [n, b.length])));
-  assert.ok((await downloaded(p, 'SUM.txt')).equals(want.files['SUM.txt']));
+  assert.equal(await p.evaluate(() => window.tabulatePage.picture().panels[0].curves.length), 4);
+  for (const name of Object.keys(want.files)) assert.ok((await downloaded(p, name)).equals(want.files[name]), name);
   await assertScreenEnds(p, want.out, 0);
   await p.context().close();
 });
