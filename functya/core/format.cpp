@@ -55,9 +55,10 @@ char* put_general(char* p, const char (&digits)[2 * significant], int count, int
 
 // The C++ library has no to_chars for double here. The C library's printf takes its
 // decimal point from LC_NUMERIC ("," under ru_RU), and no one way of giving it the C
-// locale is there on every system (uselocale is POSIX's); so the decimal digits of
-// v = m * 2^e are worked out with integers, the same everywhere: v = N * 10^shift, with N = m * 2^e and shift = 0 where e >= 0, and
-// N = m * 5^-e and shift = e where e < 0. N has at most 767 digits (m * 5^1074).
+// locale is there on every system (uselocale is POSIX's); so the digits of v = m * 2^e
+// are worked out with integers, the same everywhere: v = N * 10^shift, with N = m * 2^e
+// and shift = 0 where e >= 0, N = m * 5^-e and shift = e where e < 0. N has at most 767
+// digits (m * 5^1074).
 class ExactDecimal {
 public:
     explicit ExactDecimal(std::uint64_t m) { multiply_add(0, m); }
