@@ -51,6 +51,34 @@ char* put_general(char* p, const char (&digits)[2 * significant], int count, int
     return p + count + 1;
 }
 
+// 10^k, the nearest double, for k = -350 ... 350 (0 and inf beyond double's range).
+struct PowersOfTen {
+    static constexpr int range = 350;
+    double value[2 * range + 1];
+    PowersOfTen()
+    {
+        for (int k = -range; k <= range; ++k) value[k + range] = std::pow(10.0, k);
+    }
+    double operator()(int k) const { return value[k + range]; }
+};
+
+const PowersOfTen power_of_ten;
+
+// "00", "01", ... "99": the digits of a number two at a time.
+struct DigitPairs {
+    char text[200];
+    constexpr DigitPairs() : text()
+    {
+        for (int i = 0; i < 100; ++i) {
+            text[2 * i] = static_cast<char>('0' + i / 10);
+            text[2 * i + 1] = static_cast<char>('0' + i % 10);
+        }
+    }
+    const char* operator()(unsigned i) const { return text + 2 * i; }
+};
+
+constexpr DigitPairs digit_pairs;
+
 #if defined(TABULATE_NO_FLOAT_CHARCONV)
 
 // The C++ library has no to_chars for double here. The C library's printf takes its
@@ -92,8 +120,9 @@ private:
     int size_ = 0;
 };
 
-// %.6g of a finite v other than zero, exactly: its digits rounded to six, half to even.
-char* format_exact(char* first, double v)
+// The six digits of v (finite, not zero), exactly: N's first six, rounded half to even
+// by the digits that follow. Writes them at digits and returns the decimal exponent.
+int exact_digits(double v, char (&digits)[2 * significant])
 {
     std::uint64_t bits;
     std::memcpy(&bits, &v, sizeof bits);
@@ -119,7 +148,6 @@ char* format_exact(char* first, double v)
     char* end = n.digits(text);
     const int length = static_cast<int>(end - text);
     int exponent = length - 1 + shift;
-    char digits[2 * significant];
     std::memset(digits, '0', sizeof digits);
     std::memcpy(digits, text, static_cast<std::size_t>(std::min(length, significant)));
     if (length > significant) {
@@ -136,10 +164,50 @@ char* format_exact(char* first, double v)
             }
         }
     }
-    int count = significant;
-    while (count > 1 && digits[count - 1] == '0') --count;
+    return exponent;
+}
+
+// The six digits of a > 0 as format_number finds them, from t = a * 10^(5 - exponent),
+// the power taken in two steps where one would leave double's range (a below 10^-303):
+// each step adds an error of about an ulp, far below the 10^-6 from a half-integer
+// within which this gives up (false) and leaves the digits to exact_digits.
+bool scaled_digits(double a, char (&digits)[2 * significant], int& exponent)
+{
+    exponent = static_cast<int>(std::floor(std::log10(a)));
+    for (int pass = 0; pass < 3; ++pass) {  // log10 may be one off at a power of ten
+        const int k = significant - 1 - exponent;
+        const double t = k > 300 ? a * power_of_ten(300) * power_of_ten(k - 300) : a * power_of_ten(k);
+        if (t >= 1e6) {
+            ++exponent;
+        } else if (t < 1e5) {
+            --exponent;
+        } else {
+            unsigned n = static_cast<unsigned>(t + 0.5);
+            if (std::fabs(std::fabs(t - n) - 0.5) < 1e-6) return false;
+            if (n == 1000000) {
+                n = 100000;
+                ++exponent;
+            }
+            std::memcpy(digits, digit_pairs(n / 10000), 2);
+            std::memcpy(digits + 2, digit_pairs(n / 100 % 100), 2);
+            std::memcpy(digits + 4, digit_pairs(n % 100), 2);
+            return true;
+        }
+    }
+    return false;
+}
+
+// %.6g of a finite v other than zero, right in every case: the integers decide only the
+// near ties, which are rare, as N may have hundreds of digits.
+char* format_exact(char* first, double v)
+{
     char* p = first;
     if (std::signbit(v)) *p++ = '-';
+    char digits[2 * significant] = {};
+    int exponent = 0;
+    if (!scaled_digits(std::fabs(v), digits, exponent)) exponent = exact_digits(v, digits);
+    int count = significant;
+    while (count > 1 && digits[count - 1] == '0') --count;
     return put_general(p, digits, count, exponent);
 }
 
@@ -158,33 +226,6 @@ char* format_exact(char* first, double v)
 
 #endif
 
-// 10^k, the nearest double, for k = -350 ... 350 (0 and inf beyond double's range).
-struct PowersOfTen {
-    static constexpr int range = 350;
-    double value[2 * range + 1];
-    PowersOfTen()
-    {
-        for (int k = -range; k <= range; ++k) value[k + range] = std::pow(10.0, k);
-    }
-    double operator()(int k) const { return value[k + range]; }
-};
-
-const PowersOfTen power_of_ten;
-
-// "00", "01", ... "99": the digits of a number two at a time.
-struct DigitPairs {
-    char text[200];
-    constexpr DigitPairs() : text()
-    {
-        for (int i = 0; i < 100; ++i) {
-            text[2 * i] = static_cast<char>('0' + i / 10);
-            text[2 * i + 1] = static_cast<char>('0' + i % 10);
-        }
-    }
-    const char* operator()(unsigned i) const { return text + 2 * i; }
-};
-
-constexpr DigitPairs digit_pairs;
 
 }  // namespace
 
