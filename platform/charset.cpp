@@ -20,7 +20,6 @@ std::string CharsetConverter::operator()(std::string_view text) const { return s
 #include <langinfo.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <clocale>
 
 namespace platform {
@@ -51,25 +50,27 @@ std::string CharsetConverter::operator()(std::string_view text) const
     if (!state_) return std::string(text);
     const iconv_t cd = static_cast<iconv_t>(state_.get());
     std::string out;
-    char* in = const_cast<char*>(text.data());
-    std::size_t in_left = text.size();
-    char buf[256];
+    char buf[32];
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    while (in_left > 0) {
+    // One character at a time: glibc refuses one the charset lacks (EILSEQ), musl puts
+    // '*' for it and counts it as irreversible; either way it becomes '?'.
+    for (std::size_t at = 0, length = 1; at < text.size(); at += length, length = 1) {
+        while (at + length < text.size() && (static_cast<unsigned char>(text[at + length]) & 0xC0) == 0x80)
+            ++length;
+        char* in = const_cast<char*>(text.data() + at);
+        std::size_t in_left = length;
         char* o = buf;
         std::size_t o_left = sizeof buf;
-        const std::size_t r = iconv(cd, &in, &in_left, &o, &o_left);
-        out.append(buf, static_cast<std::size_t>(o - buf));
-        if (r == static_cast<std::size_t>(-1) && errno != E2BIG) {
-            out += '?';  // skip the character that cannot be converted
-            ++in;
-            --in_left;
-            while (in_left > 0 && (static_cast<unsigned char>(*in) & 0xC0) == 0x80) {
-                ++in;
-                --in_left;
-            }
+        if (iconv(cd, &in, &in_left, &o, &o_left) == 0) {
+            out.append(buf, static_cast<std::size_t>(o - buf));
+        } else {
+            out += '?';
         }
     }
+    char* o = buf;  // the charset's return to its initial shift state, if it has one
+    std::size_t o_left = sizeof buf;
+    iconv(cd, nullptr, nullptr, &o, &o_left);
+    out.append(buf, static_cast<std::size_t>(o - buf));
     return out;
 }
 
