@@ -79,10 +79,10 @@ TEST(Charset, ConvertsWithAQuestionMarkForWhatIsMissing)
     EXPECT_EQ(ascii("y=x^2, \xD0\x9F\xE2\x82\xAC\xF0\x9F\x99\x82!"), "y=x^2, ???" "!");  // П € 🙂
     const platform::CharsetConverter copy = ascii;
     EXPECT_EQ(copy("ok"), "ok");
-    const platform::CharsetConverter utf16("UTF-16BE");  // built in too; characters of 2 to 4 bytes
-    ASSERT_TRUE(utf16.exists());
-    EXPECT_EQ(utf16("\xD0\x9F\xE2\x82\xAC\xF0\x9F\x99\x82x"),
-              std::string("\x04\x1F\x20\xAC\xD8\x3D\xDE\x42\x00\x78", 10));
+    const platform::CharsetConverter ucs4("UCS-4BE");  // built in too; characters of 2 to 4 bytes
+    ASSERT_TRUE(ucs4.exists());
+    EXPECT_EQ(ucs4("\xD0\x9F\xE2\x82\xAC\xF0\x9F\x99\x82x"),
+              std::string("\0\0\x04\x1F\0\0\x20\xAC\0\x01\xF6\x42\0\0\0\x78", 16));
     EXPECT_FALSE(platform::CharsetConverter("NO-SUCH-CHARSET").exists());
 }
 
