@@ -77,8 +77,8 @@ TEST(Charset, ConvertsWithAQuestionMarkForWhatIsMissing)
     const platform::CharsetConverter ascii("ASCII");  // built into every iconv
     ASSERT_TRUE(ascii.exists());
     EXPECT_EQ(ascii("y=x^2, \xD0\x9F\xE2\x82\xAC\xF0\x9F\x99\x82!"), "y=x^2, ???" "!");  // П € 🙂
-    const platform::CharsetConverter copy = ascii;
-    EXPECT_EQ(copy("ok"), "ok");
+    const platform::CharsetConverter copy = ascii;  // shares the conversion
+    EXPECT_EQ(copy("\xD0\x9F=1"), "?=1");
     const platform::CharsetConverter ucs4("UCS-4BE");  // built in too; characters of 2 to 4 bytes
     ASSERT_TRUE(ucs4.exists());
     EXPECT_EQ(ucs4("\xD0\x9F\xE2\x82\xAC\xF0\x9F\x99\x82x"),
