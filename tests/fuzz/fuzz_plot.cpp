@@ -40,6 +40,7 @@
 
 #include "m4.h"
 #include "operation.h"
+#include "plot_tables.h"
 #include "read_number.h"
 #include "run_files.h"
 #include "table_file.h"
@@ -93,7 +94,7 @@ Whole whole_table(const std::string& bytes)
 {
     Whole w;
     try {
-        const plot::Table t = plot::parse_table(bytes, "t");
+        const plot_tables::Table t = plot_tables::parse_table(bytes, "t");
         w.values = t.values;
         w.format = t.format;
     } catch (const plot::BadLine& e) {
@@ -315,7 +316,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_table(run.f3, core::f3_file, true);
     std::optional<core::Operation> inferred;
     if (run.f1 && run.f2 && run.f3)
-        inferred = plot::infer_operation(whole[core::f1_file].values, whole[core::f2_file].values,
+        inferred = plot_tables::infer_operation(whole[core::f1_file].values, whole[core::f2_file].values,
                                          whole[core::f3_file].values);
 
     if (run.program == plot::Program::first) {
