@@ -544,6 +544,7 @@ TEST_P(PlotBadInput, MessageStatusOneAndNoPicture)
 const std::string n2 = "X=0        Y=0 \nX=1        Y=1 \n";
 const std::string n3 = n2 + "X=2        Y=8 \n";
 const std::string log3 = "y(0) =0 \ny(1) =1 \ny(2) =8 \n";
+const std::string fit3 = "X=0        Y=-1 \nX=1        Y=3 \nX=2        Y=7 \n";  // the line of log3
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlotBadInput,
@@ -573,7 +574,7 @@ INSTANTIATE_TEST_SUITE_P(
         Bad{"abscissas too close", {{"F1.txt", n3}}, {"--start", "1e300", "--step", "1e-300"},
             "tabulate-plot: --start 1e+300 --step 1e-300: абсциссы таблицы F1.txt (точек: 3) от 1e+300 до 1e+300 "
             "в числах double неразличимы, такой оси x не нарисовать\n"},
-        Bad{"interpolation abscissas overflow", {{"F1.txt", n2}, {"aprocsimation.txt", n3}, {"interpol.txt", log3}},
+        Bad{"interpolation abscissas overflow", {{"F1.txt", n2}, {"aprocsimation.txt", fit3}, {"interpol.txt", log3}},
             {"--start", "1e308", "--step", "1e307", "--interpolation-step", "1e308"},
             "--start 1e+308 --interpolation-step 1e+308: абсциссы x = i·H + X таблицы aprocsimation.txt "
             "(точек: 3) выходят за пределы чисел double (от 1e+308 до inf)"},
