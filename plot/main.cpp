@@ -16,6 +16,7 @@
 #include "options.h"
 #include "picture_file.h"
 #include "platform.h"
+#include "replacing_file.h"
 #include "run_files.h"
 #include "table_file.h"
 
@@ -166,7 +167,7 @@ int run(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
-    plot::open_standard_descriptors();
+    platform::open_standard_descriptors();
     try {
         return run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const std::bad_alloc&) {
