@@ -128,9 +128,10 @@ struct Failure {
 };
 using Verdict = std::optional<Failure>;
 
-Verdict of_another_run(const std::string& what, const std::string& where = "")
+// "WHAT WHERE: он от другого запуска, не показан", noted as `note`, else as WHAT.
+Verdict of_another_run(const std::string& what, const std::string& where = "", const std::string& note = "")
 {
-    return Failure{what + where + ": он от другого запуска, не показан", what};
+    return Failure{what + where + ": он от другого запуска, не показан", note.empty() ? what : note};
 }
 
 Verdict layout(const Read& t, Program program)
@@ -152,21 +153,24 @@ Verdict length(const Read& t, const Series* of)
 Verdict against(const std::string& name, bool there, bool drawn)
 {
     if (!there || drawn) return std::nullopt;
-    return Failure{"сверить не с чем (" + name + " не показан), не показан", "сверить не с чем: " + name + " не показан"};
+    return Failure{"сверить не с чем (" + name + " не показан), не показан", "не сверить без " + name};
 }
 
 Verdict operation(const OperationInference& inference)
 {
     if (inference.any()) return std::nullopt;
     return of_another_run("не F1 ∘ F2 ни при одной операции",
-                          " (в точке " + std::to_string(*inference.no_fit_at()) + " не подходит уже ни одна)");
+                          " (в точке " + std::to_string(*inference.no_fit_at()) + " не подходит уже ни одна)",
+                          "не даёт ни одно действие");
 }
 
-Verdict fitted(const FitCheck& check, const std::string& values)
+// values: what the line was fitted to, and the file they are in, for the note.
+Verdict fitted(const FitCheck& check, const std::string& values, const std::string& file)
 {
     if (check.fits()) return std::nullopt;
-    return of_another_run(check.straight() ? "не прямая МНК значений " + values : "точки не на одной прямой",
-                          " (точка " + std::to_string(*check.first_miss()) + ")");
+    const std::string at = " (точка " + std::to_string(*check.first_miss()) + ")";
+    if (!check.straight()) return of_another_run("точки не на одной прямой", at);
+    return of_another_run("не прямая МНК значений " + values, at, "не прямая МНК по " + file);
 }
 
 // Puts a table that passes its checks into the run, and notes one that does not.
@@ -238,7 +242,7 @@ void assemble_first(Run& run, const Directory& d, Tables& t, std::size_t room, C
         f.verdict = layout(f.read, run.program);
         if (!f.verdict) f.verdict = length(f.read, as_long_as);
         if (!f.verdict) f.verdict = against(core::f3_file, t.f3.has_value(), run.f3.has_value());
-        if (!f.verdict && run.f3) f.verdict = fitted(line, core::f3_file);
+        if (!f.verdict && run.f3) f.verdict = fitted(line, core::f3_file, core::f3_file);
         files.push_back(std::move(f));
     }
     if (files.empty()) {
@@ -322,9 +326,9 @@ void assemble_second(Run& run, const Directory& d, Tables& t, std::size_t room, 
         Verdict v = layout(fit, run.program);
         if (!v && block && block_verdict)
             v = Failure{"сверить не с чем (последний блок interpol.txt не показан), не показан",
-                        "сверить не с чем: interpol.txt не показан"};
+                        "не сверить без interpol.txt"};
         if (!v && checked && fit.series.count == block->points.count)
-            v = fitted(line, "последнего блока interpol.txt");
+            v = fitted(line, "последнего блока interpol.txt", core::log_file);
         run.fit = check.take(fit, v, true);
         if (!v && checked && fit.series.count != block->points.count)
             block_verdict = Failure{"последний блок (" + std::to_string(block->points.count) +

@@ -121,7 +121,7 @@ TEST(FirstProgram, AFitFileOfAnotherF3IsLeftOut)
     ASSERT_TRUE(run.fit);
     EXPECT_EQ(run.fit->file, "SUM.txt");
     ASSERT_EQ(run.left_out.size(), 1u);
-    EXPECT_EQ(run.left_out[0].why, "не прямая МНК значений f3.txt");
+    EXPECT_EQ(run.left_out[0].why, "не прямая МНК по f3.txt");
 
     d.write("residual.txt", wide({"-0.2", "0.8", "1.7"}));  // no line at all
     fs::remove(d.path() / "SUM.txt");
