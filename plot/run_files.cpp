@@ -278,6 +278,39 @@ void assemble_first(Run& run, const Directory& d, Tables& t, std::size_t room, C
 
 // ---- The second program: the log's last block, and the fitted line of it
 
+// The log's last block, with a remark on the damaged lines skipped before it.
+LogBlock read_last_block(const Directory& d, std::size_t room, Checker& check)
+{
+    const std::string log = d.path(core::log_file);
+    LineSource lines(d.at(core::log_file), log);
+    LogBlock block = read_log(lines, room);
+    if (block.skipped_count > 0) {
+        std::string numbers;
+        for (std::size_t n : block.skipped) numbers += (numbers.empty() ? "" : ", ") + std::to_string(n);
+        if (block.skipped_count > block.skipped.size())
+            numbers += " и ещё " + std::to_string(block.skipped_count - block.skipped.size());
+        check.remark(log + ": повреждённые строки до последнего блока пропущены: " + numbers);
+    }
+    return block;
+}
+
+// The log keeps every run's points; its last block is this run's only when it is whole
+// and starts at f3's first value (and, checked with the fitted table, is as long as it).
+Verdict block_check(const LogBlock& block, const Run& run, const Tables& t)
+{
+    if (block.damaged_line)
+        return Failure{"последний блок повреждён (строка оборвана или не по порядку), он не показан",
+                       "последний блок повреждён", block.damaged_line};
+    if (Verdict v = against(core::f3_file, t.f3.has_value(), run.f3.has_value())) return v;
+    if (!run.f3 || !block.line.first()) return std::nullopt;
+    // Resampling keeps the first point where it is: on f3's first node (nan for an empty f3).
+    const double f3_first = t.f3_line.first().value_or(NAN), first = *block.line.first();
+    if (same(first, f3_first)) return std::nullopt;
+    return of_another_run("последний блок начинается с " + core::format_number(first) + ", а f3.txt с " +
+                              core::format_number(f3_first),
+                          "", "начало не то, что у f3.txt");
+}
+
 void assemble_second(Run& run, const Directory& d, Tables& t, std::size_t room, Checker& check)
 {
     run.operation = run.f3 ? t.inference.result() : std::nullopt;
@@ -285,63 +318,42 @@ void assemble_second(Run& run, const Directory& d, Tables& t, std::size_t room, 
     const bool has_log = d.has(core::log_file);
     if (!has_fit) check.remark("нет файла " + d.path(core::fit2_file));
     if (!has_log) check.remark("нет файла " + d.path(core::log_file));
-
-    // The log keeps every run's points; its last block is this run's only when it is
-    // whole, starts at f3's first value and is as long as the fitted table (a run with
-    // no resampled point adds no block).
     std::optional<LogBlock> block;
-    const std::string log = d.path(core::log_file);
-    if (has_log) {
-        LineSource lines(d.at(core::log_file), log);
-        block = read_log(lines, room);
-        if (block->skipped_count > 0) {
-            std::string numbers;
-            for (std::size_t n : block->skipped) numbers += (numbers.empty() ? "" : ", ") + std::to_string(n);
-            if (block->skipped_count > block->skipped.size())
-                numbers += " и ещё " + std::to_string(block->skipped_count - block->skipped.size());
-            check.remark(log + ": повреждённые строки до последнего блока пропущены: " + numbers);
-        }
-    }
     Verdict block_verdict;
-    if (block && block->damaged_line)
-        block_verdict = Failure{"последний блок повреждён (строка оборвана или не по порядку), он не показан",
-                                "последний блок повреждён", block->damaged_line};
-    if (block && !block_verdict) block_verdict = against(core::f3_file, t.f3.has_value(), run.f3.has_value());
-    if (block && !block_verdict && run.f3 && block->line.first()) {
-        // Resampling keeps the first point where it is: on f3's first node.
-        const double f3_first = t.f3_line.first().value_or(NAN), first = *block->line.first();
-        if (!same(first, f3_first))
-            block_verdict = Failure{"последний блок начинается с " + core::format_number(first) + ", а f3.txt с " +
-                                        core::format_number(f3_first) + ": он от другого запуска, не показан",
-                                    "начало не то, что у f3.txt"};
+    if (has_log) {
+        block = read_last_block(d, room, check);
+        block_verdict = block_check(*block, run, t);
     }
-
+    // The fitted table, of the block's values where the block is this run's. A block of
+    // another length than it is the one left out: a run with no resampled point adds no
+    // block and leaves an empty fitted table.
     if (has_fit) {
-        Reading r(d, core::fit2_file, room);
         const bool checked = block && !block_verdict;
+        Reading r(d, core::fit2_file, room);
         FitCheck line(checked ? block->line : ValuesLine());
         while (r.next())
             if (checked) line.add(r.value);
         Read fit = r.done();
+        const std::uint64_t n = fit.series.count, in_block = checked ? block->points.count : 0;
         Verdict v = layout(fit, run.program);
         if (!v && block && block_verdict)
             v = Failure{"сверить не с чем (последний блок interpol.txt не показан), не показан",
                         "не сверить без interpol.txt"};
-        if (!v && checked && fit.series.count == block->points.count)
-            v = fitted(line, "последнего блока interpol.txt", core::log_file);
+        if (!v && checked && n == in_block) v = fitted(line, "последнего блока interpol.txt", core::log_file);
+        if (!v && checked && n != in_block)
+            block_verdict = Failure{"последний блок (" + std::to_string(in_block) +
+                                        " точек) не той же длины, что aprocsimation.txt (" + std::to_string(n) +
+                                        "): он от другого запуска, не показан",
+                                    "длина последнего блока " + std::to_string(in_block) + ", у aprocsimation.txt " +
+                                        std::to_string(n)};
         run.fit = check.take(fit, v, true);
-        if (!v && checked && fit.series.count != block->points.count)
-            block_verdict = Failure{"последний блок (" + std::to_string(block->points.count) +
-                                        " точек) не той же длины, что aprocsimation.txt (" +
-                                        std::to_string(fit.series.count) + "): он от другого запуска, не показан",
-                                    "длина последнего блока " + std::to_string(block->points.count) +
-                                        ", у aprocsimation.txt " + std::to_string(fit.series.count)};
     }
     if (!block) return;
     if (block_verdict)
         check.leave_out(core::log_file, *block_verdict, true);
     else if (!has_fit)
-        check.remark(log + ": без aprocsimation.txt не видно, от какого запуска последний блок, не показан");
+        check.remark(d.path(core::log_file) +
+                     ": без aprocsimation.txt не видно, от какого запуска последний блок, не показан");
     else
         run.resampled = Series{std::move(block->points), core::log_file};
 }
