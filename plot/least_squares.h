@@ -60,8 +60,9 @@ private:
 // which covers this check's own rounding (compensated sums, at most n·2⁻⁵³ in A and Q).
 //
 // What it does not cover is the dialogues' own rounding of their sums (each rounded to
-// double at every addition), far smaller than the printing's but on grids whose start
-// lies many thousand times their length from 0.
+// double at every addition). It grows with the number of points and with the start's
+// distance from 0 in lengths of the interval, and stays far below the printing's on
+// the grids tried (10⁶ points on [123456, 123457], for one).
 //
 // Values that are not all finite make the dialogues' line nan or infinite at every
 // point; so may an overflow of their sums of x·y, which needs values beyond 10¹⁰⁰.

@@ -70,6 +70,7 @@ TEST(FitCheck, TheDialoguesFitOfTheirValuesPasses)
         {"the quotient near 0", Operation::quotient, -1, 1, 0.1, 0.2},
         {"a short far grid", Operation::difference, 5, 6, 0.5, 0.5},
         {"far from 0", Operation::sum, 1000, 1001, 1e-3, 2e-3},
+        {"far from 0, many points", Operation::quotient, 123456, 123457, 1e-5, 2e-5},
         {"many points", Operation::difference, -2, 3, 1e-5, 3e-5},
         {"huge values", Operation::product, 1e60, 3e60, 1e59, 2e59},
         {"tiny values", Operation::sum, 1e-110, 3e-110, 1e-111, 2e-111},

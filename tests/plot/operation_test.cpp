@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -87,6 +88,18 @@ TEST(Inference, TheRoundingOfTheTablesAndNoMore)
     EXPECT_EQ(plot_tables::infer_operation({0.125, 8}, {0.25, 4}, {0.375, 12}), sum);
     EXPECT_EQ(plot_tables::infer_operation({0.125, 8}, {0.25, 4}, {0.375001, 12}), sum);
     EXPECT_EQ(plot_tables::infer_operation({0.125, 8}, {0.25, 4}, {0.37501, 12}), std::nullopt);
+}
+
+// Operands whose printing rounded them up may take a product past the largest double
+// that the dialogue's product, printed, stays below; an infinity agrees only with
+// itself or with such a value.
+TEST(Inference, AProductThePrintingTakesPastTheLargestDouble)
+{
+    const std::optional<Operation> product = Operation::product;
+    EXPECT_EQ(plot_tables::infer_operation({9.99999e299}, {1.7977e8}, {1.79769e308}), product);
+    EXPECT_EQ(plot_tables::infer_operation({9.99999e299}, {1.7977e8}, {HUGE_VAL}), product);
+    EXPECT_EQ(plot_tables::infer_operation({9.99999e299}, {1.7977e8}, {-1.79769e308}), std::nullopt);
+    EXPECT_EQ(plot_tables::infer_operation({9.99999e299}, {1.7977e8}, {1.7e308}), std::nullopt);
 }
 
 }  // namespace
