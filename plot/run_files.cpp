@@ -225,10 +225,10 @@ struct FitFile {
     Verdict verdict;
 };
 
-void assemble_first(Run& run, const Directory& d, Tables& t, std::size_t room, Checker& check)
+// Each fit file there, read and checked: its layout, its length, and that it is the
+// least-squares line of f3.
+std::vector<FitFile> read_fit_files(const Run& run, const Directory& d, const Tables& t, std::size_t room)
 {
-    const std::optional<core::Operation> inferred = run.f3 ? t.inference.result() : std::nullopt;
-    run.operation = inferred;
     const Series* as_long_as = run.f1 ? &*run.f1 : run.f3 ? &*run.f3 : nullptr;
     std::vector<FitFile> files;
     for (core::Operation op : core::operations) {
@@ -245,6 +245,14 @@ void assemble_first(Run& run, const Directory& d, Tables& t, std::size_t room, C
         if (!f.verdict && run.f3) f.verdict = fitted(line, core::f3_file, core::f3_file);
         files.push_back(std::move(f));
     }
+    return files;
+}
+
+void assemble_first(Run& run, const Directory& d, Tables& t, std::size_t room, Checker& check)
+{
+    const std::optional<core::Operation> inferred = run.f3 ? t.inference.result() : std::nullopt;
+    run.operation = inferred;
+    std::vector<FitFile> files = read_fit_files(run, d, t, room);
     if (files.empty()) {
         check.remark("нет ни одного из файлов SUM.txt, residual.txt, multiplication.txt, division.txt в каталоге " +
                      d.name());
