@@ -82,6 +82,12 @@ export class FileBytes {
     }
   }
 
+  // The last byte, undefined for an empty file (or one out on a loan).
+  last() {
+    const p = this.pieces[this.pieces.length - 1];
+    return p ? p[p.length - 1] : undefined;
+  }
+
   // A copy of the bytes, in one array.
   bytes() {
     const out = new Uint8Array(this.size);
@@ -179,13 +185,18 @@ export class Directory {
     this.settle(loan);
   }
 
-  // A loan that will not come back (its worker failed): its files are lost.
+  // A loan that will not come back (its worker failed): its files are lost. Gives
+  // their names.
   abandon(loan) {
+    const lost = [];
     for (const [name, f] of this.files) {
-      if (f.loan === loan) this.files.delete(name);
+      if (f.loan !== loan) continue;
+      this.files.delete(name);
+      lost.push(name);
     }
     ++this.version;
     this.settle(loan);
+    return lost.sort();
   }
 
   settle(loan) {

@@ -94,15 +94,21 @@ async function startFiles() {
   await files.whenBack();
   const f = files.files.get('interpol.txt');
   if (!f) return [];
-  const last = f.pieces[f.pieces.length - 1];
-  return [f.size > 0 ? { name: 'interpol.txt', size: f.size, last: last[last.length - 1] } : { name: 'interpol.txt', size: 0 }];
+  return [f.size > 0 ? { name: 'interpol.txt', size: f.size, last: f.last() } : { name: 'interpol.txt', size: 0 }];
 }
 
 async function startRun(program) {
   if (run && run.running) run.stop();
   const asked = ++starting;
-  const given = await startFiles();
-  const module = await programModules[program];
+  let given;
+  let module;
+  try {
+    given = await startFiles();
+    module = await programModules[program];
+  } catch (e) {
+    if (asked === starting) setStatus(`Сбой: программа не загружена (${e && e.message ? e.message : e})`);
+    return;
+  }
   if (asked !== starting) return;  // another start was asked for meanwhile
   screen.reset();
   const r = new ProgramRun(program, programUrls[program], { module, files: given }, {
@@ -249,8 +255,12 @@ const plotter = new Plotter(plotUrl, {
     lastPicture = m;
     showPicture(m);
   },
-  failure: (message) => {
-    $('picture-message').textContent = `Картинка не нарисована: ${message}`;
+  failure: (message, lost) => {
+    $('picture').replaceChildren();
+    lastPicture = null;
+    $('picture-message').textContent = `Картинка не нарисована: ${message}` +
+      (lost.length ? `\nПотеряны файлы: ${lost.join(', ')}` : '');
+    if (lost.length) showFiles();
     page.pictureFailed = performance.now();
   },
 });
@@ -375,4 +385,13 @@ window.tabulatePage = {
   columns: () => term.cols,
   picture: () => (lastPicture ? lastPicture.picture : null),
   screenDone: () => screen.done(),
+  screenWaiting: () => screen.pendingSize,
+  // The terminal's lines, the scrollback's first, without the spaces that end them.
+  screenLines: () => {
+    const b = term.buffer.active;
+    const lines = [];
+    for (let i = 0; i < b.length; ++i) lines.push(b.getLine(i).translateToString(true));
+    return lines;
+  },
+  plotRequests: () => ({ ...plotter.sentCount }),
 };
