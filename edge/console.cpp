@@ -291,6 +291,7 @@ private:
 int run_on_standard_streams(void (*dialogue)(Console&))
 {
     platform::select_locale();
+    platform::keep_running_past_file_size_limit();
     const platform::ConsoleSession session;
     std::ios::sync_with_stdio(false);
     std::streambuf* const buffers[] = {std::cin.rdbuf(), std::cout.rdbuf(), std::cerr.rdbuf()};
