@@ -2,12 +2,21 @@
 // wrote, and the picture of a run (or of a native run's files dropped on the page).
 // The programs and the plotter's code are WebAssembly modules inside this file; each
 // runs in a Web Worker started from a Blob, so the page works opened from disk.
+//
+// The parts: screen.js writes the terminal, run.js runs a program in its worker,
+// files.js keeps the files, plotter.js asks the plotting worker for the picture and
+// picture.js draws it.
 
 import { Terminal } from '@xterm/xterm';
 import { Directory } from './files.js';
 import { drawPicture, pictureBlob, plotColumns } from './picture.js';
+import { Plotter } from './plotter.js';
+import { ProgramRun } from './run.js';
+import { Screen } from './screen.js';
 import tabulate1Source from 'tabulate1.js';
 import tabulate2Source from 'tabulate2.js';
+import tabulate1Wasm from 'tabulate1.wasm';
+import tabulate2Wasm from 'tabulate2.wasm';
 import plotSource from 'plot.js';
 import programWorkerSource from './program_worker.js';
 import plotWorkerSource from './plot_worker.js';
@@ -21,15 +30,12 @@ const programUrls = {
   1: workerUrl(tabulate1Source, '\n', programWorkerSource),
   2: workerUrl(tabulate2Source, '\n', programWorkerSource),
 };
-const plotWorker = new Worker(workerUrl(plotSource, '\n', plotWorkerSource));
-
-// The prompts whose answers place the tables on the x axis.
-const prompts = {
-  start: 'Введите начало отрезка',
-  step1: 'Введите шаг для первой функции',
-  step2: 'Введите шаг для функций',
-  interpolation: 'Введите шаг для интерполяции',
+// Each program's WebAssembly, compiled once for all its runs.
+const programModules = {
+  1: WebAssembly.compile(tabulate1Wasm),
+  2: WebAssembly.compile(tabulate2Wasm),
 };
+const plotUrl = workerUrl(plotSource, '\n', plotWorkerSource);
 
 // ---- the terminal
 
@@ -43,6 +49,7 @@ const term = new Terminal({
   theme: {},
 });
 term.open($('terminal'));
+const screen = new Screen(term);
 
 // As wide as the page allows, up to 120 columns, and never narrower than the first
 // program's table lines (48 columns): on a phone they scroll sideways in their frame.
@@ -69,209 +76,126 @@ window.matchMedia('(prefers-color-scheme: dark)').addEventListener('change', () 
   if (lastPicture) showPicture(lastPicture);
 });
 
-// The console's bytes for the screen, written a frame at a time. A terminal keeps its
-// last `scrollback + rows` lines, so of a long burst only those are decoded and written:
-// the screen ends the same, and a table of a million lines does not hold the page up.
-// Windows-1251 is one byte a character: any part of the bytes decodes alone.
-const cp1251 = new TextDecoder('windows-1251');
-let screenPending = [];  // byte chunks, or strings of the page's own
-let screenBusy = false;
-
-function toScreen(chunk) {
-  screenPending.push(chunk);
-  if (!screenBusy) {
-    screenBusy = true;
-    requestAnimationFrame(flushScreen);
-  }
-}
-
-function flushScreen() {
-  const chunks = screenPending;
-  screenPending = [];
-  if (chunks.length === 0) {
-    screenBusy = false;
-    if (screenIdle) screenIdle();
-    return;
-  }
-  // From the end back to the first line kept.
-  let lines = term.options.scrollback + term.rows;
-  let first = 0;
-  let from = 0;
-  for (let k = chunks.length - 1; k >= 0 && lines > 0; --k) {
-    const c = chunks[k];
-    if (typeof c === 'string') continue;
-    for (let i = c.length - 1; i >= 0; --i) {
-      if (c[i] === 10 && --lines === 0) {
-        first = k;
-        from = i + 1;
-        break;
-      }
-    }
-  }
-  let text = '';
-  for (let k = first; k < chunks.length; ++k) {
-    const c = chunks[k];
-    text += typeof c === 'string' ? c : cp1251.decode(k === first ? c.subarray(from) : c);
-  }
-  term.write(text, () => requestAnimationFrame(flushScreen));
-}
-let screenIdle = null;
-
 // ---- a run
 
-const dir = new Directory();
-let run = null;  // the run going on, or the last one
-let lastPicture = null;
+const files = new Directory();  // the page's working directory
+let run = null;                 // the run going on, or the last one
+let starting = 0;               // the run asked for last, while its start waits
 const encoder = new TextEncoder();
-const consoleKept = 64 << 20;
+const page = { keepConsole: false, pictureDrawn: null, pictureFailed: null };
 
 function setStatus(text) {
   $('status').textContent = text;
 }
 
-function startRun(program) {
-  if (run && run.worker) stopRun();
-  term.reset();
-  const r = {
-    program,
-    worker: new Worker(programUrls[program]),
-    written: { 1: 0, 2: 0 },
-    out: [],       // the console's bytes: standard output
-    err: [],       // and standard error
-    input: [],     // what was typed, as sent
-    line: '',      // being edited
-    events: [],    // {fd, text, taken} per write of the console
-    status: null,
-    started: performance.now(),
-    ended: null,
-  };
+// What a run is given: of interpol.txt, which it appends to (every other file it writes
+// it replaces), its size and last byte, once the files are back from the picture.
+async function startFiles() {
+  await files.whenBack();
+  const f = files.files.get('interpol.txt');
+  if (!f) return [];
+  return [f.size > 0 ? { name: 'interpol.txt', size: f.size, last: f.last() } : { name: 'interpol.txt', size: 0 }];
+}
+
+async function startRun(program) {
+  if (run && run.running) run.stop();
+  const asked = ++starting;
+  let given;
+  let module;
+  try {
+    given = await startFiles();
+    module = await programModules[program];
+  } catch (e) {
+    if (asked === starting) setStatus(`Сбой: программа не загружена (${e && e.message ? e.message : e})`);
+    return;
+  }
+  if (asked !== starting) return;  // another start was asked for meanwhile
+  screen.reset();
+  const r = new ProgramRun(program, programUrls[program], { module, files: given }, {
+    out: (fd, bytes) => screen.write(bytes),
+    open: (name, truncate) => {
+      files.open(name, truncate);
+      filesChanged();
+    },
+    write: (name, at, bytes) => {
+      files.write(name, at, bytes);
+      filesChanged();
+    },
+    crash: (message) => screen.write(`\r\n[сбой программы: ${message}]\r\n`),
+    failure: (message) => screen.write(`\r\n[сбой: ${message}]\r\n`),
+    end: (status) => endRun(r, status),
+  }, { keepConsole: page.keepConsole });
+  r.line = '';  // being edited
   run = r;
-  r.worker.onmessage = (e) => onWorkerMessage(r, e.data);
-  r.worker.postMessage({ type: 'start', files: dir.list() });
   $('stop').disabled = false;
   setStatus(`Работает ${program === 1 ? 'первая' : 'вторая'} программа`);
   term.focus();
 }
 
-function onWorkerMessage(r, m) {
-  if (r !== run) return;
-  if (m.type === 'out') {
-    // The console's bytes are kept for the tests up to 64 MB, not the 200 MB of a run of a
-    // million points, which the screen does not keep either.
-    const kept = m.fd === 1 ? r.out : r.err;
-    if ((kept.size || 0) + m.bytes.length <= consoleKept) {
-      kept.push(m.bytes);
-      kept.size = (kept.size || 0) + m.bytes.length;
-    } else {
-      kept.cut = true;
-    }
-    r.written[m.fd] += m.bytes.length;
-    r.events.push({ fd: m.fd, text: cp1251.decode(m.bytes.subarray(-200)), taken: m.taken });
-    toScreen(m.bytes);
-  } else if (m.type === 'open') {
-    dir.open(m.name, m.truncate);
-    filesChanged();
-  } else if (m.type === 'write') {
-    dir.write(m.name, m.at, m.bytes);
-    filesChanged();
-  } else if (m.type === 'crash') {
-    toScreen(`\r\n[сбой программы: ${m.message}]\r\n`);
-  } else if (m.type === 'exit') {
-    endRun(r, m.status, false);
-  }
-}
+// The numbers of the dialogue's questions that place its tables on the x axis, by their
+// order in it: the start of the interval (then its end), the step (of the first
+// program, its first step); of the second program, after the menu's answer, the
+// interpolation step.
+const xAnswers = { 1: { start: 0, step: 2 }, 2: { start: 0, step: 2, interpolation: 4 } };
 
-function endRun(r, status, stopped) {
-  r.worker.terminate();
-  r.worker = null;
-  r.status = status;
-  r.stopped = stopped;
-  r.ended = performance.now();
+function endRun(r, status) {
+  if (r !== run) return;
   $('stop').disabled = true;
-  setStatus(stopped
-    ? 'Запуск остановлен; записанные файлы сохранены'
-    : `Программа завершилась, код возврата ${status}`);
-  toScreen(stopped ? '\r\n[остановлено]\r\n' : `\r\n[код возврата ${status}]\r\n`);
+  if (r.failure !== undefined) {
+    setStatus(`Сбой: ${r.failure}; записанные файлы сохранены`);
+  } else if (r.stopped) {
+    setStatus('Запуск остановлен; записанные файлы сохранены');
+    screen.write('\r\n[остановлено]\r\n');
+  } else {
+    setStatus(`Программа завершилась, код возврата ${status}`);
+    screen.write(`\r\n[код возврата ${status}]\r\n`);
+  }
   showFiles();
-  // The x of the picture from this run's answers; a field left empty gives the index.
-  const numbers = typedNumbers(r);
-  const step = r.program === 1 ? numbers.step1 : numbers.step2;
-  $('start').value = numbers.start !== undefined ? numbers.start : '';
-  $('step').value = step !== undefined ? step : '';
-  $('interpolation').value = numbers.interpolation !== undefined ? numbers.interpolation : '';
+  // The x of the picture from the numbers this run read; a field left empty gives the index.
+  const at = xAnswers[r.program];
+  for (const field of ['start', 'step', 'interpolation']) {
+    const v = at[field] !== undefined ? r.numbers[at[field]] : undefined;
+    $(field).value = v !== undefined ? String(v) : '';
+  }
   source = 'run';
   requestPicture();
 }
 
 function stopRun() {
-  if (!run || !run.worker) return;
-  endRun(run, null, true);
-}
-
-// The numbers that answered the prompts: the input the program took between the write
-// that ended with the prompt and the next write.
-function typedNumbers(r) {
-  const input = concat(r.input);
-  const decoder = new TextDecoder();
-  const found = {};
-  r.events.forEach((e, k) => {
-    const next = r.events[k + 1];
-    const end = next ? next.taken : input.length;
-    const text = decoder.decode(input.subarray(e.taken, end)).trim();
-    for (const [key, prompt] of Object.entries(prompts)) {
-      if (e.fd === 1 && e.text.trimEnd().endsWith(prompt) && /^[-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?$/.test(text)) {
-        found[key] = Number(text);
-      }
-    }
-  });
-  return found;
-}
-
-function concat(chunks) {
-  const n = chunks.reduce((s, c) => s + c.length, 0);
-  const out = new Uint8Array(n);
-  let at = 0;
-  for (const c of chunks) {
-    out.set(c, at);
-    at += c.length;
-  }
-  return out;
+  if (run && run.running) run.stop();
 }
 
 function send(text) {
-  if (!run || !run.worker) return;
-  const bytes = encoder.encode(text);
-  run.input.push(bytes);
-  run.worker.postMessage({ type: 'input', bytes });
+  if (run && run.running) run.input(encoder.encode(text));
 }
 
 // Line editing as a terminal's: the line goes to the program at Enter; Backspace takes
 // back a character; Ctrl+D sends the line typed so far, or on an empty line ends input.
 term.onData((data) => {
-  if (!run || !run.worker) return;
+  if (!run || !run.running) return;
   for (const ch of data) {
     if (ch === '\r' || ch === '\n') {
-      term.write('\r\n');
+      screen.write('\r\n');
       send(run.line + '\n');
       run.line = '';
     } else if (ch === '\x7f' || ch === '\b') {
       if (run.line.length) {
         run.line = run.line.slice(0, -1);
-        term.write('\b \b');
+        screen.write('\b \b');
       }
     } else if (ch === '\x04') {
       if (run.line.length) {
         send(run.line);
         run.line = '';
       } else {
-        run.worker.postMessage({ type: 'eof' });
+        run.eof();
       }
     } else if (ch === '\x03') {
       stopRun();
       return;
     } else if (ch >= ' ') {
       run.line += ch;
-      term.write(ch);
+      screen.write(ch);
     }
   }
 });
@@ -290,24 +214,24 @@ function filesChanged() {
 function showFiles() {
   const list = $('files');
   list.replaceChildren();
-  for (const name of dir.names()) {
-    const f = dir.files.get(name);
+  for (const [name, size] of Object.entries(files.sizes())) {
     const row = document.createElement('li');
     const a = document.createElement('a');
     a.textContent = name;
     a.href = '#';
     a.dataset.name = name;
-    a.addEventListener('click', (e) => {
+    a.addEventListener('click', async (e) => {
       e.preventDefault();
-      download(name, new Blob([f.bytes()], { type: 'text/plain' }));
+      const blob = await files.blob(name);
+      if (blob) download(name, blob);
     });
-    const size = document.createElement('span');
-    size.className = 'size';
-    size.textContent = `${f.size.toLocaleString('ru-RU')} байт`;
-    row.append(a, ' ', size);
+    const shown = document.createElement('span');
+    shown.className = 'size';
+    shown.textContent = `${size.toLocaleString('ru-RU')} байт`;
+    row.append(a, ' ', shown);
     list.append(row);
   }
-  $('no-files').hidden = dir.files.size > 0;
+  $('no-files').hidden = files.files.size > 0;
 }
 
 function download(name, blob) {
@@ -322,10 +246,24 @@ function download(name, blob) {
 
 // ---- the picture
 
-let source = 'run';  // the page's files, or 'dropped'
-let dropped = [];
-let pictureId = 0;
-let pictureWanted = 0;
+let source = 'run';              // the page's files, or 'dropped'
+const dropped = new Directory();  // a native run's files dropped on the page
+let lastPicture = null;
+
+const plotter = new Plotter(plotUrl, {
+  picture: (m) => {
+    lastPicture = m;
+    showPicture(m);
+  },
+  failure: (message, lost) => {
+    $('picture').replaceChildren();
+    lastPicture = null;
+    $('picture-message').textContent = `Картинка не нарисована: ${message}` +
+      (lost.length ? `\nПотеряны файлы: ${lost.join(', ')}` : '');
+    if (lost.length) showFiles();
+    page.pictureFailed = performance.now();
+  },
+});
 
 function grid(value) {
   const v = value.trim();
@@ -333,10 +271,10 @@ function grid(value) {
 }
 
 function requestPicture() {
-  const files = source === 'run' ? dir.list() : dropped.map((f) => ({ ...f, bytes: f.bytes.slice() }));
-  const frame = $('picture');
-  if (files.length === 0) {
-    frame.replaceChildren();
+  const dir = source === 'run' ? files : dropped;
+  if (dir.files.size === 0) {
+    plotter.cancel();
+    $('picture').replaceChildren();
     $('picture-message').textContent = 'Нет файлов для картинки';
     lastPicture = null;
     return;
@@ -345,51 +283,39 @@ function requestPicture() {
   const step = grid($('step').value);
   const h = grid($('interpolation').value);
   const withStart = start !== null ? start : 0;
-  pictureWanted = ++pictureId;
   $('picture-message').textContent = 'Картинка рисуется…';
-  // The copies go to the worker as they are, not copied once more.
-  plotWorker.postMessage({
-    type: 'picture',
-    id: pictureWanted,
-    files,
+  plotter.request({
+    dir,
     columns: plotColumns(pictureWidth()),
     grid: step !== null ? { start: withStart, step } : null,
     interpolation: h !== null ? { start: withStart, step: h } : null,
-  }, files.map((f) => f.bytes.buffer));
+  });
 }
 
 function pictureWidth() {
   return Math.max(320, $('picture-frame').clientWidth - 4);
 }
 
-plotWorker.onmessage = (e) => {
-  const m = e.data;
-  if (m.id !== pictureWanted) return;
-  lastPicture = m;
-  showPicture(m);
-};
-
 function showPicture(m) {
   const p = m.picture;
   if (!p.ok) {
     $('picture').replaceChildren();
     $('picture-message').textContent = p.message;
-    window.tabulatePage.pictureDrawn = performance.now();
+    page.pictureDrawn = performance.now();
     return;
   }
   drawPicture($('picture'), p, m.data, pictureWidth());
   $('picture-message').textContent = p.remarks.join('\n');
   $('picture-caption').textContent = source === 'run' ? 'Файлы страницы' : 'Перетащенные файлы';
-  window.tabulatePage.pictureDrawn = performance.now();
+  page.pictureDrawn = performance.now();
 }
 
 async function openDropped(fileList) {
-  const files = [];
-  for (const f of fileList) {
-    files.push({ name: f.name, bytes: new Uint8Array(await f.arrayBuffer()), time: f.lastModified });
-  }
-  if (files.length === 0) return;
-  dropped = files;
+  const read = [];
+  for (const f of fileList) read.push({ name: f.name, bytes: new Uint8Array(await f.arrayBuffer()), time: f.lastModified });
+  if (read.length === 0) return;
+  dropped.clear();
+  for (const f of read) dropped.add(f.name, f.bytes, f.time);
   source = 'dropped';
   requestPicture();
 }
@@ -400,7 +326,7 @@ $('run1').addEventListener('click', () => startRun(1));
 $('run2').addEventListener('click', () => startRun(2));
 $('stop').addEventListener('click', stopRun);
 $('clear').addEventListener('click', () => {
-  dir.clear();
+  files.clear();
   showFiles();
   if (source === 'run') requestPicture();
 });
@@ -426,6 +352,7 @@ document.addEventListener('drop', (e) => {
   document.body.classList.remove('dragging');
   openDropped(e.dataTransfer.files);
 });
+// A new width lays the run out again once the resizing stops.
 let resizeTimer = null;
 window.addEventListener('resize', () => {
   clearTimeout(resizeTimer);
@@ -435,23 +362,36 @@ window.addEventListener('resize', () => {
 fitTerminal();
 showFiles();
 
-// What the tests and the benchmark read of the page.
+// What the tests and the benchmark read of the page. keepConsole, set before a run,
+// keeps its console's bytes for stdout() and stderr().
 window.tabulatePage = {
-  get running() { return !!(run && run.worker); },
+  get keepConsole() { return page.keepConsole; },
+  set keepConsole(v) { page.keepConsole = !!v; },
+  get running() { return !!(run && run.running); },
   get status() { return run ? run.status : null; },
   get stopped() { return run ? !!run.stopped : false; },
+  get failure() { return run && run.failure !== undefined ? run.failure : null; },
   get timing() { return run ? { started: run.started, ended: run.ended } : null; },
-  pictureDrawn: null,
-  stdout: () => Array.from(concat(run ? run.out : [])),
-  stderr: () => Array.from(concat(run ? run.err : [])),
+  get pictureDrawn() { return page.pictureDrawn; },
+  get pictureFailed() { return page.pictureFailed; },
+  get picturing() { return plotter.busy; },
+  numbers: () => (run ? [...run.numbers] : []),
+  stdout: () => Array.from(run ? run.console(1) : []),
+  stderr: () => Array.from(run ? run.console(2) : []),
   stdoutSize: () => (run ? run.written[1] : 0),
-  stdoutCut: () => !!(run && run.out.cut),
-  fileNames: () => dir.names(),
+  fileNames: () => files.names(),
+  fileSizes: () => files.sizes(),
+  fileBytes: async (name) => Array.from(await files.bytes(name)),
   columns: () => term.cols,
-  fileBytes: (name) => Array.from(dir.files.get(name).bytes()),
   picture: () => (lastPicture ? lastPicture.picture : null),
-  screenDone: () => new Promise((resolve) => {
-    if (!screenBusy) resolve();
-    else screenIdle = () => { screenIdle = null; resolve(); };
-  }),
+  screenDone: () => screen.done(),
+  screenWaiting: () => screen.pendingSize,
+  // The terminal's lines, the scrollback's first, without the spaces that end them.
+  screenLines: () => {
+    const b = term.buffer.active;
+    const lines = [];
+    for (let i = 0; i < b.length; ++i) lines.push(b.getLine(i).translateToString(true));
+    return lines;
+  },
+  plotRequests: () => ({ ...plotter.sentCount }),
 };

@@ -61,12 +61,36 @@ function nativeRun(program, input, dir = mkdtempSync(join(scratch, 'native-'))) 
   return { out, status, files, dir };
 }
 
+// options.workers: for the page's n-th Worker (0 is the plotting worker, started with
+// the page; 1 the first run's), {replace: a script} to run in place of the worker's or
+// {append: a script} to run after it.
 async function openPage(options = {}) {
-  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1200, height: 1000 }, ...options });
+  const { workers, ...contextOptions } = options;
+  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1200, height: 1000 }, ...contextOptions });
+  if (workers) {
+    await context.addInitScript((workers) => {
+      const Original = window.Worker;
+      const made = URL.createObjectURL;
+      const blobs = new Map();
+      URL.createObjectURL = (blob) => {
+        const url = made(blob);
+        blobs.set(url, blob);
+        return url;
+      };
+      let started = 0;
+      window.Worker = function (url, o) {
+        const w = workers[started++];
+        if (w) url = made(new Blob(w.replace ? [w.replace] : [blobs.get(String(url)), '\n', w.append]));
+        return new Original(url, o);
+      };
+    }, workers);
+  }
   const p = await context.newPage();
   const errors = [];
   p.on('pageerror', (e) => errors.push(String(e)));
   await p.goto(options.url || pageUrl);
+  // The console's bytes are kept only when asked for.
+  await p.evaluate(() => { window.tabulatePage.keepConsole = true; });
   p.errors = errors;
   return p;
 }
@@ -93,6 +117,17 @@ async function waitForEnd(p, timeout = 30000) {
   return p.evaluate(() => window.tabulatePage.status);
 }
 
+// The terminal once written: its lines are the last of the program's standard output
+// and the page's line after it, as a terminal that had all of them shows them.
+async function assertScreenEnds(p, out, status) {
+  await p.evaluate(() => window.tabulatePage.screenDone());
+  const lines = await p.evaluate(() => window.tabulatePage.screenLines());
+  const text = new TextDecoder('windows-1251').decode(out) + `\n[код возврата ${status}]\n`;
+  const want = text.split('\n').map((l) => l.replace(/\r/g, '').trimEnd()).slice(-lines.length);
+  assert.ok(lines.length > 5000, `${lines.length} lines`);
+  assert.deepEqual(lines.map((l) => l.trimEnd()), want);
+}
+
 async function downloaded(p, name) {
   const [download] = await Promise.all([p.waitForEvent('download'), p.click(`#files a[data-name="${name}"]`)]);
   return readFileSync(await download.path());
@@ -103,22 +138,23 @@ async function shot(p, name) {
 }
 
 // Whole dialogues of both programs: each menu choice, the quotient through 0, a typo, a
-// second step refused, end of input in the middle.
+// second step refused, end of input in the middle; with the numbers each run read, a
+// step asked again in place of the one refused.
 const dialogues = [
-  { name: 'tabulate1 sum', program: 'tabulate1', input: '0 1 0.1 0.2 1\n' },
-  { name: 'tabulate1 difference', program: 'tabulate1', input: '0 1 0.1 0.2 2\n' },
-  { name: 'tabulate1 product', program: 'tabulate1', input: '0 1 0.25 0.5 3\n' },
-  { name: 'tabulate1 quotient through 0', program: 'tabulate1', input: '-1 1 0.5 0.5 4\n', shot: 'tabulate1-quotient.png' },
-  { name: 'tabulate1 typo and a smaller second step', program: 'tabulate1', input: '0 abc\n1 0.1\n0.05\n0.1\n1.0\n' },
-  { name: 'tabulate1 menu choice 5', program: 'tabulate1', input: '0 1 0.5 0.5 5\n' },
-  { name: 'tabulate1 end of input at the second step', program: 'tabulate1', input: '0 1 0.1', end: true },
-  { name: 'tabulate2 sum', program: 'tabulate2', input: '0 1 0.5 1 0.25\n', shot: 'tabulate2-sum.png' },
-  { name: 'tabulate2 difference', program: 'tabulate2', input: '-1 1 0.1 2 0.05\n' },
-  { name: 'tabulate2 product', program: 'tabulate2', input: '0 2 0.25 3 0.5\n' },
-  { name: 'tabulate2 quotient through 0', program: 'tabulate2', input: '-1 1 0.25\n4\n0.1\n', shot: 'tabulate2-quotient.png' },
-  { name: 'tabulate2 choice 1.5 answers the interpolation step', program: 'tabulate2', input: '0 1 0.5 1.5\n' },
-  { name: 'tabulate2 typo at the menu', program: 'tabulate2', input: '0 1 0.5\nx\n1 0.5\n' },
-  { name: 'tabulate2 end of input at the interpolation step', program: 'tabulate2', input: '0 1 0.5 2\n', end: true },
+  { name: 'tabulate1 sum', numbers: [0, 1, 0.1, 0.2, 1], program: 'tabulate1', input: '0 1 0.1 0.2 1\n' },
+  { name: 'tabulate1 difference', numbers: [0, 1, 0.1, 0.2, 2], program: 'tabulate1', input: '0 1 0.1 0.2 2\n' },
+  { name: 'tabulate1 product', numbers: [0, 1, 0.25, 0.5, 3], program: 'tabulate1', input: '0 1 0.25 0.5 3\n' },
+  { name: 'tabulate1 quotient through 0', numbers: [-1, 1, 0.5, 0.5, 4], program: 'tabulate1', input: '-1 1 0.5 0.5 4\n', shot: 'tabulate1-quotient.png' },
+  { name: 'tabulate1 typo and a smaller second step', numbers: [0, 1, 0.1, 0.1, 1], program: 'tabulate1', input: '0 abc\n1 0.1\n0.05\n0.1\n1.0\n' },
+  { name: 'tabulate1 menu choice 5', numbers: [0, 1, 0.5, 0.5, 5], program: 'tabulate1', input: '0 1 0.5 0.5 5\n' },
+  { name: 'tabulate1 end of input at the second step', numbers: [0, 1, 0.1], program: 'tabulate1', input: '0 1 0.1', end: true },
+  { name: 'tabulate2 sum', numbers: [0, 1, 0.5, 1, 0.25], program: 'tabulate2', input: '0 1 0.5 1 0.25\n', shot: 'tabulate2-sum.png' },
+  { name: 'tabulate2 difference', numbers: [-1, 1, 0.1, 2, 0.05], program: 'tabulate2', input: '-1 1 0.1 2 0.05\n' },
+  { name: 'tabulate2 product', numbers: [0, 2, 0.25, 3, 0.5], program: 'tabulate2', input: '0 2 0.25 3 0.5\n' },
+  { name: 'tabulate2 quotient through 0', numbers: [-1, 1, 0.25, 4, 0.1], program: 'tabulate2', input: '-1 1 0.25\n4\n0.1\n', shot: 'tabulate2-quotient.png' },
+  { name: 'tabulate2 choice 1.5 answers the interpolation step', numbers: [0, 1, 0.5, 1, 0.5], program: 'tabulate2', input: '0 1 0.5 1.5\n' },
+  { name: 'tabulate2 typo at the menu', numbers: [0, 1, 0.5, 1, 0.5], program: 'tabulate2', input: '0 1 0.5\nx\n1 0.5\n' },
+  { name: 'tabulate2 end of input at the interpolation step', numbers: [0, 1, 0.5, 2], program: 'tabulate2', input: '0 1 0.5 2\n', end: true },
 ];
 
 for (const d of dialogues) {
@@ -137,6 +173,7 @@ for (const d of dialogues) {
     }
     const shown = await p.locator('#status').textContent();
     assert.match(shown, new RegExp(`код возврата ${want.status}`));
+    assert.deepEqual(await p.evaluate(() => window.tabulatePage.numbers()), d.numbers, 'the numbers read');
     if (d.shot) {
       await p.waitForFunction(() => window.tabulatePage.pictureDrawn);
       await shot(p, d.shot);
@@ -375,12 +412,114 @@ test('a run of 100,001 points ends while the page answers clicks, and is drawn',
   assert.equal(await p.evaluate(() => window.tabulatePage.status), 0);
   assert.ok(clicks > 0 && slowest < 1000, `${clicks} clicks, the slowest answered in ${slowest} ms`);
   await p.waitForFunction(() => window.tabulatePage.pictureDrawn, null, { timeout: 30000 });
-  const sizes = await p.evaluate(() => window.tabulatePage.fileNames().map((n) => [n, window.tabulatePage.fileBytes(n).length]));
+  const sizes = await p.evaluate(() => window.tabulatePage.fileSizes());
   const want = nativeRun('tabulate1', '0 1 0.00001 0.00001 1\n');
-  assert.deepEqual(Object.fromEntries(sizes), Object.fromEntries(Object.entries(want.files).map(([n, b]) => [n, b.length])));
+  assert.deepEqual(sizes, Object.fromEntries(Object.entries(want.files).map(([n, b]) => [n, b.length])));
   assert.ok((await downloaded(p, 'SUM.txt')).equals(want.files['SUM.txt']));
+  await assertScreenEnds(p, want.out, 0);
   await p.context().close();
 });
+
+test('with no animation frames (a tab in the background) what waits for the terminal stays bounded', async () => {
+  const input = '0 1 0.00001 0.00001 1\n';
+  const want = nativeRun('tabulate1', input);
+  const p = await openPage();
+  await p.evaluate(() => {
+    window.heldFrames = [];
+    window.givenFrames = window.requestAnimationFrame;
+    window.requestAnimationFrame = (f) => window.heldFrames.push(f);
+  });
+  await typeDialogue(p, 'tabulate1', input);
+  let most = 0;
+  while (await p.evaluate(() => window.tabulatePage.running)) {
+    most = Math.max(most, await p.evaluate(() => window.tabulatePage.screenWaiting()));
+    await p.waitForTimeout(20);
+  }
+  assert.equal(await p.evaluate(() => window.tabulatePage.status), 0);
+  const written = await p.evaluate(() => window.tabulatePage.stdoutSize());
+  assert.ok(written > 19e6 && most <= 5 << 20, `${most} bytes waited of ${written}`);
+  // The frames come again: the terminal is as if it had them all along.
+  await p.evaluate(() => {
+    window.requestAnimationFrame = window.givenFrames;
+    for (const f of window.heldFrames) requestAnimationFrame(f);
+  });
+  await assertScreenEnds(p, want.out, 0);
+  await p.context().close();
+});
+
+test('a new width and new fields lay out the run kept, without reading its files again; of redraws asked for at once the last is drawn', async () => {
+  const p = await openPage();
+  await typeDialogue(p, 'tabulate1', '0 1 0.1 0.2 1\n');
+  assert.equal(await waitForEnd(p), 0);
+  await p.waitForFunction(() => window.tabulatePage.pictureDrawn && !window.tabulatePage.picturing);
+  assert.deepEqual(await p.evaluate(() => window.tabulatePage.plotRequests()), { read: 1, layout: 0 });
+  const canvasWidth = () => p.evaluate(() => document.querySelector('#picture canvas').width);
+  const wide = await canvasWidth();
+  const drawn = await p.evaluate(() => window.tabulatePage.pictureDrawn);
+  await p.setViewportSize({ width: 800, height: 1000 });
+  await p.waitForFunction((t) => window.tabulatePage.pictureDrawn > t && !window.tabulatePage.picturing, drawn);
+  assert.deepEqual(await p.evaluate(() => window.tabulatePage.plotRequests()), { read: 1, layout: 1 });
+  assert.ok(await canvasWidth() < wide, `${await canvasWidth()} then ${wide} pixels wide`);
+  // Four redraws at once: the first goes, the last follows it, the two between are not asked for.
+  const again = await p.evaluate(() => window.tabulatePage.pictureDrawn);
+  await p.evaluate(() => {
+    for (const step of ['0.2', '0.3', '0.4', '0.5']) {
+      document.getElementById('step').value = step;
+      document.getElementById('redraw').click();
+    }
+  });
+  await p.waitForFunction((t) => window.tabulatePage.pictureDrawn > t && !window.tabulatePage.picturing, again);
+  assert.deepEqual(await p.evaluate(() => window.tabulatePage.plotRequests()), { read: 1, layout: 3 });
+  const x = await p.evaluate(() => window.tabulatePage.picture().panels[0].x.range);
+  assert.ok(Math.abs(x[0] - -0.1) < 1e-9 && Math.abs(x[1] - 5.1) < 1e-9, `x over ${x}`);
+  // New files are read again.
+  await typeDialogue(p, 'tabulate1', '0 2 0.5 0.5 2\n');
+  assert.equal(await waitForEnd(p), 0);
+  await p.waitForFunction(() => window.tabulatePage.picture().panels[0].curves[2].label.includes('разность'));
+  assert.equal((await p.evaluate(() => window.tabulatePage.plotRequests())).read, 2);
+  await p.context().close();
+});
+
+// A worker that fails: the page says so and stops waiting for it.
+const failingWorkers = [
+  { name: 'a program\'s worker whose script fails', workers: { 1: { replace: 'throw new Error("сломан")' } },
+    run: /Сбой.*сломан/ },
+  { name: 'a program\'s module that cannot be made',
+    workers: { 1: { append: 'createProgram = () => Promise.reject(new Error("нет модуля"));' } }, run: /Сбой.*нет модуля/ },
+  { name: 'the plotter\'s module that cannot be made',
+    workers: { 0: { append: 'createPlot = () => Promise.reject(new Error("нет модуля"));' } },
+    picture: /Картинка не нарисована: нет модуля/, files: true },
+  { name: 'a plotting worker whose script fails at its start, replaced by the next request',
+    workers: { 0: { replace: 'throw new Error("сломан")' } }, drawn: true, files: true },
+  { name: 'a plotting worker that fails on a request, with the files lent to it',
+    workers: { 0: { append: 'onmessage = () => { throw new Error("сломан"); };' } },
+    picture: /Картинка не нарисована[^]*Потеряны файлы: F1.txt, F2.txt, SUM.txt, f3.txt/, files: false },
+];
+
+for (const c of failingWorkers) {
+  test(`a worker that fails ends the waiting: ${c.name}`, async () => {
+    const p = await openPage({ workers: c.workers });
+    await typeDialogue(p, 'tabulate1', '0 1 0.5 0.5 1\n');
+    await p.waitForFunction(() => !window.tabulatePage.running, null, { timeout: 10000 });
+    if (c.run) {
+      assert.match(await p.locator('#status').textContent(), c.run);
+      assert.equal(await p.evaluate(() => window.tabulatePage.status), null);
+    } else {
+      assert.equal(await p.evaluate(() => window.tabulatePage.status), 0);
+      await p.waitForFunction(() => !window.tabulatePage.picturing, null, { timeout: 10000 });
+      const message = await p.locator('#picture-message').textContent();
+      assert.doesNotMatch(message, /рисуется/);
+      if (c.picture) assert.match(message, c.picture);
+      if (c.drawn) assert.equal(await p.evaluate(() => window.tabulatePage.picture().ok), true);
+      const names = await p.evaluate(() => window.tabulatePage.fileNames());
+      assert.deepEqual(names, c.files ? ['F1.txt', 'F2.txt', 'SUM.txt', 'f3.txt'] : []);
+    }
+    // The next run goes as always.
+    await typeDialogue(p, 'tabulate2', '0 1 0.5 1 0.25\n');
+    assert.equal(await waitForEnd(p), 0);
+    await p.context().close();
+  });
+}
 
 test('Stop ends a run at once and keeps what it wrote', async () => {
   const input = '0 1 0.000001\n';
@@ -425,5 +564,35 @@ test('light, dark and a phone\'s width: the terminal keeps 40 columns and more',
     assert.ok(wide, 'the page itself does not scroll sideways');
     await shot(p, name);
     await p.context().close();
+  }
+});
+
+// The program's worker checks what the page sends it: a start message of another shape,
+// or a run's WebAssembly that does not instantiate, is answered by one 'failed' message,
+// and the run ends with it, not "Работает…" for ever.
+test('a program worker that cannot run its program says why, and the run ends', async () => {
+  for (const [what, spoil, why] of [
+    ['no module', 'delete m.module;', /WebAssembly\.Module/],
+    ['a file of another shape', "m.files = [{ name: 'interpol.txt', size: 3 }];", /files/],
+    ['a module of another program', 'm.module = new WebAssembly.Module(new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0]));', /\S/],
+  ]) {
+    const context = await browser.newContext();
+    // The page's start message, spoilt on its way to the worker.
+    await context.addInitScript(`{
+      const post = Worker.prototype.postMessage;
+      Worker.prototype.postMessage = function (m, t) {
+        if (m && m.type === 'start' && m.module) { m = { ...m }; ${spoil} }
+        return post.call(this, m, t);
+      };
+    }`);
+    const p = await context.newPage();
+    await p.goto(pageUrl);
+    await p.click('#run1');
+    await p.waitForFunction(() => !window.tabulatePage.running, null, { timeout: 30000 });
+    const failure = await p.evaluate(() => window.tabulatePage.failure);
+    assert.match(String(failure), why, what);
+    assert.equal(await p.evaluate(() => window.tabulatePage.status), null, what);
+    assert.match(await p.locator('#status').textContent(), /Сбой/, what);
+    await context.close();
   }
 });
