@@ -103,8 +103,8 @@ Run read_run(const fs::path& dir, std::size_t room)
                                      [&](core::Operation op) { return d.has(core::fit_file(op)); });
     const bool has_second = d.has(core::log_file) || d.has(core::fit2_file);
     if (!has_fit && !has_second && !d.has(core::f1_file) && !d.has(core::f2_file) && !d.has(core::f3_file))
-        throw NoTables("в каталоге " + dir.string() +
-                       " нет файлов таблиц (F1.txt, F2.txt, f3.txt, SUM.txt, residual.txt, "
+        throw NoTables((dir.empty() ? std::string() : "в каталоге " + dir.string() + " ") +
+                       "нет файлов таблиц (F1.txt, F2.txt, f3.txt, SUM.txt, residual.txt, "
                        "multiplication.txt, division.txt, interpol.txt, aprocsimation.txt)");
 
     Run run;
@@ -201,7 +201,7 @@ Run read_run(const fs::path& dir, std::size_t room)
             if (run.fit) run.operation = newest;
         } else {
             run.remarks.push_back("нет ни одного из файлов SUM.txt, residual.txt, multiplication.txt, "
-                                  "division.txt в каталоге " + dir.string());
+                                  "division.txt" + (dir.empty() ? std::string() : " в каталоге " + dir.string()));
         }
         return run;
     }
