@@ -20,6 +20,7 @@
 
 #include "format.h"
 #include "m4.h"
+#include "options.h"
 #include "panels.h"
 #include "run_files.h"
 
@@ -80,7 +81,8 @@ std::string axis_json(const plot::Axis& a)
         ticks += std::string(ticks.empty() ? "" : ",") + "{\"at\":" + json_number(at) +
                  ",\"label\":" + json_string(a.label(at)) + "}";
     }
-    return "{\"range\":[" + json_number(a.low) + "," + json_number(a.high) + "],\"ticks\":[" + ticks + "]}";
+    return "{\"range\":[" + json_number(a.low) + "," + json_number(a.high) +
+           "],\"exponent\":" + std::to_string(a.exponent) + ",\"ticks\":[" + ticks + "]}";
 }
 
 // "#1f77b4"
@@ -165,7 +167,8 @@ std::string result;
 
 extern "C" {
 
-// The picture of the run whose files are in dir, for panels `columns` pixels wide; x is
+// The picture of the run whose files are in dir ("": the working directory, whose files
+// the messages name alone), for panels `columns` pixels wide; x is
 // i·step + start where has_grid (the second program's resampled table:
 // i·interpolation_step + start where has_interpolation), else the index i.
 EMSCRIPTEN_KEEPALIVE const char* tabulate_picture(const char* dir, int columns, int has_grid, double start,
@@ -180,6 +183,17 @@ EMSCRIPTEN_KEEPALIVE const char* tabulate_picture(const char* dir, int columns, 
     } catch (const std::exception& e) {
         result = "{\"ok\":false,\"message\":" + json_string(e.what()) + "}";
     }
+    return result.c_str();
+}
+
+// A field of the page's picture read by the plotter's rule for --start (step 0) and its
+// steps: {"ok":true,"value":v} or {"ok":false,"message":the plotter's words}.
+EMSCRIPTEN_KEEPALIVE const char* tabulate_grid_value(const char* text, int step)
+{
+    double v = 0;
+    const std::optional<std::string> fault = plot::grid_value(text, step != 0, v);
+    result = fault ? "{\"ok\":false,\"message\":" + json_string(*fault) + "}"
+                   : "{\"ok\":true,\"value\":" + json_number(v) + "}";
     return result.c_str();
 }
 

@@ -1,13 +1,15 @@
 // The files of the page's working directory: what the runs wrote, kept while the page is
 // open, as a directory keeps them between native runs.
 
-// A file's bytes, growing as a run writes them.
+// A file's bytes, growing as a run writes them, and the run that wrote it last
+// ({program, started}: 1 or 2, and the run's Date.now() at its start).
 export class FileBytes {
   constructor(bytes = new Uint8Array(0), time = Date.now()) {
     this.buf = new Uint8Array(Math.max(1024, bytes.length));
     this.buf.set(bytes);
     this.size = bytes.length;
     this.time = time;
+    this.writer = null;
   }
 
   truncate() {
@@ -38,7 +40,7 @@ export class Directory {
     this.files = new Map();
   }
 
-  open(name, truncate) {
+  open(name, truncate, writer = null) {
     let f = this.files.get(name);
     if (!f) {
       f = new FileBytes();
@@ -46,11 +48,12 @@ export class Directory {
     } else if (truncate) {
       f.truncate();
     }
+    if (writer) f.writer = writer;
     return f;
   }
 
-  write(name, at, bytes) {
-    this.open(name, false).write(at, bytes);
+  write(name, at, bytes, writer = null) {
+    this.open(name, false, writer).write(at, bytes);
   }
 
   // Copies, for a worker.

@@ -5,6 +5,10 @@
 
 import { Terminal } from '@xterm/xterm';
 import { Directory } from './files.js';
+import { showFiles as listFiles, viewFile, blobOf, zipFiles } from './file_list.js';
+import { showFieldsOf, setFields, fieldTexts, showFaults } from './fields.js';
+import { readDropped } from './dropped.js';
+import { ask } from './ask.js';
 import { drawPicture, pictureBlob, plotColumns } from './picture.js';
 import tabulate1Source from 'tabulate1.js';
 import tabulate2Source from 'tabulate2.js';
@@ -129,11 +133,22 @@ function setStatus(text) {
   $('status').textContent = text;
 }
 
-function startRun(program) {
-  if (run && run.worker) stopRun();
+const programNames = { 1: 'первая', 2: 'вторая' };
+
+// Another run while one goes on stops that one: asked first.
+async function startRun(program) {
+  if (run && run.worker) {
+    const going = run;
+    const yes = await ask(`Идёт запуск: ${programNames[going.program]} программа. Остановить его и запустить `
+      + `${program === going.program ? 'её заново' : `${programNames[program]} программу`}? Записанные им файлы останутся.`,
+    'Остановить и запустить');
+    if (!yes) return;
+    if (going === run && run.worker) stopRun();
+  }
   term.reset();
   const r = {
     program,
+    writer: { program, started: Date.now() },
     worker: new Worker(programUrls[program]),
     written: { 1: 0, 2: 0 },
     out: [],       // the console's bytes: standard output
@@ -149,7 +164,8 @@ function startRun(program) {
   r.worker.onmessage = (e) => onWorkerMessage(r, e.data);
   r.worker.postMessage({ type: 'start', files: dir.list() });
   $('stop').disabled = false;
-  setStatus(`Работает ${program === 1 ? 'первая' : 'вторая'} программа`);
+  updateControls();
+  setStatus(`Работает ${programNames[program]} программа`);
   term.focus();
 }
 
@@ -169,10 +185,10 @@ function onWorkerMessage(r, m) {
     r.events.push({ fd: m.fd, text: cp1251.decode(m.bytes.subarray(-200)), taken: m.taken });
     toScreen(m.bytes);
   } else if (m.type === 'open') {
-    dir.open(m.name, m.truncate);
+    dir.open(m.name, m.truncate, r.writer);
     filesChanged();
   } else if (m.type === 'write') {
-    dir.write(m.name, m.at, m.bytes);
+    dir.write(m.name, m.at, m.bytes, r.writer);
     filesChanged();
   } else if (m.type === 'crash') {
     toScreen(`\r\n[сбой программы: ${m.message}]\r\n`);
@@ -195,10 +211,11 @@ function endRun(r, status, stopped) {
   showFiles();
   // The x of the picture from this run's answers; a field left empty gives the index.
   const numbers = typedNumbers(r);
-  const step = r.program === 1 ? numbers.step1 : numbers.step2;
-  $('start').value = numbers.start !== undefined ? numbers.start : '';
-  $('step').value = step !== undefined ? step : '';
-  $('interpolation').value = numbers.interpolation !== undefined ? numbers.interpolation : '';
+  setFields('run', {
+    start: numbers.start,
+    step: r.program === 1 ? numbers.step1 : numbers.step2,
+    interpolation: numbers.interpolation,
+  });
   source = 'run';
   requestPicture();
 }
@@ -288,29 +305,28 @@ function filesChanged() {
 }
 
 function showFiles() {
-  const list = $('files');
-  list.replaceChildren();
-  for (const name of dir.names()) {
-    const f = dir.files.get(name);
-    const row = document.createElement('li');
-    const a = document.createElement('a');
-    a.textContent = name;
-    a.href = '#';
-    a.dataset.name = name;
-    a.addEventListener('click', (e) => {
-      e.preventDefault();
-      download(name, new Blob([f.bytes()], { type: 'text/plain' }));
-    });
-    const size = document.createElement('span');
-    size.className = 'size';
-    size.textContent = `${f.size.toLocaleString('ru-RU')} байт`;
-    row.append(a, ' ', size);
-    list.append(row);
-  }
-  $('no-files').hidden = dir.files.size > 0;
+  listFiles(dir, {
+    onDownload: (name) => download(name, () => blobOf(dir.files.get(name).bytes(), 'text/plain')),
+    onView: (name) => viewFile(name, dir.files.get(name).bytes()),
+  });
+  updateControls();
 }
 
-function download(name, blob) {
+function filesMessage(text) {
+  $('files-message').textContent = text;
+}
+
+// Saves what `make` gives (a Blob, or a promise of one) as `name`, or says why it cannot.
+async function download(name, make) {
+  let blob;
+  try {
+    blob = await make();
+  } catch (e) {
+    filesMessage(`Не удалось скачать ${name}: ${e.message || e}`);
+    return;
+  }
+  if (!blob) return;
+  filesMessage('');
   const a = document.createElement('a');
   a.href = URL.createObjectURL(blob);
   a.download = name;
@@ -320,31 +336,55 @@ function download(name, blob) {
   setTimeout(() => URL.revokeObjectURL(a.href), 10000);
 }
 
+// Each button is there when it can act: clearing neither during a run, which writes the
+// files on, nor with none; drawing with files to draw; saving with a picture drawn.
+function updateControls() {
+  const running = !!(run && run.worker);
+  const any = dir.files.size > 0;
+  $('clear').disabled = running || !any;
+  $('clear').title = running ? 'Идёт запуск: файлы удаляются, когда он закончится или остановлен' : '';
+  $('zip').disabled = !any;
+  $('redraw').disabled = (source === 'run' ? !any : dropped.length === 0);
+  $('page-files').disabled = !any;
+  const drawn = !!(lastPicture && lastPicture.picture && lastPicture.picture.ok);
+  $('save').disabled = !drawn;
+}
+
 // ---- the picture
 
-let source = 'run';  // the page's files, or 'dropped'
+let source = 'run';  // the page's files, or 'dropped' (dropped or opened)
 let dropped = [];
 let pictureId = 0;
 let pictureWanted = 0;
 
-function grid(value) {
-  const v = value.trim();
-  return v === '' || !Number.isFinite(Number(v)) ? null : Number(v);
+function runText(r) {
+  return `${r.program === 1 ? 'tabulate1' : 'tabulate2'}, запуск в ${new Date(r.writer.started).toLocaleTimeString('ru-RU')}`;
+}
+
+// Which files the picture and the fields are of.
+function sourceCaption() {
+  if (source === 'dropped') return `файлы с компьютера: ${dropped.map((f) => f.name).join(', ')}`;
+  return run ? `файлы страницы (последний запуск: ${runText(run)})` : 'файлы страницы';
+}
+
+function clearPicture(message) {
+  const host = $('picture');
+  for (const u of host.plots || []) u.destroy();
+  host.plots = [];
+  host.replaceChildren();
+  lastPicture = null;
+  $('picture-message').textContent = message;
+  $('picture-caption').textContent = '';
+  updateControls();
 }
 
 function requestPicture() {
+  showFieldsOf(source, `Поля — для картинки: ${sourceCaption()}`);
   const files = source === 'run' ? dir.list() : dropped.map((f) => ({ ...f, bytes: f.bytes.slice() }));
-  const frame = $('picture');
   if (files.length === 0) {
-    frame.replaceChildren();
-    $('picture-message').textContent = 'Нет файлов для картинки';
-    lastPicture = null;
+    clearPicture('Нет файлов для картинки');
     return;
   }
-  const start = grid($('start').value);
-  const step = grid($('step').value);
-  const h = grid($('interpolation').value);
-  const withStart = start !== null ? start : 0;
   pictureWanted = ++pictureId;
   $('picture-message').textContent = 'Картинка рисуется…';
   // The copies go to the worker as they are, not copied once more.
@@ -353,8 +393,7 @@ function requestPicture() {
     id: pictureWanted,
     files,
     columns: plotColumns(pictureWidth()),
-    grid: step !== null ? { start: withStart, step } : null,
-    interpolation: h !== null ? { start: withStart, step: h } : null,
+    fields: fieldTexts(),
   }, files.map((f) => f.bytes.buffer));
 }
 
@@ -365,6 +404,12 @@ function pictureWidth() {
 plotWorker.onmessage = (e) => {
   const m = e.data;
   if (m.id !== pictureWanted) return;
+  if (m.faults) {
+    showFaults(m.faults);
+    clearPicture('Картинка не нарисована: поле не принято.');
+    window.tabulatePage.pictureDrawn = performance.now();
+    return;
+  }
   lastPicture = m;
   showPicture(m);
 };
@@ -372,25 +417,31 @@ plotWorker.onmessage = (e) => {
 function showPicture(m) {
   const p = m.picture;
   if (!p.ok) {
-    $('picture').replaceChildren();
-    $('picture-message').textContent = p.message;
+    clearPicture(p.message);
     window.tabulatePage.pictureDrawn = performance.now();
     return;
   }
   drawPicture($('picture'), p, m.data, pictureWidth());
   $('picture-message').textContent = p.remarks.join('\n');
-  $('picture-caption').textContent = source === 'run' ? 'Файлы страницы' : 'Перетащенные файлы';
+  $('picture-caption').textContent = `Картинка: ${sourceCaption()}`;
+  updateControls();
   window.tabulatePage.pictureDrawn = performance.now();
 }
 
+// A native run's files start on the point numbers: the fields are emptied, for the
+// user's interval and step.
 async function openDropped(fileList) {
-  const files = [];
-  for (const f of fileList) {
-    files.push({ name: f.name, bytes: new Uint8Array(await f.arrayBuffer()), time: f.lastModified });
-  }
-  if (files.length === 0) return;
-  dropped = files;
+  const { files, faults } = await readDropped(fileList);
+  if (files.length === 0 && faults.length === 0) return;
   source = 'dropped';
+  dropped = files;
+  setFields('dropped', {});
+  if (faults.length) {
+    showFieldsOf(source, 'Поля — для картинки: файлы с компьютера (не прочитаны)');
+    clearPicture(`Картинки нет: ${faults.join('; ')}.`);
+    window.tabulatePage.pictureDrawn = performance.now();
+    return;
+  }
   requestPicture();
 }
 
@@ -399,21 +450,31 @@ async function openDropped(fileList) {
 $('run1').addEventListener('click', () => startRun(1));
 $('run2').addEventListener('click', () => startRun(2));
 $('stop').addEventListener('click', stopRun);
-$('clear').addEventListener('click', () => {
+$('clear').addEventListener('click', async () => {
+  if (run && run.worker) return;
+  const n = dir.files.size;
+  if (!await ask(`Удалить все файлы страницы (${n})? Их не вернуть; скачайте нужные прежде.`, 'Удалить')) return;
+  if (run && run.worker) return;
   dir.clear();
   showFiles();
+  filesMessage('');
   if (source === 'run') requestPicture();
 });
+$('zip').addEventListener('click', () => download('tabulate.zip', () => zipFiles(dir.list())));
 $('redraw').addEventListener('click', requestPicture);
-$('save').addEventListener('click', async () => {
-  const blob = await pictureBlob($('picture'));
-  if (blob) download('plot.png', blob);
+$('save').addEventListener('click', () => {
+  const m = lastPicture;
+  if (m && m.picture.ok) download('plot.png', () => pictureBlob(m.picture, m.data, pictureWidth()));
 });
 $('page-files').addEventListener('click', () => {
   source = 'run';
   requestPicture();
 });
-$('open').addEventListener('change', (e) => openDropped(e.target.files));
+$('open').addEventListener('change', (e) => {
+  const files = [...e.target.files];
+  e.target.value = '';  // the same files chosen again are read again
+  openDropped(files);
+});
 for (const ev of ['dragenter', 'dragover']) {
   document.addEventListener(ev, (e) => {
     e.preventDefault();
