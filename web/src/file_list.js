@@ -32,7 +32,9 @@ export function showFiles(dir, { onDownload, onView }) {
     });
     const size = document.createElement('span');
     size.className = 'size';
-    size.textContent = `${f.size.toLocaleString('ru-RU')} байт`;
+    size.textContent = f.lost
+      ? `не поместился в память страницы после ${f.lost.size.toLocaleString('ru-RU')} байт`
+      : `${f.size.toLocaleString('ru-RU')} байт`;
     const by = document.createElement('span');
     by.className = 'writer';
     by.textContent = writerText(f.writer);
@@ -58,6 +60,12 @@ export function viewFile(name, bytes) {
     : `${bytes.length.toLocaleString('ru-RU')} байт`;
   $('viewer-text').textContent = new TextDecoder('windows-1251').decode(head);
   $('viewer').showModal();
+}
+
+// The file as a Blob, or an error that says why there is none.
+export function fileBlob(f, name = null) {
+  if (f.lost) throw new Error(`${name ? `${name}: ` : ''}страница удержала только ${f.lost.size.toLocaleString('ru-RU')} байт (${f.lost.why}); файл целиком — у программы на компьютере`);
+  return blobOf(f.bytes(), 'text/plain');
 }
 
 // A Blob of the bytes in pieces of at most 256 MB: one of several gigabytes is not one

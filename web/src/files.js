@@ -10,17 +10,32 @@ export class FileBytes {
     this.size = bytes.length;
     this.time = time;
     this.writer = null;
+    this.lost = null;
   }
 
   truncate() {
     this.size = 0;
+    this.lost = null;
     this.time = Date.now();
   }
 
+  // Where the page's memory holds no more of the file, what it kept is not the file:
+  // `lost` says so ({size kept, why}) and the rest of the run's writes are dropped.
   write(at, bytes) {
+    if (this.lost) return;
     const end = at + bytes.length;
     if (end > this.buf.length) {
-      const grown = new Uint8Array(Math.max(end, this.buf.length * 2));
+      let grown;
+      try {
+        grown = new Uint8Array(Math.max(end, this.buf.length * 2));
+      } catch {
+        try {
+          grown = new Uint8Array(end + (64 << 20));
+        } catch (e) {
+          this.lost = { size: this.size, why: e.message || String(e) };
+          return;
+        }
+      }
       grown.set(this.buf.subarray(0, this.size));
       this.buf = grown;
     }

@@ -5,7 +5,7 @@
 
 import { Terminal } from '@xterm/xterm';
 import { Directory } from './files.js';
-import { showFiles as listFiles, viewFile, blobOf, zipFiles } from './file_list.js';
+import { showFiles as listFiles, viewFile, fileBlob, zipFiles } from './file_list.js';
 import { showFieldsOf, setFields, fieldTexts, showFaults } from './fields.js';
 import { readDropped } from './dropped.js';
 import { ask } from './ask.js';
@@ -306,7 +306,7 @@ function filesChanged() {
 
 function showFiles() {
   listFiles(dir, {
-    onDownload: (name) => download(name, () => blobOf(dir.files.get(name).bytes(), 'text/plain')),
+    onDownload: (name) => download(name, () => fileBlob(dir.files.get(name))),
     onView: (name) => viewFile(name, dir.files.get(name).bytes()),
   });
   updateControls();
@@ -460,7 +460,10 @@ $('clear').addEventListener('click', async () => {
   filesMessage('');
   if (source === 'run') requestPicture();
 });
-$('zip').addEventListener('click', () => download('tabulate.zip', () => zipFiles(dir.list())));
+$('zip').addEventListener('click', () => download('tabulate.zip', () => {
+  for (const [name, f] of dir.files) if (f.lost) fileBlob(f, name);
+  return zipFiles(dir.list());
+}));
 $('redraw').addEventListener('click', requestPicture);
 $('save').addEventListener('click', () => {
   const m = lastPicture;
@@ -495,6 +498,7 @@ window.addEventListener('resize', () => {
 
 fitTerminal();
 showFiles();
+showFieldsOf(source, `Поля — для картинки: ${sourceCaption()}`);
 
 // What the tests and the benchmark read of the page.
 window.tabulatePage = {
