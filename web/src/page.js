@@ -316,11 +316,12 @@ function filesMessage(text) {
   $('files-message').textContent = text;
 }
 
-// Saves what `make` gives (a Blob, or a promise of one) as `name`, or says why it cannot.
+// Saves a Blob, or what `make` gives (a Blob or a promise of one), as `name`, or says
+// why it cannot.
 async function download(name, make) {
   let blob;
   try {
-    blob = await make();
+    blob = typeof make === 'function' ? await make() : make;
   } catch (e) {
     filesMessage(`Не удалось скачать ${name}: ${e.message || e}`);
     return;
