@@ -21,13 +21,15 @@ function readFault(name, e) {
 
 // Resolves to {files: [{name, bytes, time}], faults: [text]}; files is empty where
 // there is any fault.
-export async function readDropped(fileList) {
+// `folders`: the names of those dropped that are directories, where the browser tells.
+export async function readDropped(fileList, folders = new Set()) {
   const list = [...fileList];
   const faults = [];
   const seen = new Set();
   for (const f of list) {
     const bad = nameFault(f.name);
     if (bad) faults.push(bad);
+    else if (folders.has(f.name)) faults.push(`«${f.name}» — каталог: перетащите файлы из него`);
     else if (seen.has(f.name)) faults.push(`два файла с именем ${f.name}: нужен один`);
     seen.add(f.name);
   }

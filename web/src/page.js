@@ -431,8 +431,8 @@ function showPicture(m) {
 
 // A native run's files start on the point numbers: the fields are emptied, for the
 // user's interval and step.
-async function openDropped(fileList) {
-  const { files, faults } = await readDropped(fileList);
+async function openDropped(fileList, folders) {
+  const { files, faults } = await readDropped(fileList, folders);
   if (files.length === 0 && faults.length === 0) return;
   source = 'dropped';
   dropped = files;
@@ -489,7 +489,12 @@ document.addEventListener('dragleave', () => document.body.classList.remove('dra
 document.addEventListener('drop', (e) => {
   e.preventDefault();
   document.body.classList.remove('dragging');
-  openDropped(e.dataTransfer.files);
+  // A directory dropped is a File too; its entry says what it is.
+  const folders = new Set([...e.dataTransfer.items]
+    .map((item) => (item.webkitGetAsEntry ? item.webkitGetAsEntry() : null))
+    .filter((entry) => entry && entry.isDirectory)
+    .map((entry) => entry.name));
+  openDropped(e.dataTransfer.files, folders);
 });
 let resizeTimer = null;
 window.addEventListener('resize', () => {
