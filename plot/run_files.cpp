@@ -96,6 +96,8 @@ Read read_whole(const Directory& d, const std::string& name, std::size_t room)
 
 }  // namespace
 
+// An empty dir is the working directory, and the messages name its files alone (the
+// page's files, as the user sees them).
 Run read_run(const fs::path& dir, std::size_t room)
 {
     Directory d(dir);

@@ -49,8 +49,7 @@ struct NoTables : std::runtime_error {
 // another run is left out: one in the other program's layout, one written before F1.txt,
 // and F2.txt, f3.txt or the first program's fitted line when its length is not that of
 // F1.txt. Throws NoTables, BadLine for a malformed line, and std::runtime_error for a
-// file that cannot be read or is not a regular file. An empty dir is the working
-// directory, and the messages name its files alone (the page's, as the user sees them).
+// file that cannot be read or is not a regular file.
 Run read_run(const std::filesystem::path& dir, std::size_t room = Reducer::default_room);
 
 }  // namespace plot
