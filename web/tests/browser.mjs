@@ -566,6 +566,7 @@ test('files the page cannot take: unreadable, no name, a path, one name twice; a
     { files: [{ ...f1, name: '' }], says: 'файл без имени' },
     { files: [{ ...f1, name: '..' }], says: '«..» — не имя файла' },
     { files: [{ ...f1, name: 'run\\F1.txt' }], says: '«run\\F1.txt» — не имя файла' },
+    { files: [{ ...f1, name: '../F1.txt' }], says: '«../F1.txt» — не имя файла' },
     { files: [f1, { ...f1 }], says: 'два файла с именем F1.txt' },
   ];
   const p = await openPage();
