@@ -745,3 +745,35 @@ test('a help on the page: the programs, how to answer, the manual pages', async 
   await shot(p, 'help.png');
   await p.context().close();
 });
+
+// The page's files themselves (no browser needed): a file the page's memory holds no more
+// of is marked so, and its download says why, rather than giving a file cut short.
+test('a page file that cannot grow further is marked, and its download says why', async () => {
+  const { FileBytes } = await import('../src/files.js');
+  const { fileBlob } = await import('../src/file_list.js');
+  const Real = globalThis.Uint8Array;
+  const room = 1 << 16;
+  globalThis.Uint8Array = class extends Real {
+    constructor(n, ...rest) {
+      if (typeof n === 'number' && n > room) throw new RangeError('Array buffer allocation failed');
+      super(n, ...rest);
+    }
+  };
+  let f;
+  try {
+    f = new FileBytes();
+    f.write(0, new Real(40000).fill(65));
+    assert.equal(f.lost, null);
+    f.write(40000, new Real(40000).fill(66));
+    f.write(80000, new Real(10).fill(67));  // after the loss, nothing more is kept
+  } finally {
+    globalThis.Uint8Array = Real;
+  }
+  assert.deepEqual(f.lost, { size: 40000, why: 'Array buffer allocation failed' });
+  assert.equal(f.size, 40000);
+  assert.throws(() => fileBlob(f, 'interpol.txt'), /^Error: interpol\.txt: страница удержала только 40\s000 байт \(Array buffer allocation failed\)/);
+  f.truncate();  // the next run's file starts afresh
+  f.write(0, new Real(5).fill(68));
+  assert.equal(f.lost, null);
+  assert.equal((await fileBlob(f).arrayBuffer()).byteLength, 5);
+});
