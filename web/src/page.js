@@ -355,7 +355,6 @@ function updateControls() {
 
 let source = 'run';  // the page's files, or 'dropped' (dropped or opened)
 let dropped = [];
-let pictureId = 0;
 let pictureWanted = 0;
 
 function runText(r) {
@@ -379,22 +378,43 @@ function clearPicture(message) {
   updateControls();
 }
 
-function requestPicture() {
+// The fields read by the plotting worker: resolves to {values, faults}.
+let fieldsId = 0;
+const fieldsAsked = new Map();
+function readFields(fields) {
+  const id = ++fieldsId;
+  plotWorker.postMessage({ type: 'fields', id, fields });
+  return new Promise((resolve) => fieldsAsked.set(id, resolve));
+}
+
+async function requestPicture() {
   showFieldsOf(source, `Поля — для картинки: ${sourceCaption()}`);
   const files = source === 'run' ? dir.list() : dropped.map((f) => ({ ...f, bytes: f.bytes.slice() }));
   if (files.length === 0) {
+    ++pictureWanted;
     clearPicture('Нет файлов для картинки');
     return;
   }
-  pictureWanted = ++pictureId;
+  const id = ++pictureWanted;
   $('picture-message').textContent = 'Картинка рисуется…';
+  const { values, faults } = await readFields(fieldTexts());
+  if (id !== pictureWanted) return;  // asked for again meanwhile
+  if (Object.keys(faults).length) {
+    showFaults(faults);
+    clearPicture('Картинка не нарисована: поле не принято.');
+    window.tabulatePage.pictureDrawn = performance.now();
+    return;
+  }
+  // A step without a start starts at 0; a start without a step leaves the point numbers.
+  const start = values.start !== undefined ? values.start : 0;
   // The copies go to the worker as they are, not copied once more.
   plotWorker.postMessage({
     type: 'picture',
-    id: pictureWanted,
+    id,
     files,
     columns: plotColumns(pictureWidth()),
-    fields: fieldTexts(),
+    grid: values.step !== undefined ? { start, step: values.step } : null,
+    interpolation: values.interpolation !== undefined ? { start, step: values.interpolation } : null,
   }, files.map((f) => f.bytes.buffer));
 }
 
@@ -404,13 +424,12 @@ function pictureWidth() {
 
 plotWorker.onmessage = (e) => {
   const m = e.data;
-  if (m.id !== pictureWanted) return;
-  if (m.faults) {
-    showFaults(m.faults);
-    clearPicture('Картинка не нарисована: поле не принято.');
-    window.tabulatePage.pictureDrawn = performance.now();
+  if (m.type === 'fields') {
+    fieldsAsked.get(m.id)(m);
+    fieldsAsked.delete(m.id);
     return;
   }
+  if (m.id !== pictureWanted) return;
   lastPicture = m;
   showPicture(m);
 };

@@ -2,11 +2,14 @@
 // (web/plot_api.cpp, compiled to WebAssembly; its module comes before this text in the
 // worker's script), so that reading tables of a million points leaves the page free.
 //
-// From the page: {type: 'picture', id, files: [{name, bytes, time}], columns, fields:
-// {start, step, interpolation}}, the fields' texts ("" for one left empty). To the page:
-// {type: 'picture', id, faults: {field: message}} where the plotter refuses a field, else
+// From the page: {type: 'picture', id, files: [{name, bytes, time}], columns, grid,
+// interpolation} (grid and interpolation: {start, step} or null). To the page:
 // {type: 'picture', id, picture, data: [Float64Array per panel]}. The files are read in
 // the working directory, so that the plotter's messages name them as the user does.
+//
+// And {type: 'fields', id, fields: {start, step, interpolation}}, the texts of the
+// picture's fields ("" for one left empty), read by the plotter's rule for --start and
+// its steps: {type: 'fields', id, values: {field: number}, faults: {field: message}}.
 
 /* global createPlot */
 
@@ -24,26 +27,24 @@ function clearDirectory(FS) {
   }
 }
 
-// The fields by the plotter's rule: {values, faults}.
-function readFields(module, fields) {
+function readFields(module, m) {
   const values = {};
   const faults = {};
-  for (const [key, text] of Object.entries(fields)) {
+  for (const [key, text] of Object.entries(m.fields)) {
     if (text === '') continue;
     const r = JSON.parse(module.ccall('tabulate_grid_value', 'string', ['string', 'number'], [text, key === 'start' ? 0 : 1]));
     if (r.ok) values[key] = r.value;
     else faults[key] = r.message;
   }
-  return { values, faults };
+  postMessage({ type: 'fields', id: m.id, values, faults });
 }
 
 onmessage = async (e) => {
   const m = e.data;
-  if (m.type !== 'picture') return;
+  if (m.type !== 'picture' && m.type !== 'fields') return;
   const module = await plotModule();
-  const { values, faults } = readFields(module, m.fields);
-  if (Object.keys(faults).length) {
-    postMessage({ type: 'picture', id: m.id, faults });
+  if (m.type === 'fields') {
+    readFields(module, m);
     return;
   }
   const FS = module.FS;
@@ -54,13 +55,11 @@ onmessage = async (e) => {
     FS.writeFile(f.name, f.bytes, { canOwn: true });  // the page's copy, taken as it is
     FS.utime(f.name, f.time, f.time);
   }
-  // A step without a start starts at 0; a start without a step leaves the point numbers.
-  const start = values.start !== undefined ? values.start : 0;
-  const g = values.step !== undefined ? values.step : null;
-  const h = values.interpolation !== undefined ? values.interpolation : null;
+  const g = m.grid;
+  const h = m.interpolation;
   const text = module.ccall('tabulate_picture', 'string',
     ['string', 'number', 'number', 'number', 'number', 'number', 'number'],
-    ['', m.columns, g !== null ? 1 : 0, start, g !== null ? g : 1, h !== null ? 1 : 0, h !== null ? h : 1]);
+    ['', m.columns, g ? 1 : 0, g ? g.start : 0, g ? g.step : 1, h ? 1 : 0, h ? h.step : 1]);
   const picture = JSON.parse(text);
   const data = [];
   if (picture.ok) {
