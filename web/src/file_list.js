@@ -32,9 +32,7 @@ export function showFiles(dir, { onDownload, onView }) {
     });
     const size = document.createElement('span');
     size.className = 'size';
-    size.textContent = f.lost
-      ? `не поместился в память страницы после ${f.lost.size.toLocaleString('ru-RU')} байт`
-      : `${f.size.toLocaleString('ru-RU')} байт`;
+    size.textContent = `${f.size.toLocaleString('ru-RU')} байт`;
     const by = document.createElement('span');
     by.className = 'writer';
     by.textContent = writerText(f.writer);
@@ -51,40 +49,26 @@ export function showFiles(dir, { onDownload, onView }) {
   $('no-files').hidden = dir.files.size > 0;
 }
 
-// The file's first `viewed` bytes in a dialog, decoded as the programs write them.
-export function viewFile(name, bytes) {
-  const head = bytes.subarray(0, viewed);
+// The file's first bytes ({bytes, size}: at most `viewed` of them, and the file's size)
+// in a dialog, decoded as the programs write them.
+export function viewFile(name, { bytes: head, size }) {
   $('viewer-title').textContent = name;
-  $('viewer-note').textContent = bytes.length > viewed
-    ? `Показаны первые ${viewed.toLocaleString('ru-RU')} байт из ${bytes.length.toLocaleString('ru-RU')}; весь файл — по ссылке в списке.`
-    : `${bytes.length.toLocaleString('ru-RU')} байт`;
+  $('viewer-note').textContent = size > head.length
+    ? `Показаны первые ${head.length.toLocaleString('ru-RU')} байт из ${size.toLocaleString('ru-RU')}; весь файл — по ссылке в списке.`
+    : `${size.toLocaleString('ru-RU')} байт`;
   $('viewer-text').textContent = new TextDecoder('windows-1251').decode(head);
   $('viewer').showModal();
-}
-
-// The file as a Blob, or an error that says why there is none.
-export function fileBlob(f, name = null) {
-  if (f.lost) throw new Error(`${name ? `${name}: ` : ''}страница удержала только ${f.lost.size.toLocaleString('ru-RU')} байт (${f.lost.why}); файл целиком — у программы на компьютере`);
-  return blobOf(f.bytes(), 'text/plain');
-}
-
-// A Blob of the bytes in pieces of at most 256 MB: one of several gigabytes is not one
-// array.
-export function blobOf(bytes, type) {
-  const piece = 256 << 20;
-  const parts = [];
-  for (let at = 0; at < bytes.length; at += piece) parts.push(bytes.subarray(at, at + piece));
-  return new Blob(parts, { type });
 }
 
 // A zip archive holds no file and no archive of 4 GB or more without its 64-bit
 // extension, which fflate does not write.
 const zipLimit = 2 ** 32 - 1;
 
-// The files ({name, bytes, time}) as one zip, compressed a megabyte at a time between
-// which the page answers.
-export function zipFiles(files) {
-  const total = files.reduce((s, f) => s + f.bytes.length, 0);
+// The files as one zip: `sizes` {name: size}, and `read(name)` resolving to the file's
+// {bytes, time}, one file at a time; compressed a megabyte at a time, between which the
+// page answers.
+export function zipFiles(sizes, read) {
+  const total = Object.values(sizes).reduce((s, n) => s + n, 0);
   if (total >= zipLimit) {
     return Promise.reject(new Error(`в архив zip не помещается ${total.toLocaleString('ru-RU')} байт (не больше 4 ГБ): скачайте файлы по одному`));
   }
@@ -100,8 +84,10 @@ export function zipFiles(files) {
     });
     const chunk = 1 << 20;
     (async () => {
-      for (const f of files) {
-        const entry = new ZipDeflate(f.name, { level: 6 });
+      for (const name of Object.keys(sizes)) {
+        const f = await read(name);
+        if (!f) continue;  // removed meanwhile
+        const entry = new ZipDeflate(name, { level: 6 });
         entry.mtime = f.time;
         zip.add(entry);
         if (f.bytes.length === 0) entry.push(new Uint8Array(0), true);

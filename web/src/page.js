@@ -2,14 +2,22 @@
 // wrote, and the picture of a run (or of a native run's files dropped on the page).
 // The programs and the plotter's code are WebAssembly modules inside this file; each
 // runs in a Web Worker started from a Blob, so the page works opened from disk.
+//
+// The parts: screen.js writes the terminal, run.js runs a program in its worker,
+// files.js keeps the files and file_list.js lists them, plotter.js asks the plotting
+// worker for the picture, fields.js holds its fields, dropped.js reads the files
+// dropped, picture.js draws it, ask.js asks before what destroys or stops something.
 
 import { Terminal } from '@xterm/xterm';
 import { Directory } from './files.js';
-import { showFiles as listFiles, viewFile, fileBlob, zipFiles } from './file_list.js';
+import { showFiles as listFiles, viewFile, viewed, zipFiles } from './file_list.js';
 import { showFieldsOf, setFields, fieldTexts, showFaults } from './fields.js';
 import { readDropped } from './dropped.js';
 import { ask } from './ask.js';
 import { drawPicture, pictureBlob, plotColumns } from './picture.js';
+import { Plotter } from './plotter.js';
+import { ProgramRun } from './run.js';
+import { Screen } from './screen.js';
 import tabulate1Source from 'tabulate1.js';
 import tabulate2Source from 'tabulate2.js';
 import plotSource from 'plot.js';
@@ -25,15 +33,7 @@ const programUrls = {
   1: workerUrl(tabulate1Source, '\n', programWorkerSource),
   2: workerUrl(tabulate2Source, '\n', programWorkerSource),
 };
-const plotWorker = new Worker(workerUrl(plotSource, '\n', plotWorkerSource));
-
-// The prompts whose answers place the tables on the x axis.
-const prompts = {
-  start: 'Введите начало отрезка',
-  step1: 'Введите шаг для первой функции',
-  step2: 'Введите шаг для функций',
-  interpolation: 'Введите шаг для интерполяции',
-};
+const plotUrl = workerUrl(plotSource, '\n', plotWorkerSource);
 
 // ---- the terminal
 
@@ -47,6 +47,7 @@ const term = new Terminal({
   theme: {},
 });
 term.open($('terminal'));
+const screen = new Screen(term);
 
 // As wide as the page allows, up to 120 columns, and never narrower than the first
 // program's table lines (48 columns): on a phone they scroll sideways in their frame.
@@ -73,222 +74,132 @@ window.matchMedia('(prefers-color-scheme: dark)').addEventListener('change', () 
   if (lastPicture) showPicture(lastPicture);
 });
 
-// The console's bytes for the screen, written a frame at a time. A terminal keeps its
-// last `scrollback + rows` lines, so of a long burst only those are decoded and written:
-// the screen ends the same, and a table of a million lines does not hold the page up.
-// Windows-1251 is one byte a character: any part of the bytes decodes alone.
-const cp1251 = new TextDecoder('windows-1251');
-let screenPending = [];  // byte chunks, or strings of the page's own
-let screenBusy = false;
-
-function toScreen(chunk) {
-  screenPending.push(chunk);
-  if (!screenBusy) {
-    screenBusy = true;
-    requestAnimationFrame(flushScreen);
-  }
-}
-
-function flushScreen() {
-  const chunks = screenPending;
-  screenPending = [];
-  if (chunks.length === 0) {
-    screenBusy = false;
-    if (screenIdle) screenIdle();
-    return;
-  }
-  // From the end back to the first line kept.
-  let lines = term.options.scrollback + term.rows;
-  let first = 0;
-  let from = 0;
-  for (let k = chunks.length - 1; k >= 0 && lines > 0; --k) {
-    const c = chunks[k];
-    if (typeof c === 'string') continue;
-    for (let i = c.length - 1; i >= 0; --i) {
-      if (c[i] === 10 && --lines === 0) {
-        first = k;
-        from = i + 1;
-        break;
-      }
-    }
-  }
-  let text = '';
-  for (let k = first; k < chunks.length; ++k) {
-    const c = chunks[k];
-    text += typeof c === 'string' ? c : cp1251.decode(k === first ? c.subarray(from) : c);
-  }
-  term.write(text, () => requestAnimationFrame(flushScreen));
-}
-let screenIdle = null;
-
 // ---- a run
 
-const dir = new Directory();
-let run = null;  // the run going on, or the last one
-let lastPicture = null;
+const files = new Directory();  // the page's working directory
+let run = null;                 // the run going on, or the last one
+let starting = 0;               // the run asked for last, while its start waits
 const encoder = new TextEncoder();
-const consoleKept = 64 << 20;
+const page = { keepConsole: false, pictureDrawn: null, pictureFailed: null };
 
 function setStatus(text) {
   $('status').textContent = text;
+}
+
+// What a run is given: interpol.txt, which it appends to (every other file it writes it
+// replaces), once the files are back from the picture.
+async function startFiles() {
+  const f = files.files.get('interpol.txt');
+  if (!f) return [];
+  const bytes = await files.bytes('interpol.txt');
+  return bytes ? [{ name: 'interpol.txt', bytes, time: f.time }] : [];
 }
 
 const programNames = { 1: 'первая', 2: 'вторая' };
 
 // Another run while one goes on stops that one: asked first.
 async function startRun(program) {
-  if (run && run.worker) {
+  if (run && run.running) {
     const going = run;
     const yes = await ask(`Идёт запуск: ${programNames[going.program]} программа. Остановить его и запустить `
       + `${program === going.program ? 'её заново' : `${programNames[program]} программу`}? Записанные им файлы останутся.`,
     'Остановить и запустить');
     if (!yes) return;
-    if (going === run && run.worker) stopRun();
+    if (going === run && run.running) run.stop();
   }
-  term.reset();
-  const r = {
-    program,
-    writer: { program, started: Date.now() },
-    worker: new Worker(programUrls[program]),
-    written: { 1: 0, 2: 0 },
-    out: [],       // the console's bytes: standard output
-    err: [],       // and standard error
-    input: [],     // what was typed, as sent
-    line: '',      // being edited
-    events: [],    // {fd, text, taken} per write of the console
-    status: null,
-    started: performance.now(),
-    ended: null,
-  };
+  const asked = ++starting;
+  const given = await startFiles();
+  if (asked !== starting) return;  // another start was asked for meanwhile
+  screen.reset();
+  const writer = { program, started: Date.now() };
+  const r = new ProgramRun(program, programUrls[program], { files: given }, {
+    out: (fd, bytes) => screen.write(bytes),
+    open: (name, truncate) => {
+      files.open(name, truncate, writer);
+      filesChanged();
+    },
+    write: (name, at, bytes) => {
+      files.write(name, at, bytes, writer);
+      filesChanged();
+    },
+    crash: (message) => screen.write(`\r\n[сбой программы: ${message}]\r\n`),
+    failure: (message) => screen.write(`\r\n[сбой: ${message}]\r\n`),
+    end: (status) => endRun(r, status),
+  }, { keepConsole: page.keepConsole });
+  r.line = '';  // being edited
+  r.writer = writer;
   run = r;
-  r.worker.onmessage = (e) => onWorkerMessage(r, e.data);
-  r.worker.postMessage({ type: 'start', files: dir.list() });
   $('stop').disabled = false;
   updateControls();
   setStatus(`Работает ${programNames[program]} программа`);
   term.focus();
 }
 
-function onWorkerMessage(r, m) {
-  if (r !== run) return;
-  if (m.type === 'out') {
-    // The console's bytes are kept for the tests up to 64 MB, not the 200 MB of a run of a
-    // million points, which the screen does not keep either.
-    const kept = m.fd === 1 ? r.out : r.err;
-    if ((kept.size || 0) + m.bytes.length <= consoleKept) {
-      kept.push(m.bytes);
-      kept.size = (kept.size || 0) + m.bytes.length;
-    } else {
-      kept.cut = true;
-    }
-    r.written[m.fd] += m.bytes.length;
-    r.events.push({ fd: m.fd, text: cp1251.decode(m.bytes.subarray(-200)), taken: m.taken });
-    toScreen(m.bytes);
-  } else if (m.type === 'open') {
-    dir.open(m.name, m.truncate, r.writer);
-    filesChanged();
-  } else if (m.type === 'write') {
-    dir.write(m.name, m.at, m.bytes, r.writer);
-    filesChanged();
-  } else if (m.type === 'crash') {
-    toScreen(`\r\n[сбой программы: ${m.message}]\r\n`);
-  } else if (m.type === 'exit') {
-    endRun(r, m.status, false);
-  }
-}
+// The numbers of the dialogue's questions that place its tables on the x axis, by their
+// order in it: the start of the interval (then its end), the step (of the first
+// program, its first step); of the second program, after the menu's answer, the
+// interpolation step.
+const xAnswers = { 1: { start: 0, step: 2 }, 2: { start: 0, step: 2, interpolation: 4 } };
 
-function endRun(r, status, stopped) {
-  r.worker.terminate();
-  r.worker = null;
-  r.status = status;
-  r.stopped = stopped;
-  r.ended = performance.now();
+function endRun(r, status) {
+  if (r !== run) return;
   $('stop').disabled = true;
-  setStatus(stopped
-    ? 'Запуск остановлен; записанные файлы сохранены'
-    : `Программа завершилась, код возврата ${status}`);
-  toScreen(stopped ? '\r\n[остановлено]\r\n' : `\r\n[код возврата ${status}]\r\n`);
+  if (r.failure !== undefined) {
+    setStatus(`Сбой: ${r.failure}; записанные файлы сохранены`);
+  } else if (r.stopped) {
+    setStatus('Запуск остановлен; записанные файлы сохранены');
+    screen.write('\r\n[остановлено]\r\n');
+  } else {
+    setStatus(`Программа завершилась, код возврата ${status}`);
+    screen.write(`\r\n[код возврата ${status}]\r\n`);
+  }
   showFiles();
-  // The x of the picture from this run's answers; a field left empty gives the index.
-  const numbers = typedNumbers(r);
-  setFields('run', {
-    start: numbers.start,
-    step: r.program === 1 ? numbers.step1 : numbers.step2,
-    interpolation: numbers.interpolation,
-  });
+  // The x of the picture from the numbers this run read; a field left empty gives the index.
+  const at = xAnswers[r.program];
+  const values = {};
+  for (const field of ['start', 'step', 'interpolation']) {
+    if (at[field] !== undefined) values[field] = r.numbers[at[field]];
+  }
+  setFields('run', values);
   source = 'run';
   requestPicture();
 }
 
 function stopRun() {
-  if (!run || !run.worker) return;
-  endRun(run, null, true);
-}
-
-// The numbers that answered the prompts: the input the program took between the write
-// that ended with the prompt and the next write.
-function typedNumbers(r) {
-  const input = concat(r.input);
-  const decoder = new TextDecoder();
-  const found = {};
-  r.events.forEach((e, k) => {
-    const next = r.events[k + 1];
-    const end = next ? next.taken : input.length;
-    const text = decoder.decode(input.subarray(e.taken, end)).trim();
-    for (const [key, prompt] of Object.entries(prompts)) {
-      if (e.fd === 1 && e.text.trimEnd().endsWith(prompt) && /^[-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?$/.test(text)) {
-        found[key] = Number(text);
-      }
-    }
-  });
-  return found;
-}
-
-function concat(chunks) {
-  const n = chunks.reduce((s, c) => s + c.length, 0);
-  const out = new Uint8Array(n);
-  let at = 0;
-  for (const c of chunks) {
-    out.set(c, at);
-    at += c.length;
-  }
-  return out;
+  if (run && run.running) run.stop();
 }
 
 function send(text) {
-  if (!run || !run.worker) return;
-  const bytes = encoder.encode(text);
-  run.input.push(bytes);
-  run.worker.postMessage({ type: 'input', bytes });
+  if (run && run.running) run.input(encoder.encode(text));
 }
 
 // Line editing as a terminal's: the line goes to the program at Enter; Backspace takes
 // back a character; Ctrl+D sends the line typed so far, or on an empty line ends input.
 term.onData((data) => {
-  if (!run || !run.worker) return;
+  if (!run || !run.running) return;
   for (const ch of data) {
     if (ch === '\r' || ch === '\n') {
-      term.write('\r\n');
+      screen.write('\r\n');
       send(run.line + '\n');
       run.line = '';
     } else if (ch === '\x7f' || ch === '\b') {
       if (run.line.length) {
         run.line = run.line.slice(0, -1);
-        term.write('\b \b');
+        screen.write('\b \b');
       }
     } else if (ch === '\x04') {
       if (run.line.length) {
         send(run.line);
         run.line = '';
       } else {
-        run.worker.postMessage({ type: 'eof' });
+        run.eof();
       }
     } else if (ch === '\x03') {
       stopRun();
       return;
     } else if (ch >= ' ') {
       run.line += ch;
-      term.write(ch);
+      screen.write(ch);
     }
   }
 });
@@ -305,9 +216,12 @@ function filesChanged() {
 }
 
 function showFiles() {
-  listFiles(dir, {
-    onDownload: (name) => download(name, () => fileBlob(dir.files.get(name))),
-    onView: (name) => viewFile(name, dir.files.get(name).bytes()),
+  listFiles(files, {
+    onDownload: (name) => download(name, () => files.blob(name)),
+    onView: async (name) => {
+      const head = await files.head(name, viewed);
+      if (head) viewFile(name, head);
+    },
   });
   updateControls();
 }
@@ -340,12 +254,12 @@ async function download(name, make) {
 // Each button is there when it can act: clearing neither during a run, which writes the
 // files on, nor with none; drawing with files to draw; saving with a picture drawn.
 function updateControls() {
-  const running = !!(run && run.worker);
-  const any = dir.files.size > 0;
+  const running = !!(run && run.running);
+  const any = files.files.size > 0;
   $('clear').disabled = running || !any;
   $('clear').title = running ? 'Идёт запуск: файлы удаляются, когда он закончится или остановлен' : '';
   $('zip').disabled = !any;
-  $('redraw').disabled = (source === 'run' ? !any : dropped.length === 0);
+  $('redraw').disabled = (source === 'run' ? !any : dropped.files.size === 0);
   $('page-files').disabled = !any;
   const drawn = !!(lastPicture && lastPicture.picture && lastPicture.picture.ok);
   $('save').disabled = !drawn;
@@ -353,9 +267,26 @@ function updateControls() {
 
 // ---- the picture
 
-let source = 'run';  // the page's files, or 'dropped' (dropped or opened)
-let dropped = [];
-let pictureWanted = 0;
+let source = 'run';              // the page's files, or 'dropped' (dropped or opened)
+const dropped = new Directory();  // a native run's files dropped on the page
+let lastPicture = null;
+
+const plotter = new Plotter(plotUrl, {
+  picture: (m) => {
+    if (m.picture.faults) {
+      showFaults(m.picture.faults);
+      clearPicture('Картинка не нарисована: поле не принято.');
+      page.pictureDrawn = performance.now();
+      return;
+    }
+    lastPicture = m;
+    showPicture(m);
+  },
+  failure: (message) => {
+    $('picture-message').textContent = `Картинка не нарисована: ${message}`;
+    page.pictureFailed = performance.now();
+  },
+});
 
 function runText(r) {
   return `${r.program === 1 ? 'tabulate1' : 'tabulate2'}, запуск в ${new Date(r.writer.started).toLocaleTimeString('ru-RU')}`;
@@ -363,7 +294,7 @@ function runText(r) {
 
 // Which files the picture and the fields are of.
 function sourceCaption() {
-  if (source === 'dropped') return `файлы с компьютера: ${dropped.map((f) => f.name).join(', ')}`;
+  if (source === 'dropped') return `файлы с компьютера: ${dropped.names().join(', ')}`;
   return run ? `файлы страницы (последний запуск: ${runText(run)})` : 'файлы страницы';
 }
 
@@ -378,88 +309,50 @@ function clearPicture(message) {
   updateControls();
 }
 
-// The fields read by the plotting worker: resolves to {values, faults}.
-let fieldsId = 0;
-const fieldsAsked = new Map();
-function readFields(fields) {
-  const id = ++fieldsId;
-  plotWorker.postMessage({ type: 'fields', id, fields });
-  return new Promise((resolve) => fieldsAsked.set(id, resolve));
-}
-
-async function requestPicture() {
+function requestPicture() {
   showFieldsOf(source, `Поля — для картинки: ${sourceCaption()}`);
-  const files = source === 'run' ? dir.list() : dropped.map((f) => ({ ...f, bytes: f.bytes.slice() }));
-  if (files.length === 0) {
-    ++pictureWanted;
+  const dir = source === 'run' ? files : dropped;
+  if (dir.files.size === 0) {
+    plotter.cancel();
     clearPicture('Нет файлов для картинки');
     return;
   }
-  const id = ++pictureWanted;
   $('picture-message').textContent = 'Картинка рисуется…';
-  const { values, faults } = await readFields(fieldTexts());
-  if (id !== pictureWanted) return;  // asked for again meanwhile
-  if (Object.keys(faults).length) {
-    showFaults(faults);
-    clearPicture('Картинка не нарисована: поле не принято.');
-    window.tabulatePage.pictureDrawn = performance.now();
-    return;
-  }
-  // A step without a start starts at 0; a start without a step leaves the point numbers.
-  const start = values.start !== undefined ? values.start : 0;
-  // The copies go to the worker as they are, not copied once more.
-  plotWorker.postMessage({
-    type: 'picture',
-    id,
-    files,
-    columns: plotColumns(pictureWidth()),
-    grid: values.step !== undefined ? { start, step: values.step } : null,
-    interpolation: values.interpolation !== undefined ? { start, step: values.interpolation } : null,
-  }, files.map((f) => f.bytes.buffer));
+  plotter.request({ dir, columns: plotColumns(pictureWidth()), fields: fieldTexts() });
 }
 
 function pictureWidth() {
   return Math.max(320, $('picture-frame').clientWidth - 4);
 }
 
-plotWorker.onmessage = (e) => {
-  const m = e.data;
-  if (m.type === 'fields') {
-    fieldsAsked.get(m.id)(m);
-    fieldsAsked.delete(m.id);
-    return;
-  }
-  if (m.id !== pictureWanted) return;
-  lastPicture = m;
-  showPicture(m);
-};
-
 function showPicture(m) {
   const p = m.picture;
   if (!p.ok) {
     clearPicture(p.message);
-    window.tabulatePage.pictureDrawn = performance.now();
+    page.pictureDrawn = performance.now();
     return;
   }
   drawPicture($('picture'), p, m.data, pictureWidth());
   $('picture-message').textContent = p.remarks.join('\n');
   $('picture-caption').textContent = `Картинка: ${sourceCaption()}`;
   updateControls();
-  window.tabulatePage.pictureDrawn = performance.now();
+  page.pictureDrawn = performance.now();
 }
 
 // A native run's files start on the point numbers: the fields are emptied, for the
 // user's interval and step.
 async function openDropped(fileList, folders) {
-  const { files, faults } = await readDropped(fileList, folders);
-  if (files.length === 0 && faults.length === 0) return;
+  const { files: read, faults } = await readDropped(fileList, folders);
+  if (read.length === 0 && faults.length === 0) return;
+  plotter.cancel();
+  dropped.clear();
+  for (const f of read) dropped.add(f.name, f.bytes, f.time);
   source = 'dropped';
-  dropped = files;
   setFields('dropped', {});
   if (faults.length) {
     showFieldsOf(source, 'Поля — для картинки: файлы с компьютера (не прочитаны)');
     clearPicture(`Картинки нет: ${faults.join('; ')}.`);
-    window.tabulatePage.pictureDrawn = performance.now();
+    page.pictureDrawn = performance.now();
     return;
   }
   requestPicture();
@@ -471,19 +364,20 @@ $('run1').addEventListener('click', () => startRun(1));
 $('run2').addEventListener('click', () => startRun(2));
 $('stop').addEventListener('click', stopRun);
 $('clear').addEventListener('click', async () => {
-  if (run && run.worker) return;
-  const n = dir.files.size;
+  if (run && run.running) return;
+  const n = files.files.size;
   if (!await ask(`Удалить все файлы страницы (${n})? Их не вернуть; скачайте нужные прежде.`, 'Удалить')) return;
-  if (run && run.worker) return;
-  dir.clear();
+  if (run && run.running) return;
+  files.clear();
   showFiles();
   filesMessage('');
   if (source === 'run') requestPicture();
 });
-$('zip').addEventListener('click', () => download('tabulate.zip', () => {
-  for (const [name, f] of dir.files) if (f.lost) fileBlob(f, name);
-  return zipFiles(dir.list());
-}));
+$('zip').addEventListener('click', () => download('tabulate.zip', () => zipFiles(files.sizes(), async (name) => {
+  const f = files.files.get(name);
+  const bytes = await files.bytes(name);
+  return bytes ? { bytes, time: f.time } : null;
+})));
 $('redraw').addEventListener('click', requestPicture);
 $('save').addEventListener('click', () => {
   const m = lastPicture;
@@ -494,9 +388,9 @@ $('page-files').addEventListener('click', () => {
   requestPicture();
 });
 $('open').addEventListener('change', (e) => {
-  const files = [...e.target.files];
+  const chosen = [...e.target.files];
   e.target.value = '';  // the same files chosen again are read again
-  openDropped(files);
+  openDropped(chosen);
 });
 for (const ev of ['dragenter', 'dragover']) {
   document.addEventListener(ev, (e) => {
@@ -515,6 +409,7 @@ document.addEventListener('drop', (e) => {
     .map((entry) => entry.name));
   openDropped(e.dataTransfer.files, folders);
 });
+// A new width lays the run out again once the resizing stops.
 let resizeTimer = null;
 window.addEventListener('resize', () => {
   clearTimeout(resizeTimer);
@@ -525,23 +420,27 @@ fitTerminal();
 showFiles();
 showFieldsOf(source, `Поля — для картинки: ${sourceCaption()}`);
 
-// What the tests and the benchmark read of the page.
+// What the tests and the benchmark read of the page. keepConsole, set before a run,
+// keeps its console's bytes for stdout() and stderr().
 window.tabulatePage = {
-  get running() { return !!(run && run.worker); },
+  get keepConsole() { return page.keepConsole; },
+  set keepConsole(v) { page.keepConsole = !!v; },
+  get running() { return !!(run && run.running); },
   get status() { return run ? run.status : null; },
   get stopped() { return run ? !!run.stopped : false; },
+  get failure() { return run && run.failure !== undefined ? run.failure : null; },
   get timing() { return run ? { started: run.started, ended: run.ended } : null; },
-  pictureDrawn: null,
-  stdout: () => Array.from(concat(run ? run.out : [])),
-  stderr: () => Array.from(concat(run ? run.err : [])),
+  get pictureDrawn() { return page.pictureDrawn; },
+  get pictureFailed() { return page.pictureFailed; },
+  get picturing() { return plotter.busy; },
+  numbers: () => (run ? [...run.numbers] : []),
+  stdout: () => Array.from(run ? run.console(1) : []),
+  stderr: () => Array.from(run ? run.console(2) : []),
   stdoutSize: () => (run ? run.written[1] : 0),
-  stdoutCut: () => !!(run && run.out.cut),
-  fileNames: () => dir.names(),
+  fileNames: () => files.names(),
+  fileSizes: () => files.sizes(),
+  fileBytes: async (name) => Array.from(await files.bytes(name)),
   columns: () => term.cols,
-  fileBytes: (name) => Array.from(dir.files.get(name).bytes()),
   picture: () => (lastPicture ? lastPicture.picture : null),
-  screenDone: () => new Promise((resolve) => {
-    if (!screenBusy) resolve();
-    else screenIdle = () => { screenIdle = null; resolve(); };
-  }),
+  screenDone: () => screen.done(),
 };

@@ -68,6 +68,8 @@ async function openPage(options = {}) {
   const errors = [];
   p.on('pageerror', (e) => errors.push(String(e)));
   await p.goto(options.url || pageUrl);
+  // The console's bytes are kept only when asked for.
+  await p.evaluate(() => { window.tabulatePage.keepConsole = true; });
   p.errors = errors;
   return p;
 }
@@ -383,9 +385,9 @@ test('a run of 100,001 points ends while the page answers clicks, and is drawn',
   assert.equal(await p.evaluate(() => window.tabulatePage.status), 0);
   assert.ok(clicks > 0 && slowest < 1000, `${clicks} clicks, the slowest answered in ${slowest} ms`);
   await p.waitForFunction(() => window.tabulatePage.pictureDrawn, null, { timeout: 30000 });
-  const sizes = await p.evaluate(() => window.tabulatePage.fileNames().map((n) => [n, window.tabulatePage.fileBytes(n).length]));
+  const sizes = await p.evaluate(() => window.tabulatePage.fileSizes());
   const want = nativeRun('tabulate1', '0 1 0.00001 0.00001 1\n');
-  assert.deepEqual(Object.fromEntries(sizes), Object.fromEntries(Object.entries(want.files).map(([n, b]) => [n, b.length])));
+  assert.deepEqual(sizes, Object.fromEntries(Object.entries(want.files).map(([n, b]) => [n, b.length])));
   assert.ok((await downloaded(p, 'SUM.txt')).equals(want.files['SUM.txt']));
   await p.context().close();
 });
@@ -744,36 +746,4 @@ test('a help on the page: the programs, how to answer, the manual pages', async 
   }
   await shot(p, 'help.png');
   await p.context().close();
-});
-
-// The page's files themselves (no browser needed): a file the page's memory holds no more
-// of is marked so, and its download says why, rather than giving a file cut short.
-test('a page file that cannot grow further is marked, and its download says why', async () => {
-  const { FileBytes } = await import('../src/files.js');
-  const { fileBlob } = await import('../src/file_list.js');
-  const Real = globalThis.Uint8Array;
-  const room = 1 << 16;
-  globalThis.Uint8Array = class extends Real {
-    constructor(n, ...rest) {
-      if (typeof n === 'number' && n > room) throw new RangeError('Array buffer allocation failed');
-      super(n, ...rest);
-    }
-  };
-  let f;
-  try {
-    f = new FileBytes();
-    f.write(0, new Real(40000).fill(65));
-    assert.equal(f.lost, null);
-    f.write(40000, new Real(40000).fill(66));
-    f.write(80000, new Real(10).fill(67));  // after the loss, nothing more is kept
-  } finally {
-    globalThis.Uint8Array = Real;
-  }
-  assert.deepEqual(f.lost, { size: 40000, why: 'Array buffer allocation failed' });
-  assert.equal(f.size, 40000);
-  assert.throws(() => fileBlob(f, 'interpol.txt'), /^Error: interpol\.txt: страница удержала только 40\s000 байт \(Array buffer allocation failed\)/);
-  f.truncate();  // the next run's file starts afresh
-  f.write(0, new Real(5).fill(68));
-  assert.equal(f.lost, null);
-  assert.equal((await fileBlob(f).arrayBuffer()).byteLength, 5);
 });

@@ -1,0 +1,12 @@
+import { chromium } from 'playwright-core';
+const b = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
+const p = await (await b.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 1, colorScheme: 'dark' })).newPage();
+await p.goto('file:///work/wt/i23f/build-web/web/tabulate.html');
+await p.click('#run1'); await p.click('#terminal'); await p.keyboard.type('-1 1 0.5 0.5 4'); await p.keyboard.press('Enter');
+await p.waitForFunction(() => window.tabulatePage.picture()); await p.waitForTimeout(300);
+await p.locator('#files-frame').screenshot({ path: '/tmp/i23f-shots/phone-files.png' });
+await p.click('#manual-tabulate1 summary');
+await p.locator('#help').screenshot({ path: '/tmp/i23f-shots/phone-help.png' });
+await p.click('#clear');
+await p.screenshot({ path: '/tmp/i23f-shots/phone-ask.png' });
+await b.close();
