@@ -185,7 +185,8 @@ test('the files behave as one working directory: interpol.txt appended, tables r
   for (const name of names) assert.ok((await downloaded(p, name)).equals(want.files[name]), name);
   await p.click('#clear');
   await p.click('#ask-yes');
-  assert.deepEqual(await p.evaluate(() => window.tabulatePage.fileNames()), []);
+  // The dialog's answer comes with its close event, a task later.
+  await p.waitForFunction(() => window.tabulatePage.fileNames().length === 0);
   await p.context().close();
 });
 
@@ -452,7 +453,10 @@ test('clearing during a run is not possible, clearing asks first, another progra
   assert.equal(await p.isVisible('#ask'), true);
   assert.match(await p.locator('#ask-text').textContent(), /Идёт запуск: первая программа/);
   await p.click('#ask-no');
+  await p.waitForFunction(() => !document.getElementById('ask').open);
+  await p.waitForTimeout(100);
   assert.equal(await p.evaluate(() => window.tabulatePage.running), true);
+  assert.equal(await p.locator('#status').textContent(), 'Работает первая программа');
   await p.click('#stop');
   assert.equal(await p.isDisabled('#clear'), false);
   const f1 = await downloaded(p, 'F1.txt');
@@ -461,17 +465,19 @@ test('clearing during a run is not possible, clearing asks first, another progra
   await p.click('#clear');
   assert.match(await p.locator('#ask-text').textContent(), /Удалить все файлы страницы \(\d\)/);
   await p.click('#ask-no');
+  await p.waitForFunction(() => !document.getElementById('ask').open);
+  await p.waitForTimeout(100);
   assert.ok((await p.evaluate(() => window.tabulatePage.fileNames())).includes('F1.txt'));
   await p.click('#clear');
   await p.click('#ask-yes');
-  assert.deepEqual(await p.evaluate(() => window.tabulatePage.fileNames()), []);
+  await p.waitForFunction(() => window.tabulatePage.fileNames().length === 0);
   // A run stopped for another program, when the user says so: the new run's files are
   // the native program's.
   await typeDialogue(p, 'tabulate1', '0 1 0.000001 0.000001 1\n');
   await p.waitForFunction(() => window.tabulatePage.fileNames().includes('F1.txt'), null, { timeout: 30000 });
   await p.click('#run2');
   await p.click('#ask-yes');
-  await p.waitForFunction(() => window.tabulatePage.running);
+  await p.waitForFunction(() => document.getElementById('status').textContent === 'Работает вторая программа');
   await p.click('#terminal');
   await p.keyboard.type('0 1 0.5 1 0.25');
   await p.keyboard.press('Enter');
@@ -601,6 +607,7 @@ test('files the page cannot take: unreadable, no name, a path, one name twice; a
     window.Blob = class { constructor() { throw new RangeError('Array buffer allocation failed'); } };
   });
   await p.click('#files a[data-name="F1.txt"]');
+  await p.waitForFunction(() => document.getElementById('files-message').textContent !== '');
   assert.equal(await p.locator('#files-message').textContent(), 'Не удалось скачать F1.txt: Array buffer allocation failed');
   assert.deepEqual(p.errors, []);
   await p.context().close();
@@ -683,14 +690,15 @@ test('the files: which run wrote each, a look inside, all of them as one zip', a
   assert.match(await writer('F1.txt'), /^tabulate1, запуск в \d\d:\d\d:\d\d$/);
   // A look inside: the beginning of a big file, said to be the beginning.
   await p.click('#files button.view[data-name="SUM.txt"]');
-  assert.equal(await p.isVisible('#viewer'), true);
+  await p.locator('#viewer').waitFor();  // shown once the file's head is copied
   assert.equal(await p.locator('#viewer-text').textContent(), want.files['SUM.txt'].subarray(0, 262144).toString('latin1'));
   assert.match(await p.locator('#viewer-note').textContent(), new RegExp(`^Показаны первые 262\\s144 байт из ${want.files['SUM.txt'].length.toLocaleString('ru-RU').replace(/\s/g, '\\s')}`));
   await p.click('#viewer-close');
   await p.click('#files button.view[data-name="interpol.txt"]');
+  await p.waitForFunction(() => document.getElementById('viewer-title').textContent === 'interpol.txt');
   assert.equal(await p.locator('#viewer-text').textContent(), want.files['interpol.txt'].toString('latin1'));
   await p.keyboard.press('Escape');
-  assert.equal(await p.isVisible('#viewer'), false);
+  await p.locator('#viewer').waitFor({ state: 'hidden', timeout: 2000 });
   // All as one zip, each file the native program's.
   const [download] = await Promise.all([p.waitForEvent('download'), p.click('#zip')]);
   assert.equal(download.suggestedFilename(), 'tabulate.zip');
