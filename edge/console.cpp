@@ -203,6 +203,7 @@ int run_dialogue(Console& con, void (*dialogue)(Console&))
 int run_on_standard_streams(void (*dialogue)(Console&))
 {
     platform::select_locale();
+    platform::keep_running_past_file_size_limit();
     const platform::ConsoleSession session;
     std::ios::sync_with_stdio(false);
     Console con(std::cin, std::cout, std::cerr, core::max_points());

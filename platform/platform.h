@@ -10,6 +10,11 @@ namespace platform {
 // locale has that name.
 void select_locale();
 
+// Makes a write past the file size limit (ulimit -f) fail with EFBIG, which the program
+// reports as the write error it is, where the signal SIGXFSZ would end the process
+// mid-write. Nothing to do on Windows, which has no such signal.
+void keep_running_past_file_size_limit();
+
 // Prepares the console for the run's texts and restores it at the end.
 class ConsoleSession {
 public:

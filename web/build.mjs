@@ -1,6 +1,7 @@
 // Builds the one self-contained page, tabulate.html: the page's script bundled by esbuild
 // with the WebAssembly programs (emscripten's single-file modules) inside as text, and
-// the styles of the terminal, of uPlot and of the page.
+// the styles of the terminal, of uPlot and of the page; at its end the notices of the
+// components it bundles (NOTICES.txt), whose licence comments the script keeps too.
 //
 //   node build.mjs --tabulate1 T1.js --tabulate2 T2.js --plot P.js --out tabulate.html
 //
@@ -42,7 +43,7 @@ const result = await build({
   target: 'es2020',
   charset: 'utf8',
   write: false,
-  legalComments: 'none',
+  legalComments: 'eof',
   plugins: [asText],
 });
 const script = result.outputFiles[0].text.replace(/<\/script/gi, '<\\/script');
@@ -51,6 +52,8 @@ const style = [
   join(here, 'node_modules/uplot/dist/uPlot.min.css'),
   join(here, 'src/style.css'),
 ].map((f) => readFileSync(f, 'utf8')).join('\n');
+const escaped = (text) => text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
+const notices = readFileSync(join(here, 'NOTICES.txt'), 'utf8');
 // mandoc writes every letter outside ASCII as a character reference: the page is UTF-8.
 function manual(name) {
   const html = execFileSync('mandoc', ['-T', 'html', '-O', 'fragment', join(here, '../man/ru', `${name}.1`)], { encoding: 'utf8' })
@@ -70,6 +73,7 @@ try {
   console.log('build.mjs: mandoc is not installed; the page\'s help names the manual pages only');
 }
 const page = readFileSync(join(here, 'src/page.html'), 'utf8')
+  .replace('/*NOTICES*/', () => escaped(notices))
   .replace('/*STYLE*/', () => style)
   .replace('<!--MANUALS-NOTE-->', () => manualsNote)
   .replace('<!--MANUALS-->', () => manuals)

@@ -23,7 +23,7 @@ const canv = (p) => p.locator('#picture canvas').count();
 { const p = await open(); await run(p, 1, '0 1 0.000001 0.000001 1', false); await p.waitForFunction(() => window.tabulatePage.fileNames().includes('F1.txt'), null, { timeout: 30000 }); await p.waitForTimeout(700);
   const dis = await p.isDisabled('#clear'); if (!dis) await p.click('#clear');
   await p.waitForFunction(() => !window.tabulatePage.running, null, { timeout: 120000 }).catch(() => {});
-  const f = await p.evaluate(() => window.tabulatePage.fileNames().includes('F1.txt') ? (() => { const b = window.tabulatePage.fileBytes('F1.txt'); let z = 0; while (z < b.length && b[z] === 0) ++z; return [b.length, z]; })() : null);
+  const f = await p.evaluate(async () => { if (!window.tabulatePage.fileNames().includes('F1.txt')) return null; const b = await window.tabulatePage.fileBytes('F1.txt'); let z = 0; while (z < b.length && b[z] === 0) ++z; return [b.length, z]; });
   console.log('1 clear during a run: clear disabled', dis, '; F1.txt [size, leading NUL]', f); await p.context().close(); }
 // 2 native after page run
 { const p = await open(); await run(p, 2, '-1 1 0.1 2 0.05'); await drop(p, native('tabulate1', '0 1 0.1 0.2 3\n'));
