@@ -87,4 +87,17 @@ std::string user_error_text(int errnum)
 
 #endif
 
+namespace {
+
+NumberListener number_listener = nullptr;
+
+}  // namespace
+
+void listen_to_numbers(NumberListener listener) { number_listener = listener; }
+
+void number_read(double value, bool repeat)
+{
+    if (number_listener) number_listener(value, repeat);
+}
+
 }  // namespace platform

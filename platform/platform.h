@@ -1,6 +1,6 @@
 #pragma once
-// What differs between operating systems: the locale, the console, and the text of
-// system error codes.
+// What differs between operating systems: the locale, the console, the text of system
+// error codes, and who watches the numbers a dialogue reads.
 
 #include <string>
 
@@ -34,5 +34,13 @@ std::string error_text(int errnum);
 // (LC_ALL, LC_MESSAGES, LANG) where the system has a translation, else in English:
 // "Нет такого файла или каталога" under ru_RU.UTF-8.
 std::string user_error_text(int errnum);
+
+// Each number a dialogue has read, in order, for whoever runs the dialogue and wants to
+// know them: the page's console (platform/web_console.cpp) passes them on to the page,
+// which places its picture by them; nobody else listens. repeat: the number answers the
+// same prompt as the one before it (a step refused and asked again), which it replaces.
+using NumberListener = void (*)(double value, bool repeat);
+void listen_to_numbers(NumberListener listener);
+void number_read(double value, bool repeat);
 
 }  // namespace platform

@@ -1,7 +1,9 @@
 // Builds the one self-contained page, tabulate.html: the page's script bundled by esbuild
-// with the WebAssembly programs (emscripten's single-file modules) inside as text, and
-// the styles of the terminal, of uPlot and of the page; at its end the notices of the
-// components it bundles (NOTICES.txt), whose licence comments the script keeps too.
+// with the WebAssembly programs inside (each program's script as text and its
+// WebAssembly, the .wasm beside the script, as bytes; the plotter as emscripten's
+// single-file module, text), and the styles of the terminal, of uPlot and of the page;
+// at its end the notices of the components it bundles (NOTICES.txt), whose licence
+// comments the script keeps too.
 //
 //   node build.mjs --tabulate1 T1.js --tabulate2 T2.js --plot P.js --out tabulate.html
 //
@@ -24,14 +26,19 @@ for (const key of ['tabulate1', 'tabulate2', 'plot', 'out']) {
   }
 }
 
-// The modules and the workers' scripts come in as text, to be started from Blobs.
+// The modules and the workers' scripts come in as text, to be started from Blobs; the
+// programs' WebAssembly as bytes (a Uint8Array), to be compiled once.
 const asText = {
   name: 'as-text',
   setup(b) {
     const modules = { 'tabulate1.js': args.tabulate1, 'tabulate2.js': args.tabulate2, 'plot.js': args.plot };
     b.onResolve({ filter: /^(tabulate1|tabulate2|plot)\.js$/ }, (a) => ({ path: modules[a.path], namespace: 'text' }));
+    b.onResolve({ filter: /^(tabulate1|tabulate2)\.wasm$/ }, (a) => ({
+      path: modules[a.path.replace(/\.wasm$/, '.js')].replace(/\.js$/, '.wasm'), namespace: 'bytes',
+    }));
     b.onResolve({ filter: /_worker\.js$/ }, (a) => ({ path: join(a.resolveDir, a.path), namespace: 'text' }));
     b.onLoad({ filter: /.*/, namespace: 'text' }, (a) => ({ contents: readFileSync(a.path, 'utf8'), loader: 'text' }));
+    b.onLoad({ filter: /.*/, namespace: 'bytes' }, (a) => ({ contents: readFileSync(a.path), loader: 'binary' }));
   },
 };
 

@@ -20,6 +20,8 @@ import { ProgramRun } from './run.js';
 import { Screen } from './screen.js';
 import tabulate1Source from 'tabulate1.js';
 import tabulate2Source from 'tabulate2.js';
+import tabulate1Wasm from 'tabulate1.wasm';
+import tabulate2Wasm from 'tabulate2.wasm';
 import plotSource from 'plot.js';
 import programWorkerSource from './program_worker.js';
 import plotWorkerSource from './plot_worker.js';
@@ -32,6 +34,11 @@ function workerUrl(...parts) {
 const programUrls = {
   1: workerUrl(tabulate1Source, '\n', programWorkerSource),
   2: workerUrl(tabulate2Source, '\n', programWorkerSource),
+};
+// Each program's WebAssembly, compiled once for all its runs.
+const programModules = {
+  1: WebAssembly.compile(tabulate1Wasm),
+  2: WebAssembly.compile(tabulate2Wasm),
 };
 const plotUrl = workerUrl(plotSource, '\n', plotWorkerSource);
 
@@ -86,13 +93,13 @@ function setStatus(text) {
   $('status').textContent = text;
 }
 
-// What a run is given: interpol.txt, which it appends to (every other file it writes it
-// replaces), once the files are back from the picture.
+// What a run is given: of interpol.txt, which it appends to (every other file it writes
+// it replaces), its size and last byte, once the files are back from the picture.
 async function startFiles() {
+  await files.whenBack();
   const f = files.files.get('interpol.txt');
   if (!f) return [];
-  const bytes = await files.bytes('interpol.txt');
-  return bytes ? [{ name: 'interpol.txt', bytes, time: f.time }] : [];
+  return [f.size > 0 ? { name: 'interpol.txt', size: f.size, last: f.last() } : { name: 'interpol.txt', size: 0 }];
 }
 
 const programNames = { 1: 'первая', 2: 'вторая' };
@@ -108,11 +115,19 @@ async function startRun(program) {
     if (going === run && run.running) run.stop();
   }
   const asked = ++starting;
-  const given = await startFiles();
+  let given;
+  let module;
+  try {
+    given = await startFiles();
+    module = await programModules[program];
+  } catch (e) {
+    if (asked === starting) setStatus(`Сбой: программа не загружена (${e && e.message ? e.message : e})`);
+    return;
+  }
   if (asked !== starting) return;  // another start was asked for meanwhile
   screen.reset();
   const writer = { program, started: Date.now() };
-  const r = new ProgramRun(program, programUrls[program], { files: given }, {
+  const r = new ProgramRun(program, programUrls[program], { module, files: given }, {
     out: (fd, bytes) => screen.write(bytes),
     open: (name, truncate) => {
       files.open(name, truncate, writer);
@@ -282,8 +297,12 @@ const plotter = new Plotter(plotUrl, {
     lastPicture = m;
     showPicture(m);
   },
-  failure: (message) => {
-    $('picture-message').textContent = `Картинка не нарисована: ${message}`;
+  failure: (message, lost) => {
+    $('picture').replaceChildren();
+    lastPicture = null;
+    $('picture-message').textContent = `Картинка не нарисована: ${message}` +
+      (lost.length ? `\nПотеряны файлы: ${lost.join(', ')}` : '');
+    if (lost.length) showFiles();
     page.pictureFailed = performance.now();
   },
 });
@@ -443,4 +462,13 @@ window.tabulatePage = {
   columns: () => term.cols,
   picture: () => (lastPicture ? lastPicture.picture : null),
   screenDone: () => screen.done(),
+  screenWaiting: () => screen.pendingSize,
+  // The terminal's lines, the scrollback's first, without the spaces that end them.
+  screenLines: () => {
+    const b = term.buffer.active;
+    const lines = [];
+    for (let i = 0; i < b.length; ++i) lines.push(b.getLine(i).translateToString(true));
+    return lines;
+  },
+  plotRequests: () => ({ ...plotter.sentCount }),
 };
