@@ -23,12 +23,11 @@ export function layout(width) {
 
 // The lines of the legend and the notes, each of `line` pixels.
 function columnLines(panel) {
-  const notes = panel.curves.filter((c) => c.note).length + panel.left_out.length;
-  return panel.curves.length + (panel.curves.length === 0 ? 1 : 0) + 0.5 + notes * 2.5;
+  return panel.curves.length + 0.5 + panel.notes.length * 2.5;
 }
 
-// The legend at the top of the column (or under the axes), and under it a note for each
-// table drawn only in part or not at all, and for each table of another run left out.
+// The legend at the top of the column (or under the axes), and under it the panel's
+// notes (plot/panels.h).
 function drawColumn(u, panel, c, below) {
   const ctx = u.ctx;
   const r = uPlot.pxRatio;
@@ -64,16 +63,9 @@ function drawColumn(u, panel, c, below) {
   }
   ctx.fillStyle = c.notes;
   y += step / 2;
-  if (panel.curves.length === 0) ctx.fillText('таблиц нет', left, y);
-  for (const curve of panel.curves) {
-    if (!curve.note) continue;
-    ctx.fillText(curve.file + ':', left, y, col - 12 * r);
-    ctx.fillText(curve.note, left + 12 * r, y + step, col - 24 * r);
-    y += 2.5 * step;
-  }
-  for (const table of panel.left_out) {
-    ctx.fillText(table.file + ': не показан', left, y, col - 12 * r);
-    ctx.fillText(table.why, left + 12 * r, y + step, col - 24 * r);
+  for (const note of panel.notes) {
+    ctx.fillText(note.head, left, y, col - 12 * r);
+    if (note.text) ctx.fillText(note.text, left + 12 * r, y + step, col - 24 * r);
     y += 2.5 * step;
   }
   ctx.restore();
