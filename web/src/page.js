@@ -462,7 +462,7 @@ window.tabulatePage = {
   columns: () => term.cols,
   picture: () => (lastPicture ? lastPicture.picture : null),
   screenDone: () => screen.done(),
-  screenWaiting: () => screen.pendingSize,
+  screenWaiting: () => screen.waiting,
   // The terminal's lines, the scrollback's first, without the spaces that end them.
   screenLines: () => {
     const b = term.buffer.active;
