@@ -139,10 +139,11 @@ async function longest(p, from, to) {
 
 const ms = (v) => (v > 0 ? v.toFixed(0) : '<50');
 
-// Sizes in the page: fileSizes where the page has it, else the length of each file.
+// The bytes of the page's files: fileSizes where the page has it, else the sizes its
+// list of files shows (an older page's, to compare with).
 const pageFiles = () => (window.tabulatePage.fileSizes
   ? Object.values(window.tabulatePage.fileSizes()).reduce((n, s) => n + s, 0)
-  : window.tabulatePage.fileNames().reduce((n, f) => n + window.tabulatePage.fileBytes(f).length, 0));
+  : [...document.querySelectorAll('#files .size')].reduce((n, e) => n + Number(e.textContent.replace(/\D/g, '')), 0));
 
 async function drawnAfter(p, t) {
   await p.waitForFunction((t) => window.tabulatePage.pictureDrawn > t, t, { timeout: 600000, polling: 20 });
@@ -210,10 +211,12 @@ for (const r of schedule()) {
     failed = true;
   }
   const task = Math.max(runTask, redrawTask);
-  if ((r.goal && w.picture >= r.goal) || click >= clickGoal || task >= taskGoal) {
-    console.log(`  over a goal: ${r.goal ? `${r.goal} s to the picture, ` : ''}${clickGoal} ms for a click, ` +
-      `${taskGoal} ms for a task`);
-  }
+  const over = [
+    ...(r.goal && w.picture >= r.goal ? [`${r.goal} s to the picture`] : []),
+    ...(click >= clickGoal ? [`${clickGoal} ms for a click`] : []),
+    ...(task >= taskGoal ? [`${taskGoal} ms for a task`] : []),
+  ];
+  if (over.length) console.log(`  over the goal: ${over.join(', ')}`);
   record(r, { picture: w.picture, click, task });
 }
 await browser.close();
