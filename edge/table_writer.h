@@ -16,6 +16,13 @@ namespace edge {
 
 class TableWriter;
 
+// Throws the std::length_error of a line longer than its room. Out of line, so that the
+// check of a line's room stays small enough to be inlined into the table loops: where
+// the throw itself was inlined, the composition of a console line was left a call, which
+// the WebAssembly build makes through JavaScript (a call that may throw goes through a
+// trampoline of emscripten's exception handling).
+[[noreturn]] void throw_line_too_long();
+
 // One table line, composed in place and written with a single call: in a buffer of its
 // own, or at the end of a table's block (TableLine(table)), where the table's put takes
 // it without a copy. A line longer than its room is a fault of the program: it throws
@@ -82,8 +89,7 @@ public:
 private:
     void make_room(std::size_t n) const
     {
-        if (n > room - static_cast<std::size_t>(end_ - first_))
-            throw std::length_error("table line longer than its room");
+        if (n > room - static_cast<std::size_t>(end_ - first_)) throw_line_too_long();
     }
 
     char* first_;

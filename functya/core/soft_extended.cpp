@@ -10,6 +10,15 @@
 #define WIDE_INT128 1
 #endif
 
+// The common paths of the operations, inlined into the formulas in the WebAssembly
+// build, where link-time optimisation sees both: a call there passes and returns the
+// value through memory, which costs about as much as the operation.
+#if defined(__wasm__)
+#define INLINED_PATH __attribute__((always_inline))
+#else
+#define INLINED_PATH
+#endif
+
 namespace core {
 
 namespace {
@@ -133,7 +142,7 @@ bool divide_wide(std::uint64_t r, std::uint64_t d, std::uint64_t& hi, std::uint6
 #endif
 }
 
-SoftExtended::SoftExtended(double v)
+INLINED_PATH SoftExtended::SoftExtended(double v)
 {
     std::uint64_t bits;
     std::memcpy(&bits, &v, sizeof bits);
@@ -184,7 +193,7 @@ SoftExtended SoftExtended::pick_nan(const SoftExtended& a, const SoftExtended& b
 
 // The value (hi * 2^64 + lo + sticky) * 2^(exponent - 127), with bit 63 of hi set,
 // rounded to a 64-bit significand, ties to even.
-SoftExtended SoftExtended::round(bool negative, int exponent, std::uint64_t hi, std::uint64_t lo,
+INLINED_PATH SoftExtended SoftExtended::round(bool negative, int exponent, std::uint64_t hi, std::uint64_t lo,
                                  bool sticky)
 {
     const bool half = lo & top;
@@ -206,7 +215,7 @@ int SoftExtended::compare_magnitude(const SoftExtended& b) const
     return sig_ < b.sig_ ? -1 : sig_ > b.sig_ ? 1 : 0;
 }
 
-SoftExtended SoftExtended::add(const SoftExtended& a, const SoftExtended& b_in, bool negate_b)
+INLINED_PATH SoftExtended SoftExtended::add(const SoftExtended& a, const SoftExtended& b_in, bool negate_b)
 {
     if (a.kind_ == Kind::finite && b_in.kind_ == Kind::finite)
         return add_finite(a, b_in, negate_b != b_in.negative_);
@@ -227,7 +236,7 @@ SoftExtended SoftExtended::add(const SoftExtended& a, const SoftExtended& b_in, 
 }
 
 // a + b for finite nonzero a and b, b of the sign b_negative.
-SoftExtended SoftExtended::add_finite(const SoftExtended& a, const SoftExtended& b, bool b_negative)
+INLINED_PATH SoftExtended SoftExtended::add_finite(const SoftExtended& a, const SoftExtended& b, bool b_negative)
 {
     const bool a_larger = a.exp_ > b.exp_ || (a.exp_ == b.exp_ && a.sig_ >= b.sig_);
     const SoftExtended& big = a_larger ? a : b;
@@ -274,11 +283,11 @@ SoftExtended SoftExtended::add_finite(const SoftExtended& a, const SoftExtended&
     return round(big_negative, exponent, d_hi, d_lo, sticky);
 }
 
-SoftExtended operator+(const SoftExtended& a, const SoftExtended& b) { return SoftExtended::add(a, b, false); }
+INLINED_PATH SoftExtended operator+(const SoftExtended& a, const SoftExtended& b) { return SoftExtended::add(a, b, false); }
 
-SoftExtended operator-(const SoftExtended& a, const SoftExtended& b) { return SoftExtended::add(a, b, true); }
+INLINED_PATH SoftExtended operator-(const SoftExtended& a, const SoftExtended& b) { return SoftExtended::add(a, b, true); }
 
-SoftExtended operator*(const SoftExtended& a, const SoftExtended& b)
+INLINED_PATH SoftExtended operator*(const SoftExtended& a, const SoftExtended& b)
 {
     using Kind = SoftExtended::Kind;
     const bool negative = a.negative_ != b.negative_;
@@ -291,7 +300,7 @@ SoftExtended operator*(const SoftExtended& a, const SoftExtended& b)
     return {Kind::zero, negative, 0, 0};
 }
 
-SoftExtended SoftExtended::multiply_finite(const SoftExtended& a, const SoftExtended& b, bool negative)
+INLINED_PATH SoftExtended SoftExtended::multiply_finite(const SoftExtended& a, const SoftExtended& b, bool negative)
 {
     std::uint64_t hi, lo;
     multiply_wide(a.sig_, b.sig_, hi, lo);
@@ -362,7 +371,7 @@ bool operator<=(const SoftExtended& a, const SoftExtended& b)
     return a.kind_ != SoftExtended::Kind::nan && b.kind_ != SoftExtended::Kind::nan && !(b < a);
 }
 
-double SoftExtended::to_double() const
+INLINED_PATH double SoftExtended::to_double() const
 {
     std::uint64_t bits = static_cast<std::uint64_t>(negative_) << 63;
     // A normal double, as nearly every result is: 53 bits kept, the 11 below rounded.
