@@ -166,7 +166,7 @@ INLINED_PATH SoftExtended::SoftExtended(double v)
     }
 }
 
-SoftExtended::SoftExtended(long long v)
+INLINED_PATH SoftExtended::SoftExtended(long long v)
 {
     if (v == 0) return;
     kind_ = Kind::finite;
@@ -196,18 +196,18 @@ SoftExtended SoftExtended::pick_nan(const SoftExtended& a, const SoftExtended& b
 INLINED_PATH SoftExtended SoftExtended::round(bool negative, int exponent, std::uint64_t hi, std::uint64_t lo,
                                  bool sticky)
 {
-    const bool half = lo & top;
-    const bool rest = (lo & ~top) || sticky;
-    if (half && (rest || (hi & 1))) {
-        if (++hi == 0) {
-            hi = top;
-            ++exponent;
-        }
+    // Without a branch on the rounding, which the data decide and nothing predicts.
+    const std::uint64_t half = lo >> 63;
+    const std::uint64_t rest = (lo & ~top) != 0 || sticky;
+    hi += half & (rest | (hi & 1));
+    if (hi == 0) {  // carried out of the top bit
+        hi = top;
+        ++exponent;
     }
     return {Kind::finite, negative, exponent, hi};
 }
 
-int SoftExtended::compare_magnitude(const SoftExtended& b) const
+INLINED_PATH int SoftExtended::compare_magnitude(const SoftExtended& b) const
 {
     if (kind_ == Kind::zero || b.kind_ == Kind::zero)
         return (kind_ != Kind::zero) - (b.kind_ != Kind::zero);
@@ -340,7 +340,7 @@ SoftExtended operator/(const SoftExtended& a, const SoftExtended& b)
     return SoftExtended::round(negative, a.exp_ - b.exp_ - 1, q_hi, q_lo, rest);
 }
 
-bool operator<(const SoftExtended& a, const SoftExtended& b)
+INLINED_PATH bool operator<(const SoftExtended& a, const SoftExtended& b)
 {
     using Kind = SoftExtended::Kind;
     if (a.kind_ == Kind::nan || b.kind_ == Kind::nan) return false;
@@ -359,14 +359,14 @@ bool operator<(const SoftExtended& a, const SoftExtended& b)
     return a_neg ? c > 0 : c < 0;
 }
 
-bool operator==(const SoftExtended& a, const SoftExtended& b)
+INLINED_PATH bool operator==(const SoftExtended& a, const SoftExtended& b)
 {
     using Kind = SoftExtended::Kind;
     if (a.kind_ == Kind::nan || b.kind_ == Kind::nan) return false;
     return !(a < b) && !(b < a);
 }
 
-bool operator<=(const SoftExtended& a, const SoftExtended& b)
+INLINED_PATH bool operator<=(const SoftExtended& a, const SoftExtended& b)
 {
     return a.kind_ != SoftExtended::Kind::nan && b.kind_ != SoftExtended::Kind::nan && !(b < a);
 }
