@@ -3,7 +3,7 @@
 // The programs and the plotter's code are WebAssembly modules inside this file; each
 // runs in a Web Worker started from a Blob, so the page works opened from disk.
 
-import { Terminal } from '@xterm/xterm';
+import { PageTerminal } from './terminal.js';
 import { Directory } from './files.js';
 import { drawPicture, pictureBlob, plotColumns } from './picture.js';
 import tabulate1Source from 'tabulate1.js';
@@ -33,35 +33,16 @@ const prompts = {
 
 // ---- the terminal
 
-const term = new Terminal({
-  cols: 80,
-  rows: 24,
-  convertEol: true,
-  scrollback: 5000,
-  fontFamily: 'monospace',
-  fontSize: 14,
-  theme: {},
+const tty = new PageTerminal($('terminal'), $('terminal-frame'), {
+  line: (text) => send(text + '\n'),
+  partial: (text) => send(text),
+  eof: () => { if (run && run.worker) run.worker.postMessage({ type: 'eof' }); },
+  interrupt: () => stopRun(),
 });
-term.open($('terminal'));
-
-// As wide as the page allows, up to 120 columns, and never narrower than the first
-// program's table lines (48 columns): on a phone they scroll sideways in their frame.
-const narrowest = 48;
-function fitTerminal() {
-  const host = $('terminal-frame');
-  const cell = term._core && term._core._renderService ? term._core._renderService.dimensions.css.cell.width : 8.4;
-  const cols = Math.max(narrowest, Math.min(120, Math.floor((host.clientWidth - 20) / (cell || 8.4))));
-  if (cols !== term.cols) term.resize(cols, term.rows);
-}
-window.addEventListener('resize', fitTerminal);
+window.addEventListener('resize', () => tty.fit());
 
 function applyTheme() {
-  const s = getComputedStyle(document.documentElement);
-  term.options.theme = {
-    background: s.getPropertyValue('--term-bg').trim(),
-    foreground: s.getPropertyValue('--term-fg').trim(),
-    cursor: s.getPropertyValue('--term-fg').trim(),
-  };
+  tty.applyTheme(getComputedStyle(document.documentElement));
 }
 applyTheme();
 window.matchMedia('(prefers-color-scheme: dark)').addEventListener('change', () => {
@@ -69,60 +50,13 @@ window.matchMedia('(prefers-color-scheme: dark)').addEventListener('change', () 
   if (lastPicture) showPicture(lastPicture);
 });
 
-// The console's bytes for the screen, written a frame at a time. A terminal keeps its
-// last `scrollback + rows` lines, so of a long burst only those are decoded and written:
-// the screen ends the same, and a table of a million lines does not hold the page up.
-// Windows-1251 is one byte a character: any part of the bytes decodes alone.
-const cp1251 = new TextDecoder('windows-1251');
-let screenPending = [];  // byte chunks, or strings of the page's own
-let screenBusy = false;
-
-function toScreen(chunk) {
-  screenPending.push(chunk);
-  if (!screenBusy) {
-    screenBusy = true;
-    requestAnimationFrame(flushScreen);
-  }
-}
-
-function flushScreen() {
-  const chunks = screenPending;
-  screenPending = [];
-  if (chunks.length === 0) {
-    screenBusy = false;
-    if (screenIdle) screenIdle();
-    return;
-  }
-  // From the end back to the first line kept.
-  let lines = term.options.scrollback + term.rows;
-  let first = 0;
-  let from = 0;
-  for (let k = chunks.length - 1; k >= 0 && lines > 0; --k) {
-    const c = chunks[k];
-    if (typeof c === 'string') continue;
-    for (let i = c.length - 1; i >= 0; --i) {
-      if (c[i] === 10 && --lines === 0) {
-        first = k;
-        from = i + 1;
-        break;
-      }
-    }
-  }
-  let text = '';
-  for (let k = first; k < chunks.length; ++k) {
-    const c = chunks[k];
-    text += typeof c === 'string' ? c : cp1251.decode(k === first ? c.subarray(from) : c);
-  }
-  term.write(text, () => requestAnimationFrame(flushScreen));
-}
-let screenIdle = null;
-
 // ---- a run
 
 const dir = new Directory();
 let run = null;  // the run going on, or the last one
 let lastPicture = null;
 const encoder = new TextEncoder();
+const cp1251 = new TextDecoder('windows-1251');
 const consoleKept = 64 << 20;
 
 function setStatus(text) {
@@ -131,7 +65,7 @@ function setStatus(text) {
 
 function startRun(program) {
   if (run && run.worker) stopRun();
-  term.reset();
+  tty.startRun();
   const r = {
     program,
     worker: new Worker(programUrls[program]),
@@ -139,7 +73,6 @@ function startRun(program) {
     out: [],       // the console's bytes: standard output
     err: [],       // and standard error
     input: [],     // what was typed, as sent
-    line: '',      // being edited
     events: [],    // {fd, text, taken} per write of the console
     status: null,
     started: performance.now(),
@@ -149,8 +82,9 @@ function startRun(program) {
   r.worker.onmessage = (e) => onWorkerMessage(r, e.data);
   r.worker.postMessage({ type: 'start', files: dir.list() });
   $('stop').disabled = false;
+  $('save-dialogue').disabled = true;
   setStatus(`Работает ${program === 1 ? 'первая' : 'вторая'} программа`);
-  term.focus();
+  tty.focus();
 }
 
 function onWorkerMessage(r, m) {
@@ -167,7 +101,8 @@ function onWorkerMessage(r, m) {
     }
     r.written[m.fd] += m.bytes.length;
     r.events.push({ fd: m.fd, text: cp1251.decode(m.bytes.subarray(-200)), taken: m.taken });
-    toScreen(m.bytes);
+    tty.output(m.bytes);
+    $('save-dialogue').disabled = false;
   } else if (m.type === 'open') {
     dir.open(m.name, m.truncate);
     filesChanged();
@@ -175,7 +110,7 @@ function onWorkerMessage(r, m) {
     dir.write(m.name, m.at, m.bytes);
     filesChanged();
   } else if (m.type === 'crash') {
-    toScreen(`\r\n[сбой программы: ${m.message}]\r\n`);
+    tty.note(`\r\n[сбой программы: ${m.message}]\r\n`);
   } else if (m.type === 'exit') {
     endRun(r, m.status, false);
   }
@@ -191,7 +126,7 @@ function endRun(r, status, stopped) {
   setStatus(stopped
     ? 'Запуск остановлен; записанные файлы сохранены'
     : `Программа завершилась, код возврата ${status}`);
-  toScreen(stopped ? '\r\n[остановлено]\r\n' : `\r\n[код возврата ${status}]\r\n`);
+  tty.endRun(stopped ? '[остановлено]' : `[код возврата ${status}]`);
   showFiles();
   // The x of the picture from this run's answers; a field left empty gives the index.
   const numbers = typedNumbers(r);
@@ -244,37 +179,6 @@ function send(text) {
   run.input.push(bytes);
   run.worker.postMessage({ type: 'input', bytes });
 }
-
-// Line editing as a terminal's: the line goes to the program at Enter; Backspace takes
-// back a character; Ctrl+D sends the line typed so far, or on an empty line ends input.
-term.onData((data) => {
-  if (!run || !run.worker) return;
-  for (const ch of data) {
-    if (ch === '\r' || ch === '\n') {
-      term.write('\r\n');
-      send(run.line + '\n');
-      run.line = '';
-    } else if (ch === '\x7f' || ch === '\b') {
-      if (run.line.length) {
-        run.line = run.line.slice(0, -1);
-        term.write('\b \b');
-      }
-    } else if (ch === '\x04') {
-      if (run.line.length) {
-        send(run.line);
-        run.line = '';
-      } else {
-        run.worker.postMessage({ type: 'eof' });
-      }
-    } else if (ch === '\x03') {
-      stopRun();
-      return;
-    } else if (ch >= ' ') {
-      run.line += ch;
-      term.write(ch);
-    }
-  }
-});
 
 // ---- the files
 
@@ -405,6 +309,10 @@ $('clear').addEventListener('click', () => {
   if (source === 'run') requestPicture();
 });
 $('redraw').addEventListener('click', requestPicture);
+$('save-dialogue').addEventListener('click', () => {
+  if (!run) return;
+  download(`tabulate${run.program}-dialogue.txt`, new Blob(tty.dialogue(), { type: 'text/plain' }));
+});
 $('save').addEventListener('click', async () => {
   const blob = await pictureBlob($('picture'));
   if (blob) download('plot.png', blob);
@@ -432,7 +340,7 @@ window.addEventListener('resize', () => {
   resizeTimer = setTimeout(() => { if (lastPicture) requestPicture(); }, 300);
 });
 
-fitTerminal();
+tty.fit();
 showFiles();
 
 // What the tests and the benchmark read of the page.
@@ -447,11 +355,9 @@ window.tabulatePage = {
   stdoutSize: () => (run ? run.written[1] : 0),
   stdoutCut: () => !!(run && run.out.cut),
   fileNames: () => dir.names(),
-  columns: () => term.cols,
+  columns: () => tty.cols,
+  screenLines: () => tty.lines(),
   fileBytes: (name) => Array.from(dir.files.get(name).bytes()),
   picture: () => (lastPicture ? lastPicture.picture : null),
-  screenDone: () => new Promise((resolve) => {
-    if (!screenBusy) resolve();
-    else screenIdle = () => { screenIdle = null; resolve(); };
-  }),
+  screenDone: () => tty.idle(),
 };
