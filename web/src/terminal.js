@@ -17,9 +17,14 @@ Terminal.strings.tooMuchOutput = 'Вывода слишком много, что
 
 const scrollback = 5000;
 const rows = 24;
-// At least the classic 80 columns, wider than every table line; where the page is
+// At least 132 columns, the wide mode of the classic terminals: a table line fits on
+// its row also where the program writes it right after a prompt. Where the page is
 // narrower (a phone), the terminal scrolls sideways in its frame.
-const narrowest = 80;
+const narrowest = 132;
+// Said at the top of the screen and at the run's end, where the dialogue's start went
+// off the screen.
+const lostNote = `[Начало диалога ушло с экрана: терминал хранит последние ${scrollback} строк. ` +
+  'Таблицы целиком — в файлах запуска, диалог — кнопка «Сохранить диалог».]';
 
 // ---- Windows-1251, the programs' console encoding
 
@@ -188,9 +193,18 @@ export class Transcript {
     }
     this.tail.push(b);
     this.tailSize += b.length;
-    while (this.tailSize - this.tail[0].length >= this.tailRoom) {
-      this.left += this.tail[0].length;
-      this.tailSize -= this.tail.shift().length;
+    while (this.tailSize > this.tailRoom) {
+      const over = this.tailSize - this.tailRoom;
+      const first = this.tail[0];
+      if (first.length <= over) {
+        this.tail.shift();
+        this.left += first.length;
+        this.tailSize -= first.length;
+      } else {
+        this.tail[0] = first.subarray(over);
+        this.left += over;
+        this.tailSize -= over;
+      }
     }
   }
 
@@ -278,7 +292,7 @@ export class PageTerminal {
     };
   }
 
-  // As many columns as the frame holds, and never fewer than 80.
+  // As many columns as the frame holds, and never fewer than `narrowest`.
   fit() {
     const cell = this.cellWidth();
     const style = getComputedStyle(this.frame);
@@ -382,7 +396,8 @@ export class PageTerminal {
     const out = [];
     for (let i = 0; i < b.length; ++i) {
       const line = b.getLine(i);
-      const text = line.translateToString(true);
+      const next = b.getLine(i + 1);
+      const text = line.translateToString(!(next && next.isWrapped));
       if (line.isWrapped && out.length) out[out.length - 1] += text;
       else out.push(text);
     }
@@ -482,8 +497,7 @@ export class PageTerminal {
     }
     if (this.runEnded && !this.endNoted) {
       this.endNoted = true;
-      this.toScreen('[Начало диалога ушло с экрана: терминал хранит последние 5000 строк. ' +
-        'Таблицы целиком — в файлах запуска, диалог — кнопка «Сохранить диалог».]\r\n');
+      this.toScreen(`${lostNote}\r\n`);
       return;
     }
     if (this.noteOnTop) {
@@ -524,9 +538,7 @@ export class PageTerminal {
     this.term.reset();
     this.shown = false;
     this.noteOnTop = true;
-    return '[Строки выше этой ушли с экрана: терминал хранит последние 5000 строк. ' +
-      'Таблицы целиком — в файлах запуска, диалог — кнопка «Сохранить диалог».]\r\n' +
-      logical.slice(first).join('\r\n');
+    return `${lostNote}\r\n${logical.slice(first).join('\r\n')}`;
   }
 
   // ---- the line being typed on the screen
