@@ -1,54 +1,88 @@
 // Whole runs of tabulate1 in the page (tabulate.html in headless Chromium), typed as a
-// user types them, beside the native program on the same machine: for 100,001 and
-// 1,000,001 points, the time from Enter to the end of the run and to the picture drawn,
-// the page's answer to a click during the run (the slowest), the native run's time with
-// its output to /dev/null, and the memory of all of Chromium's processes, with the page
-// open before the run (idle) and at most during it (peak). Fails when
-// 100,001 points take 5 s or more to the picture, or a click waits a second or more.
+// user types them, each beside the native program on the same machine in the same
+// benchmark run: for 100,001 and 1,000,001 points (and 10,000,001 with --big), the
+// time from Enter to the end of the run and to the picture drawn, the time of a redraw
+// (the "Нарисовать" button) and of a resize to the picture drawn again, the longest task
+// of the page's main thread during the run and the picture (until the terminal is
+// written) and during the redraws (a PerformanceObserver of long tasks, which sees
+// tasks of 50 ms and more), the slowest answer to a click during the run, the native
+// run's time with its output to /dev/null, and memory: the growth of Chromium's
+// renderer processes (the page and its workers) from the page open before the run to
+// the most during it, beside the bytes of the files the run wrote, and the most of all
+// of Chromium's processes. Then the programs built for Node (build-web/tabulate1.js and
+// tabulate2.js, where they are beside the page's directory) against the native ones on
+// 1,000,001 points. Fails when 100,001 points take 5 s or more to the picture, or a
+// click waits a second or more.
 //
-//   node bench/web_run.mjs PAGE NATIVE_BUILD   (run from web/'s node_modules: see .ci/run)
+//   node bench/web_run.mjs PAGE NATIVE_BUILD [--big] [--node DIR]   (see .ci/run)
+//
+// --node names the directory of tabulate1.js and tabulate2.js (the page's build
+// directory by default); --big adds the run of 10,000,001 points (2.2 GB of files).
 
 import { execFileSync, spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 const here = new URL('.', import.meta.url).pathname;
 const require = createRequire(join(here, '../web/package.json'));
 const { chromium } = require('playwright-core');
 
-const page = resolve(process.argv[2] || 'build-web/web/tabulate.html');
-const native = resolve(process.argv[3] || 'build');
+const positional = [];
+const options = {};
+for (let i = 2; i < process.argv.length; ++i) {
+  const a = process.argv[i];
+  if (a === '--big') options.big = true;
+  else if (a === '--node') options.node = process.argv[++i];
+  else positional.push(a);
+}
+const page = resolve(positional[0] || 'build-web/web/tabulate.html');
+const native = resolve(positional[1] || 'build');
+// The directory of the Node programs: the page's build directory unless named.
+const nodePrograms = resolve(options.node || dirname(dirname(page)));
+const big = !!options.big;
 const runs = [
   { points: '100,001', input: '0 1 0.00001 0.00001 1', must: 5 },
-  { points: '1,000,001', input: '0 1 0.000001 0.000001 1', goal: 20 },
+  { points: '1,000,001', input: '0 1 0.000001 0.000001 1', goal: 2 },
+  ...(big ? [{ points: '10,000,001', input: '0 1 0.0000001 0.0000001 1' }] : []),
 ];
 
-// Resident memory of the processes below a process (and of itself unless `below`), in MB.
-function treeRss(pid, below = false) {
-  const out = spawnSync('ps', ['-e', '-o', 'pid=,ppid=,rss='], { encoding: 'utf8' }).stdout;
-  const rows = out.trim().split('\n').map((l) => l.trim().split(/\s+/).map(Number));
+// The processes below this one (Chromium runs as its child): resident memory in MB of
+// all of them and of the renderers alone.
+function chromiumRss() {
+  const out = spawnSync('ps', ['-e', '-o', 'pid=,ppid=,rss=,args='], { encoding: 'utf8', maxBuffer: 1 << 26 }).stdout;
+  const rows = out.trim().split('\n').map((l) => {
+    const m = l.trim().match(/^(\d+)\s+(\d+)\s+(\d+)\s+(.*)$/);
+    return { pid: Number(m[1]), ppid: Number(m[2]), rss: Number(m[3]), renderer: m[4].includes('--type=renderer') };
+  });
   const children = new Map();
-  for (const [p, pp] of rows) children.set(pp, [...(children.get(pp) || []), p]);
-  const rss = new Map(rows.map(([p, , r]) => [p, r]));
-  let total = below ? -(rss.get(pid) || 0) : 0;
-  const stack = [pid];
+  for (const r of rows) children.set(r.ppid, [...(children.get(r.ppid) || []), r]);
+  let all = 0;
+  let renderers = 0;
+  const stack = [...(children.get(process.pid) || [])];
   while (stack.length) {
-    const p = stack.pop();
-    total += rss.get(p) || 0;
-    stack.push(...(children.get(p) || []));
+    const r = stack.pop();
+    all += r.rss;
+    if (r.renderer) renderers += r.rss;
+    stack.push(...(children.get(r.pid) || []));
   }
-  return total / 1024;
+  return { all: all / 1024, renderers: renderers / 1024 };
 }
 
-function nativeSeconds(input) {
-  const dir = mkdtempSync(join(tmpdir(), 'tabulate-bench-'));
+function timed(command, cwd) {
   const t = process.hrtime.bigint();
-  execFileSync('sh', ['-c', `echo "${input}" | "${join(native, 'tabulate1')}" > /dev/null`], { cwd: dir });
-  const s = Number(process.hrtime.bigint() - t) / 1e9;
-  const bytes = readdirSync(dir).reduce((n, f) => n + readFileSync(join(dir, f)).length, 0);
+  execFileSync('sh', ['-c', command], { cwd, stdio: ['ignore', 'ignore', 'inherit'] });
+  return Number(process.hrtime.bigint() - t) / 1e9;
+}
+
+// A run with its output to /dev/null in a scratch directory: seconds and the bytes of
+// the files it wrote.
+function runIn(program, input) {
+  const dir = mkdtempSync(join(tmpdir(), 'tabulate-bench-'));
+  const s = timed(`echo "${input}" | ${program} > /dev/null`, dir);
+  const bytes = readdirSync(dir).reduce((n, f) => n + statSync(join(dir, f)).size, 0);
   rmSync(dir, { recursive: true });
   return { s, bytes };
 }
@@ -56,22 +90,52 @@ function nativeSeconds(input) {
 const browser = await chromium.launch({
   executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
   args: [...(process.getuid() === 0 ? ['--no-sandbox'] : []), '--disable-gpu', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', '--no-first-run'],
+    '--disable-component-update', '--disable-sync', '--no-first-run', '--enable-precise-memory-info'],
 });
 
+// The page's long tasks from its start, kept where the benchmark reads them.
+function watchLongTasks() {
+  window.benchLongTasks = [];
+  new PerformanceObserver((list) => {
+    for (const e of list.getEntries()) window.benchLongTasks.push({ start: e.startTime, duration: e.duration });
+  }).observe({ type: 'longtask', buffered: true });
+}
+
+async function longest(p, from, to) {
+  return p.evaluate(({ from, to }) => window.benchLongTasks
+    .filter((t) => t.start + t.duration >= from && t.start <= to)
+    .reduce((m, t) => Math.max(m, t.duration), 0), { from, to });
+}
+
+const ms = (v) => (v > 0 ? v.toFixed(0) : '<50');
+
+// Sizes in the page: fileSizes where the page has it, else the length of each file.
+const pageFiles = () => (window.tabulatePage.fileSizes
+  ? Object.values(window.tabulatePage.fileSizes()).reduce((n, s) => n + s, 0)
+  : window.tabulatePage.fileNames().reduce((n, f) => n + window.tabulatePage.fileBytes(f).length, 0));
+
+async function drawnAfter(p, t) {
+  await p.waitForFunction((t) => window.tabulatePage.pictureDrawn > t, t, { timeout: 600000, polling: 20 });
+  return p.evaluate(() => window.tabulatePage.pictureDrawn);
+}
+
 let failed = false;
-console.log('points     run (s)  picture (s)  click (ms)  native (s)  files (MB)  console (MB)  idle (MB)  peak (MB)');
+const rows = [];
 for (const r of runs) {
   const context = await browser.newContext({ viewport: { width: 1200, height: 1000 } });
+  await context.addInitScript(watchLongTasks);
   const p = await context.newPage();
   await p.goto(pathToFileURL(page).href);
   await p.click('#run1');
   await p.click('#terminal');
   await p.keyboard.type(r.input);
-  let peak = 0;
-  const idle = treeRss(process.pid, true);
-  // Chromium runs as this process's child: all below it but this process itself.
-  const sampler = setInterval(() => { peak = Math.max(peak, treeRss(process.pid, true)); }, 200);
+  await p.waitForTimeout(500);
+  const idle = chromiumRss();
+  let peak = idle;
+  const sampler = setInterval(() => {
+    const m = chromiumRss();
+    peak = { all: Math.max(peak.all, m.all), renderers: Math.max(peak.renderers, m.renderers) };
+  }, 100);
   const enter = await p.evaluate(() => performance.now());
   await p.keyboard.press('Enter');
   let click = 0;
@@ -81,27 +145,65 @@ for (const r of runs) {
     click = Math.max(click, Date.now() - t);
     await p.waitForTimeout(100);
   }
-  await p.waitForFunction(() => window.tabulatePage.pictureDrawn, null, { timeout: 300000, polling: 50 });
+  const drawn = await drawnAfter(p, 0);
+  await p.evaluate(() => window.tabulatePage.screenDone());
   clearInterval(sampler);
-  const t = await p.evaluate(() => ({ ended: window.tabulatePage.timing.ended, drawn: window.tabulatePage.pictureDrawn,
-    status: window.tabulatePage.status, console: window.tabulatePage.stdoutSize(),
-    files: window.tabulatePage.fileNames().reduce((n, f) => n + window.tabulatePage.fileBytes(f).length, 0) }));
-  const run = (t.ended - enter) / 1000;
-  const drawn = (t.drawn - enter) / 1000;
-  const n = nativeSeconds(r.input);
-  console.log(`${r.points.padEnd(10)} ${run.toFixed(2).padStart(7)} ${drawn.toFixed(2).padStart(12)} ${String(click).padStart(11)}` +
-    ` ${n.s.toFixed(2).padStart(11)} ${(t.files / 1e6).toFixed(1).padStart(11)} ${(t.console / 1e6).toFixed(1).padStart(13)}` +
-    ` ${idle.toFixed(0).padStart(10)} ${peak.toFixed(0).padStart(10)}`);
-  if (t.status !== 0 || t.files !== n.bytes) {
-    console.log(`  status ${t.status}, files ${t.files} bytes where the native run wrote ${n.bytes}`);
-    failed = true;
-  }
-  if (r.must && (drawn >= r.must || click >= 1000)) {
-    console.log(`  over the bound: ${r.must} s to the picture, 1000 ms for a click`);
-    failed = true;
-  }
-  if (r.goal && drawn >= r.goal) console.log(`  over the goal of ${r.goal} s`);
+  const t = await p.evaluate(() => ({ ended: window.tabulatePage.timing.ended, status: window.tabulatePage.status,
+    console: window.tabulatePage.stdoutSize(), now: performance.now() }));
+  const runTask = await longest(p, enter, t.now);
+
+  // A redraw with the fields as they are, and a resize.
+  const before = await p.evaluate(() => performance.now());
+  await p.click('#redraw');
+  const redrawn = await drawnAfter(p, before);
+  const resized = await p.evaluate(() => performance.now());
+  await p.setViewportSize({ width: 1000, height: 1000 });
+  const relaidOut = await drawnAfter(p, resized);
+  const redrawTask = await longest(p, before, relaidOut);
+  const files = await p.evaluate(pageFiles);
   await context.close();
+
+  const n = runIn(join(native, 'tabulate1'), r.input);
+  const row = {
+    points: r.points, run: (t.ended - enter) / 1000, picture: (drawn - enter) / 1000, redraw: (redrawn - before) / 1000,
+    resize: (relaidOut - resized) / 1000, runTask, redrawTask, click, native: n.s, files: files / 1e6,
+    console: t.console / 1e6, growth: peak.renderers - idle.renderers, peak: peak.all,
+  };
+  rows.push(row);
+  if (t.status !== 0 || files !== n.bytes) {
+    console.log(`${r.points}: status ${t.status}, files ${files} bytes where the native run wrote ${n.bytes}`);
+    failed = true;
+  }
+  if (r.must && (row.picture >= r.must || click >= 1000)) {
+    console.log(`${r.points}: over the bound of ${r.must} s to the picture, 1000 ms for a click`);
+    failed = true;
+  }
+  if (r.goal && row.picture >= r.goal) console.log(`${r.points}: over the goal of ${r.goal} s to the picture`);
 }
 await browser.close();
+
+console.log('points      run (s)  native (s)  ratio  picture (s)  redraw (s)  resize (s)  longest task: run, redraw (ms)' +
+  '  click (ms)  files (MB)  console (MB)  renderer growth (MB)  growth/files  Chromium peak (MB)');
+for (const w of rows) {
+  console.log(`${w.points.padEnd(10)} ${w.run.toFixed(2).padStart(8)} ${w.native.toFixed(2).padStart(11)}` +
+    ` ${(w.run / w.native).toFixed(1).padStart(6)} ${w.picture.toFixed(2).padStart(12)} ${w.redraw.toFixed(2).padStart(11)}` +
+    ` ${w.resize.toFixed(2).padStart(11)} ${ms(w.runTask).padStart(19)}, ${ms(w.redrawTask).padStart(6)}` +
+    ` ${String(w.click).padStart(15)} ${w.files.toFixed(1).padStart(11)} ${w.console.toFixed(1).padStart(13)}` +
+    ` ${w.growth.toFixed(0).padStart(21)} ${(w.growth / w.files).toFixed(2).padStart(13)} ${w.peak.toFixed(0).padStart(19)}`);
+}
+
+// The programs built for Node against the native ones, on 1,000,001 points.
+const inputs = { tabulate1: '0 1 1e-6 1e-6 1', tabulate2: '0 1 1e-6 1 1e-6' };
+if (existsSync(join(nodePrograms, 'tabulate1.js'))) {
+  console.log('program     node (s)  native (s)  ratio');
+  for (const [program, input] of Object.entries(inputs)) {
+    const js = runIn(`node "${join(nodePrograms, program + '.js')}"`, input);
+    const n = runIn(`"${join(native, program)}"`, input);
+    console.log(`${program.padEnd(10)} ${js.s.toFixed(2).padStart(9)} ${n.s.toFixed(2).padStart(11)} ${(js.s / n.s).toFixed(1).padStart(6)}`);
+    if (js.bytes !== n.bytes) {
+      console.log(`${program}: ${js.bytes} bytes of files under Node, ${n.bytes} natively`);
+      failed = true;
+    }
+  }
+}
 process.exit(failed ? 1 : 0);

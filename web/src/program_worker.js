@@ -1,12 +1,29 @@
 // The Web Worker that runs one dialogue. The program's module (tabulate1 or tabulate2
 // built for the page) comes before this text in the worker's script; its console is
-// platform/web_console.cpp, its working directory a fresh in-memory one holding the
-// files the page keeps.
+// platform/web_console.cpp, its working directory a fresh in-memory one.
 //
-// From the page: {type: 'start', files: [{name, bytes, time}]}, {type: 'input', bytes},
-// {type: 'eof'}. To the page: {type: 'out', fd, bytes, taken} for the console,
-// {type: 'open', name, truncate} and {type: 'write', name, at, bytes} for the files as
-// they are written, {type: 'exit', status}.
+// The messages, one shape each (the page checks what it is sent):
+//
+// From the page:
+//   {type: 'start', module, files: [{name, bytes, time}]}
+//       module: the program's compiled WebAssembly.Module; files: what a run reads of
+//       the page's directory, that is interpol.txt where the page has it (every other
+//       file a run writes it replaces); time in ms since the epoch.
+//   {type: 'input', bytes}   a line typed (or what was typed of one at Ctrl+D)
+//   {type: 'eof'}            end of input
+// To the page, in the order they happen:
+//   {type: 'out', fd, bytes}            the console's bytes, fd 1 or 2
+//   {type: 'number', value, repeat}     each number the program read (the menu's answer
+//       too), in order; repeat: it answers the same prompt as the number before (a
+//       step refused and asked again), so it replaces that one
+//   {type: 'open', name, truncate}      a file of the directory opened for writing
+//   {type: 'write', name, at, bytes}    bytes written to that file at offset `at`
+//   {type: 'crash', message}            the program failed (an exception, an abort);
+//       'exit' follows
+//   {type: 'exit', status}              the run ended; nothing follows
+//   {type: 'failed', message}           the worker could not run the program (its module
+//       failed to load or start); nothing follows
+// bytes are Uint8Arrays, each with an ArrayBuffer of its own, transferred.
 
 /* global createProgram */
 
