@@ -230,6 +230,91 @@ export class Transcript {
   }
 }
 
+// ---- the screen writer
+
+// The console's bytes for the screen, written a frame at a time. A terminal keeps its
+// last `scrollback + rows` lines, so of a long burst only those are decoded and written:
+// the screen ends the same, and a table of a million lines does not hold the page up.
+// Windows-1251 is one byte a character: any part of the bytes decodes alone.
+// `term` is what it writes to: {write(text, done), rows, options: {scrollback}}.
+export class ScreenWriter {
+  constructor(term) {
+    this.term = term;
+    this.pending = [];  // the console's byte chunks, and the page's own strings
+    this.flushing = false;
+    this.generation = 0;
+    this.idle = [];
+  }
+
+  get keep() {
+    return this.term.options.scrollback + this.term.rows;
+  }
+
+  write(chunk) {
+    this.pending.push(chunk);
+    if (!this.flushing) {
+      this.flushing = true;
+      const g = this.generation;
+      requestAnimationFrame(() => this.flush(g));
+    }
+  }
+
+  // Empties the terminal, for the next run.
+  reset() {
+    ++this.generation;
+    this.pending = [];
+    this.flushing = false;
+    this.term.write('\x1bc');
+    this.settle();
+  }
+
+  // Resolves once everything written is on the terminal.
+  done() {
+    return this.flushing ? new Promise((resolve) => this.idle.push(resolve)) : Promise.resolve();
+  }
+
+  settle() {
+    if (this.flushing) return;
+    const idle = this.idle;
+    this.idle = [];
+    for (const resolve of idle) resolve();
+  }
+
+  flush(g) {
+    if (g !== this.generation) return;
+    const chunks = this.pending;
+    this.pending = [];
+    if (chunks.length === 0) {
+      this.flushing = false;
+      this.settle();
+      return;
+    }
+    // From the end back to the first line kept.
+    let lines = this.keep;
+    let first = 0;
+    let from = 0;
+    for (let k = chunks.length - 1; k >= 0 && lines > 0; --k) {
+      const c = chunks[k];
+      if (typeof c === 'string') continue;
+      for (let i = c.length - 1; i >= 0; --i) {
+        if (c[i] === 10 && --lines === 0) {
+          first = k;
+          from = i + 1;
+          break;
+        }
+      }
+    }
+    let text = '';
+    for (let k = first; k < chunks.length; ++k) {
+      const c = chunks[k];
+      text += typeof c === 'string' ? c : screenText(k === first ? c.subarray(from) : c);
+    }
+    this.term.write(text, () => {
+      if (g === this.generation) requestAnimationFrame(() => this.flush(g));
+    });
+  }
+}
+
 // ---- the terminal
 
 const CSI = '\x1b[';
@@ -262,15 +347,29 @@ export class PageTerminal {
 
     this.steps = [];
     this.stepping = false;
-    this.pending = [];  // the console's byte chunks, and the page's own strings
-    this.flushing = false;
     this.idleWaiters = [];
 
+    // The screen writer writes to xterm as it is here: after the line being typed is
+    // taken off the screen, and before it is drawn again.
+    this.screen = new ScreenWriter({
+      rows,
+      options: { scrollback },
+      write: (text, done) => {
+        this.step(() => this.hide() + text, () => {
+          this.written();
+          if (done) done();
+        });
+        this.render();
+      },
+    });
+
+    this.runs = 0;
+    this.ending = false;       // the run ended, its last output still to be written
     this.lost = false;         // the run's output ran past the scrollback
-    this.noteOnTop = false;    // and the screen starts with the note that says so
     this.runEnded = false;
     this.endNoted = false;
     this.pauseTimer = null;
+    this.watching = false;
 
     this.term.attachCustomKeyEventHandler((e) => this.key(e));
     this.term.onData((data) => this.data(data));
@@ -322,33 +421,38 @@ export class PageTerminal {
   // ---- a run
 
   startRun() {
-    this.pending = [];
+    ++this.runs;
+    this.ending = false;
     this.editor.clear();
     this.transcript.clear();
     this.lost = false;
-    this.noteOnTop = false;
     this.runEnded = false;
     this.endNoted = false;
+    clearTimeout(this.pauseTimer);
+    this.pauseTimer = null;
     this.accepting = true;
-    this.step(() => {
-      this.term.reset();
-      this.shown = false;
-      return '';
-    });
+    this.screen.reset();
   }
 
   // The run ended: what was typed and not sent stays on the screen as typed; then the
   // page's note, and where the dialogue's start went off the screen, a word on that.
   endRun(note) {
     this.accepting = false;
-    this.step(() => {
-      const seq = this.shown ? this.draw(this.editor.chars, this.editor.chars.length) : '';
-      this.shown = false;
-      this.editor.clear();
-      return seq;
+    this.ending = true;
+    const run = this.runs;
+    this.screen.done().then(() => {
+      if (run !== this.runs) return;
+      this.step(() => {
+        const chars = this.editor.chars;
+        const seq = this.shown ? this.draw(chars, chars.length) : '';
+        this.shown = false;
+        this.ending = false;
+        this.editor.clear();
+        return seq;
+      });
+      this.runEnded = true;
+      this.note(`\r\n${note}\r\n`);
     });
-    this.runEnded = true;
-    this.note(`\r\n${note}\r\n`);
   }
 
   // The program's console bytes.
@@ -360,6 +464,23 @@ export class PageTerminal {
   // The page's own text, on the screen only.
   note(text) {
     this.toScreen(text);
+  }
+
+  toScreen(chunk) {
+    clearTimeout(this.pauseTimer);
+    this.pauseTimer = null;
+    this.screen.write(chunk);
+    this.watch();
+  }
+
+  // Once the writer has written everything, and no more comes for a moment.
+  watch() {
+    if (this.watching) return;
+    this.watching = true;
+    this.screen.done().then(() => {
+      this.watching = false;
+      this.paused();
+    });
   }
 
   dialogue() {
@@ -379,8 +500,7 @@ export class PageTerminal {
   }
 
   isIdle() {
-    return !this.flushing && !this.stepping && this.steps.length === 0 && this.pending.length === 0 &&
-      !this.pauseTimer;
+    return !this.watching && !this.stepping && this.steps.length === 0 && !this.pauseTimer;
   }
 
   checkIdle() {
@@ -433,58 +553,14 @@ export class PageTerminal {
 
   // ---- the program's output on the screen
 
-  // The console's bytes for the screen, written a frame at a time. A terminal keeps its
-  // last `scrollback + rows` lines, so of a long burst only those are decoded and
-  // written: the screen ends the same, and a table of a million lines does not hold the
-  // page up. Windows-1251 is one byte a character: any part of the bytes decodes alone.
-  toScreen(chunk) {
-    this.pending.push(chunk);
-    clearTimeout(this.pauseTimer);
-    this.pauseTimer = null;
-    if (!this.flushing) {
-      this.flushing = true;
-      requestAnimationFrame(() => this.flushScreen());
-    }
+  // After each write of the screen writer: whether the scrollback is full, lines lost.
+  written() {
+    if (this.term.buffer.active.length >= scrollback + rows) this.lost = true;
   }
 
-  flushScreen() {
-    const chunks = this.pending;
-    this.pending = [];
-    if (chunks.length === 0) {
-      this.flushing = false;
-      this.paused();
-      return;
-    }
-    // From the end back to the first line kept.
-    let lines = scrollback + rows;
-    let first = 0;
-    let from = 0;
-    for (let k = chunks.length - 1; k >= 0 && lines > 0; --k) {
-      const c = chunks[k];
-      if (typeof c === 'string') continue;
-      for (let i = c.length - 1; i >= 0; --i) {
-        if (c[i] === 10 && --lines === 0) {
-          first = k;
-          from = i + 1;
-          break;
-        }
-      }
-    }
-    let text = '';
-    for (let k = first; k < chunks.length; ++k) {
-      const c = chunks[k];
-      text += typeof c === 'string' ? c : screenText(k === first ? c.subarray(from) : c);
-    }
-    this.step(() => {
-      const seq = this.hide() + text;
-      this.noteOnTop = false;
-      return seq;
-    }, () => {
-      const b = this.term.buffer.active;
-      if (b.length >= scrollback + rows) this.lost = true;
-      requestAnimationFrame(() => this.flushScreen());
-    });
-    this.render();
+  noteOnTop() {
+    const first = this.term.buffer.active.getLine(0);
+    return !!first && first.translateToString(true).startsWith(lostNote.slice(0, 30));
   }
 
   // Output stopped for a moment (the program waits for an answer, or ended). If the
@@ -500,7 +576,7 @@ export class PageTerminal {
       this.toScreen(`${lostNote}\r\n`);
       return;
     }
-    if (this.noteOnTop) {
+    if (this.noteOnTop()) {
       this.checkIdle();
       return;
     }
@@ -508,6 +584,7 @@ export class PageTerminal {
       this.pauseTimer = null;
       this.step(() => this.hide());
       this.step(() => this.rewriteWithNote());
+      this.step(() => '', () => this.checkIdle());
       this.render();
     }, this.runEnded ? 0 : 300);
   }
@@ -537,7 +614,6 @@ export class PageTerminal {
     }
     this.term.reset();
     this.shown = false;
-    this.noteOnTop = true;
     return `${lostNote}\r\n${logical.slice(first).join('\r\n')}`;
   }
 
@@ -617,7 +693,7 @@ export class PageTerminal {
     this.steps.push({
       render: true,
       fn: () => {
-        if (!this.accepting) return '';
+        if (!this.accepting && !this.ending) return '';
         if (!this.shown && this.editor.chars.length === 0) return '';
         const seq = this.draw(this.editor.chars, this.editor.cursor);
         this.keepCursorInView();
