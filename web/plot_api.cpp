@@ -3,9 +3,10 @@
 // reduction of long tables (m4), compiled to WebAssembly and called from the page's
 // plotting worker; the page draws what this lays out.
 //
-// tabulate_picture gives a JSON text; the numbers go in arrays of doubles, one per
-// panel: its x values, then each curve's y at those x (NaN where the curve has no
-// finite point, which breaks its line).
+// tabulate_read reads a run's files and keeps the run; tabulate_picture lays out the run
+// kept, for a width and the x of the fields, as often as asked. It gives a JSON text;
+// the numbers go in arrays of doubles, one per panel: its x values, then each curve's y
+// at those x (NaN where the curve has no finite point, which breaks its line).
 
 #include <emscripten.h>
 
@@ -139,11 +140,20 @@ std::string panel_json(const plot::Panel& p, int columns)
     return j + "]}";
 }
 
-std::string picture(const char* dir, int columns, std::optional<Grid> tables_grid,
-                    std::optional<Grid> interpolation_grid)
+// The run read last, or why it could not be read.
+std::optional<plot::Run> kept_run;
+std::string kept_failure = "файлы запуска не прочитаны";
+
+std::string failure_json(const std::string& message)
+{
+    return "{\"ok\":false,\"message\":" + json_string(message) + "}";
+}
+
+std::string picture(int columns, std::optional<Grid> tables_grid, std::optional<Grid> interpolation_grid)
 {
     panel_data.clear();
-    const plot::Run run = plot::read_run(dir);
+    if (!kept_run) return failure_json(kept_failure);
+    const plot::Run& run = *kept_run;
     // The numbers a refused axis names, as the page's fields call them.
     const auto name = [](const std::optional<Grid>& g, bool resampled) {
         return g ? "начало " + core::format_number(g->start) + (resampled ? ", шаг интерполяции " : ", шаг ") +
@@ -165,20 +175,35 @@ std::string result;
 
 extern "C" {
 
-// The picture of the run whose files are in dir, for panels `columns` pixels wide; x is
-// i·step + start where has_grid (the second program's resampled table:
-// i·interpolation_step + start where has_interpolation), else the index i.
-EMSCRIPTEN_KEEPALIVE const char* tabulate_picture(const char* dir, int columns, int has_grid, double start,
-                                                  double step, int has_interpolation,
-                                                  double interpolation_step)
+// Reads the run whose files are in dir and keeps it (each table reduced as it is read),
+// in place of the one kept before: {"ok":true}, or ok false with the reason.
+EMSCRIPTEN_KEEPALIVE const char* tabulate_read(const char* dir)
+{
+    kept_run.reset();
+    panel_data.clear();
+    try {
+        kept_run = plot::read_run(dir);
+        result = "{\"ok\":true}";
+    } catch (const std::exception& e) {
+        kept_failure = e.what();
+        result = failure_json(kept_failure);
+    }
+    return result.c_str();
+}
+
+// The picture of the run kept, for panels `columns` pixels wide; x is i·step + start
+// where has_grid (the second program's resampled table: i·interpolation_step + start
+// where has_interpolation), else the index i.
+EMSCRIPTEN_KEEPALIVE const char* tabulate_picture(int columns, int has_grid, double start, double step,
+                                                  int has_interpolation, double interpolation_step)
 {
     std::optional<Grid> grid, interpolation;
     if (has_grid) grid = Grid{start, step};
     if (has_interpolation) interpolation = Grid{start, interpolation_step};
     try {
-        result = picture(dir, columns, grid, interpolation);
+        result = picture(columns, grid, interpolation);
     } catch (const std::exception& e) {
-        result = "{\"ok\":false,\"message\":" + json_string(e.what()) + "}";
+        result = failure_json(e.what());
     }
     return result.c_str();
 }

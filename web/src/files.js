@@ -1,41 +1,109 @@
 // The files of the page's working directory: what the runs wrote, kept while the page is
-// open, as a directory keeps them between native runs.
+// open, as a directory keeps them between native runs; and the files of a native run
+// dropped on the page, kept the same way.
+//
+// A file is kept once, as the pieces it was written in: a write's bytes come from the
+// program's worker in a buffer of their own and are kept as they are, small ones
+// gathered into a piece of `gather` bytes. For the picture the pieces are lent to the
+// plotting worker by transfer (they leave the page, nothing is copied) and come back
+// with its answer; while a file is out, what needs its bytes waits for its return.
+
+const gather = 256 << 10;  // the room of a piece that small writes are copied into
+const small = 16 << 10;    // a write up to this size is gathered, a larger one kept as it is
 
 // A file's bytes, growing as a run writes them.
 export class FileBytes {
-  constructor(bytes = new Uint8Array(0), time = Date.now()) {
-    this.buf = new Uint8Array(Math.max(1024, bytes.length));
-    this.buf.set(bytes);
-    this.size = bytes.length;
+  constructor(pieces = [], time = Date.now()) {
+    this.pieces = pieces;  // Uint8Arrays, in order
+    this.size = pieces.reduce((n, p) => n + p.length, 0);
     this.time = time;
+    this.loan = null;      // the loan the pieces are out on
+    this.waiting = [];     // [at, bytes] written while they are out
   }
 
   truncate() {
+    this.pieces = [];
     this.size = 0;
+    this.loan = null;  // what comes back is no longer this file's
+    this.waiting = [];
     this.time = Date.now();
   }
 
+  // bytes: a Uint8Array the file may keep (its buffer is given up by the caller).
   write(at, bytes) {
-    const end = at + bytes.length;
-    if (end > this.buf.length) {
-      const grown = new Uint8Array(Math.max(end, this.buf.length * 2));
-      grown.set(this.buf.subarray(0, this.size));
-      this.buf = grown;
-    }
-    if (at > this.size) this.buf.fill(0, this.size, at);
-    this.buf.set(bytes, at);
-    this.size = Math.max(this.size, end);
     this.time = Date.now();
+    if (this.loan) {
+      this.waiting.push([at, bytes]);
+      this.size = Math.max(this.size, at + bytes.length);
+      return;
+    }
+    if (at > this.size) this.append(new Uint8Array(at - this.size));
+    if (at < this.size) {
+      const over = Math.min(bytes.length, this.size - at);
+      this.overwrite(at, bytes.subarray(0, over));
+      bytes = bytes.subarray(over);
+    }
+    if (bytes.length) this.append(bytes);
   }
 
+  append(bytes) {
+    const last = this.pieces[this.pieces.length - 1];
+    if (bytes.length <= small) {
+      // Into the last piece where it was gathered and has room, else into a new one.
+      if (last && last.gathered && last.byteOffset + last.length + bytes.length <= last.buffer.byteLength) {
+        const grown = new Uint8Array(last.buffer, last.byteOffset, last.length + bytes.length);
+        grown.set(bytes, last.length);
+        grown.gathered = true;
+        this.pieces[this.pieces.length - 1] = grown;
+      } else {
+        const piece = new Uint8Array(new ArrayBuffer(Math.max(gather, bytes.length)), 0, bytes.length);
+        piece.set(bytes);
+        piece.gathered = true;
+        this.pieces.push(piece);
+      }
+    } else {
+      this.pieces.push(bytes);
+    }
+    this.size += bytes.length;
+  }
+
+  overwrite(at, bytes) {
+    let start = 0;
+    for (const p of this.pieces) {
+      const end = start + p.length;
+      if (bytes.length === 0) break;
+      if (at < end) {
+        const n = Math.min(end - at, bytes.length);
+        p.set(bytes.subarray(0, n), at - start);
+        bytes = bytes.subarray(n);
+        at += n;
+      }
+      start = end;
+    }
+  }
+
+  // A copy of the bytes, in one array.
   bytes() {
-    return this.buf.subarray(0, this.size);
+    const out = new Uint8Array(this.size);
+    let at = 0;
+    for (const p of this.pieces) {
+      out.set(p, at);
+      at += p.length;
+    }
+    return out;
+  }
+
+  blob(type = 'text/plain') {
+    return new Blob(this.pieces, { type });
   }
 }
 
 export class Directory {
   constructor() {
     this.files = new Map();
+    this.loans = new Set();  // the loans not yet given back
+    this.version = 0;        // grows with every change to the files
+    this.back = [];          // resolves for what waits for the loans
   }
 
   open(name, truncate) {
@@ -46,6 +114,7 @@ export class Directory {
     } else if (truncate) {
       f.truncate();
     }
+    ++this.version;
     return f;
   }
 
@@ -53,17 +122,97 @@ export class Directory {
     this.open(name, false).write(at, bytes);
   }
 
-  // Copies, for a worker.
-  list() {
-    return [...this.files.entries()]
-      .map(([name, f]) => ({ name, bytes: f.bytes().slice(), time: f.time }));
+  // Files from elsewhere (dropped on the page), each kept as one piece.
+  add(name, bytes, time) {
+    this.files.set(name, new FileBytes(bytes.length ? [bytes] : [], time));
+    ++this.version;
   }
 
   names() {
     return [...this.files.keys()].sort();
   }
 
+  sizes() {
+    return Object.fromEntries(this.names().map((n) => [n, this.files.get(n).size]));
+  }
+
   clear() {
+    for (const f of this.files.values()) f.truncate();
     this.files.clear();
+    ++this.version;
+  }
+
+  // Every file's pieces, for a worker: {loan, files: [{name, pieces, time}], transfer}.
+  // The pieces leave the page until giveBack(loan, files).
+  lend() {
+    const loan = {};
+    const files = [];
+    const transfer = new Set();
+    for (const [name, f] of this.files) {
+      if (f.loan) continue;  // out on another loan: not lent twice
+      f.loan = loan;
+      files.push({ name, pieces: f.pieces, time: f.time });
+      for (const p of f.pieces) transfer.add(p.buffer);
+      f.pieces = [];
+    }
+    this.loans.add(loan);
+    return { loan, files, transfer: [...transfer] };
+  }
+
+  // The pieces of a loan back, as the worker returns them; a file truncated, replaced
+  // or removed meanwhile keeps what it has now.
+  giveBack(loan, files) {
+    for (const { name, pieces } of files) {
+      const f = this.files.get(name);
+      if (!f || f.loan !== loan) continue;
+      f.loan = null;
+      f.pieces = pieces.map((p) => {
+        const back = new Uint8Array(p.buffer, p.byteOffset, p.length);
+        back.gathered = p.byteOffset + p.length < p.buffer.byteLength;
+        return back;
+      });
+      const waiting = f.waiting;
+      f.waiting = [];
+      f.size = f.pieces.reduce((n, p) => n + p.length, 0);
+      for (const [at, bytes] of waiting) f.write(at, bytes);
+    }
+    this.settle(loan);
+  }
+
+  // A loan that will not come back (its worker failed): its files are lost.
+  abandon(loan) {
+    for (const [name, f] of this.files) {
+      if (f.loan === loan) this.files.delete(name);
+    }
+    ++this.version;
+    this.settle(loan);
+  }
+
+  settle(loan) {
+    this.loans.delete(loan);
+    if (this.loans.size === 0) {
+      const back = this.back;
+      this.back = [];
+      for (const resolve of back) resolve();
+    }
+  }
+
+  // Resolves when every file is in the page.
+  whenBack() {
+    return this.loans.size === 0 ? Promise.resolve() : new Promise((resolve) => this.back.push(resolve));
+  }
+
+  // The file's bytes (a copy) or a Blob of them, once they are in the page; null for a
+  // file that is not there.
+  async bytes(name) {
+    await this.whenBack();
+    const f = this.files.get(name);
+    return f ? f.bytes() : null;
+  }
+
+  async blob(name) {
+    await this.whenBack();
+    const f = this.files.get(name);
+    return f ? f.blob() : null;
   }
 }

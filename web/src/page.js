@@ -2,10 +2,17 @@
 // wrote, and the picture of a run (or of a native run's files dropped on the page).
 // The programs and the plotter's code are WebAssembly modules inside this file; each
 // runs in a Web Worker started from a Blob, so the page works opened from disk.
+//
+// The parts: terminal.js is the terminal (its line editing, keys and clipboard, the
+// dialogue kept to be saved), screen.js writes to it, run.js runs a program in its worker,
+// files.js keeps the files, plotter.js asks the plotting worker for the picture and
+// picture.js draws it.
 
-import { PageTerminal } from './terminal.js';
 import { Directory } from './files.js';
 import { drawPicture, pictureBlob, plotColumns } from './picture.js';
+import { Plotter } from './plotter.js';
+import { ProgramRun } from './run.js';
+import { PageTerminal } from './terminal.js';
 import tabulate1Source from 'tabulate1.js';
 import tabulate2Source from 'tabulate2.js';
 import plotSource from 'plot.js';
@@ -21,22 +28,14 @@ const programUrls = {
   1: workerUrl(tabulate1Source, '\n', programWorkerSource),
   2: workerUrl(tabulate2Source, '\n', programWorkerSource),
 };
-const plotWorker = new Worker(workerUrl(plotSource, '\n', plotWorkerSource));
-
-// The prompts whose answers place the tables on the x axis.
-const prompts = {
-  start: 'Введите начало отрезка',
-  step1: 'Введите шаг для первой функции',
-  step2: 'Введите шаг для функций',
-  interpolation: 'Введите шаг для интерполяции',
-};
+const plotUrl = workerUrl(plotSource, '\n', plotWorkerSource);
 
 // ---- the terminal
 
 const tty = new PageTerminal($('terminal'), $('terminal-frame'), {
   line: (text) => send(text + '\n'),
   partial: (text) => send(text),
-  eof: () => { if (run && run.worker) run.worker.postMessage({ type: 'eof' }); },
+  eof: () => { if (run && run.running) run.eof(); },
   interrupt: () => stopRun(),
 });
 window.addEventListener('resize', () => tty.fit());
@@ -52,132 +51,91 @@ window.matchMedia('(prefers-color-scheme: dark)').addEventListener('change', () 
 
 // ---- a run
 
-const dir = new Directory();
-let run = null;  // the run going on, or the last one
-let lastPicture = null;
+const files = new Directory();  // the page's working directory
+let run = null;                 // the run going on, or the last one
+let starting = 0;               // the run asked for last, while its start waits
 const encoder = new TextEncoder();
-const cp1251 = new TextDecoder('windows-1251');
-const consoleKept = 64 << 20;
+const page = { keepConsole: false, pictureDrawn: null, pictureFailed: null };
 
 function setStatus(text) {
   $('status').textContent = text;
 }
 
-function startRun(program) {
-  if (run && run.worker) stopRun();
+// What a run is given: interpol.txt, which it appends to (every other file it writes it
+// replaces), once the files are back from the picture.
+async function startFiles() {
+  const f = files.files.get('interpol.txt');
+  if (!f) return [];
+  const bytes = await files.bytes('interpol.txt');
+  return bytes ? [{ name: 'interpol.txt', bytes, time: f.time }] : [];
+}
+
+async function startRun(program) {
+  if (run && run.running) run.stop();
+  const asked = ++starting;
+  const given = await startFiles();
+  if (asked !== starting) return;  // another start was asked for meanwhile
   tty.startRun();
-  const r = {
-    program,
-    worker: new Worker(programUrls[program]),
-    written: { 1: 0, 2: 0 },
-    out: [],       // the console's bytes: standard output
-    err: [],       // and standard error
-    input: [],     // what was typed, as sent
-    events: [],    // {fd, text, taken} per write of the console
-    status: null,
-    started: performance.now(),
-    ended: null,
-  };
-  run = r;
-  r.worker.onmessage = (e) => onWorkerMessage(r, e.data);
-  r.worker.postMessage({ type: 'start', files: dir.list() });
-  $('stop').disabled = false;
   $('save-dialogue').disabled = true;
+  const r = new ProgramRun(program, programUrls[program], { files: given }, {
+    out: (fd, bytes) => {
+      tty.output(bytes);
+      $('save-dialogue').disabled = false;
+    },
+    open: (name, truncate) => {
+      files.open(name, truncate);
+      filesChanged();
+    },
+    write: (name, at, bytes) => {
+      files.write(name, at, bytes);
+      filesChanged();
+    },
+    crash: (message) => tty.note(`\r\n[сбой программы: ${message}]\r\n`),
+    failure: (message) => tty.note(`\r\n[сбой: ${message}]\r\n`),
+    end: (status) => endRun(r, status),
+  }, { keepConsole: page.keepConsole });
+  run = r;
+  $('stop').disabled = false;
   setStatus(`Работает ${program === 1 ? 'первая' : 'вторая'} программа`);
   tty.focus();
 }
 
-function onWorkerMessage(r, m) {
-  if (r !== run) return;
-  if (m.type === 'out') {
-    // The console's bytes are kept for the tests up to 64 MB, not the 200 MB of a run of a
-    // million points, which the screen does not keep either.
-    const kept = m.fd === 1 ? r.out : r.err;
-    if ((kept.size || 0) + m.bytes.length <= consoleKept) {
-      kept.push(m.bytes);
-      kept.size = (kept.size || 0) + m.bytes.length;
-    } else {
-      kept.cut = true;
-    }
-    r.written[m.fd] += m.bytes.length;
-    r.events.push({ fd: m.fd, text: cp1251.decode(m.bytes.subarray(-200)), taken: m.taken });
-    tty.output(m.bytes);
-    $('save-dialogue').disabled = false;
-  } else if (m.type === 'open') {
-    dir.open(m.name, m.truncate);
-    filesChanged();
-  } else if (m.type === 'write') {
-    dir.write(m.name, m.at, m.bytes);
-    filesChanged();
-  } else if (m.type === 'crash') {
-    tty.note(`\r\n[сбой программы: ${m.message}]\r\n`);
-  } else if (m.type === 'exit') {
-    endRun(r, m.status, false);
-  }
-}
+// The numbers of the dialogue's questions that place its tables on the x axis, by their
+// order in it: the start of the interval (then its end), the step (of the first
+// program, its first step); of the second program, after the menu's answer, the
+// interpolation step.
+const xAnswers = { 1: { start: 0, step: 2 }, 2: { start: 0, step: 2, interpolation: 4 } };
 
-function endRun(r, status, stopped) {
-  r.worker.terminate();
-  r.worker = null;
-  r.status = status;
-  r.stopped = stopped;
-  r.ended = performance.now();
+function endRun(r, status) {
+  if (r !== run) return;
   $('stop').disabled = true;
-  setStatus(stopped
-    ? 'Запуск остановлен; записанные файлы сохранены'
-    : `Программа завершилась, код возврата ${status}`);
-  tty.endRun(stopped ? '[остановлено]' : `[код возврата ${status}]`);
+  if (r.failure !== undefined) {
+    setStatus(`Сбой: ${r.failure}; записанные файлы сохранены`);
+    tty.endRun('');
+  } else if (r.stopped) {
+    setStatus('Запуск остановлен; записанные файлы сохранены');
+    tty.endRun('[остановлено]');
+  } else {
+    setStatus(`Программа завершилась, код возврата ${status}`);
+    tty.endRun(`[код возврата ${status}]`);
+  }
   showFiles();
-  // The x of the picture from this run's answers; a field left empty gives the index.
-  const numbers = typedNumbers(r);
-  const step = r.program === 1 ? numbers.step1 : numbers.step2;
-  $('start').value = numbers.start !== undefined ? numbers.start : '';
-  $('step').value = step !== undefined ? step : '';
-  $('interpolation').value = numbers.interpolation !== undefined ? numbers.interpolation : '';
+  // The x of the picture from the numbers this run read; a field left empty gives the index.
+  const at = xAnswers[r.program];
+  for (const field of ['start', 'step', 'interpolation']) {
+    const v = at[field] !== undefined ? r.numbers[at[field]] : undefined;
+    $(field).value = v !== undefined ? String(v) : '';
+  }
   source = 'run';
   requestPicture();
 }
 
 function stopRun() {
-  if (!run || !run.worker) return;
-  endRun(run, null, true);
-}
-
-// The numbers that answered the prompts: the input the program took between the write
-// that ended with the prompt and the next write.
-function typedNumbers(r) {
-  const input = concat(r.input);
-  const decoder = new TextDecoder();
-  const found = {};
-  r.events.forEach((e, k) => {
-    const next = r.events[k + 1];
-    const end = next ? next.taken : input.length;
-    const text = decoder.decode(input.subarray(e.taken, end)).trim();
-    for (const [key, prompt] of Object.entries(prompts)) {
-      if (e.fd === 1 && e.text.trimEnd().endsWith(prompt) && /^[-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?$/.test(text)) {
-        found[key] = Number(text);
-      }
-    }
-  });
-  return found;
-}
-
-function concat(chunks) {
-  const n = chunks.reduce((s, c) => s + c.length, 0);
-  const out = new Uint8Array(n);
-  let at = 0;
-  for (const c of chunks) {
-    out.set(c, at);
-    at += c.length;
-  }
-  return out;
+  if (run && run.running) run.stop();
 }
 
 function send(text) {
-  if (!run || !run.worker) return;
-  const bytes = encoder.encode(text);
-  run.input.push(bytes);
-  run.worker.postMessage({ type: 'input', bytes });
+  if (run && run.running) run.input(encoder.encode(text));
 }
 
 // ---- the files
@@ -194,24 +152,24 @@ function filesChanged() {
 function showFiles() {
   const list = $('files');
   list.replaceChildren();
-  for (const name of dir.names()) {
-    const f = dir.files.get(name);
+  for (const [name, size] of Object.entries(files.sizes())) {
     const row = document.createElement('li');
     const a = document.createElement('a');
     a.textContent = name;
     a.href = '#';
     a.dataset.name = name;
-    a.addEventListener('click', (e) => {
+    a.addEventListener('click', async (e) => {
       e.preventDefault();
-      download(name, new Blob([f.bytes()], { type: 'text/plain' }));
+      const blob = await files.blob(name);
+      if (blob) download(name, blob);
     });
-    const size = document.createElement('span');
-    size.className = 'size';
-    size.textContent = `${f.size.toLocaleString('ru-RU')} байт`;
-    row.append(a, ' ', size);
+    const shown = document.createElement('span');
+    shown.className = 'size';
+    shown.textContent = `${size.toLocaleString('ru-RU')} байт`;
+    row.append(a, ' ', shown);
     list.append(row);
   }
-  $('no-files').hidden = dir.files.size > 0;
+  $('no-files').hidden = files.files.size > 0;
 }
 
 function download(name, blob) {
@@ -226,10 +184,20 @@ function download(name, blob) {
 
 // ---- the picture
 
-let source = 'run';  // the page's files, or 'dropped'
-let dropped = [];
-let pictureId = 0;
-let pictureWanted = 0;
+let source = 'run';              // the page's files, or 'dropped'
+const dropped = new Directory();  // a native run's files dropped on the page
+let lastPicture = null;
+
+const plotter = new Plotter(plotUrl, {
+  picture: (m) => {
+    lastPicture = m;
+    showPicture(m);
+  },
+  failure: (message) => {
+    $('picture-message').textContent = `Картинка не нарисована: ${message}`;
+    page.pictureFailed = performance.now();
+  },
+});
 
 function grid(value) {
   const v = value.trim();
@@ -237,10 +205,10 @@ function grid(value) {
 }
 
 function requestPicture() {
-  const files = source === 'run' ? dir.list() : dropped.map((f) => ({ ...f, bytes: f.bytes.slice() }));
-  const frame = $('picture');
-  if (files.length === 0) {
-    frame.replaceChildren();
+  const dir = source === 'run' ? files : dropped;
+  if (dir.files.size === 0) {
+    plotter.cancel();
+    $('picture').replaceChildren();
     $('picture-message').textContent = 'Нет файлов для картинки';
     lastPicture = null;
     return;
@@ -249,51 +217,39 @@ function requestPicture() {
   const step = grid($('step').value);
   const h = grid($('interpolation').value);
   const withStart = start !== null ? start : 0;
-  pictureWanted = ++pictureId;
   $('picture-message').textContent = 'Картинка рисуется…';
-  // The copies go to the worker as they are, not copied once more.
-  plotWorker.postMessage({
-    type: 'picture',
-    id: pictureWanted,
-    files,
+  plotter.request({
+    dir,
     columns: plotColumns(pictureWidth()),
     grid: step !== null ? { start: withStart, step } : null,
     interpolation: h !== null ? { start: withStart, step: h } : null,
-  }, files.map((f) => f.bytes.buffer));
+  });
 }
 
 function pictureWidth() {
   return Math.max(320, $('picture-frame').clientWidth - 4);
 }
 
-plotWorker.onmessage = (e) => {
-  const m = e.data;
-  if (m.id !== pictureWanted) return;
-  lastPicture = m;
-  showPicture(m);
-};
-
 function showPicture(m) {
   const p = m.picture;
   if (!p.ok) {
     $('picture').replaceChildren();
     $('picture-message').textContent = p.message;
-    window.tabulatePage.pictureDrawn = performance.now();
+    page.pictureDrawn = performance.now();
     return;
   }
   drawPicture($('picture'), p, m.data, pictureWidth());
   $('picture-message').textContent = p.remarks.join('\n');
   $('picture-caption').textContent = source === 'run' ? 'Файлы страницы' : 'Перетащенные файлы';
-  window.tabulatePage.pictureDrawn = performance.now();
+  page.pictureDrawn = performance.now();
 }
 
 async function openDropped(fileList) {
-  const files = [];
-  for (const f of fileList) {
-    files.push({ name: f.name, bytes: new Uint8Array(await f.arrayBuffer()), time: f.lastModified });
-  }
-  if (files.length === 0) return;
-  dropped = files;
+  const read = [];
+  for (const f of fileList) read.push({ name: f.name, bytes: new Uint8Array(await f.arrayBuffer()), time: f.lastModified });
+  if (read.length === 0) return;
+  dropped.clear();
+  for (const f of read) dropped.add(f.name, f.bytes, f.time);
   source = 'dropped';
   requestPicture();
 }
@@ -304,14 +260,13 @@ $('run1').addEventListener('click', () => startRun(1));
 $('run2').addEventListener('click', () => startRun(2));
 $('stop').addEventListener('click', stopRun);
 $('clear').addEventListener('click', () => {
-  dir.clear();
+  files.clear();
   showFiles();
   if (source === 'run') requestPicture();
 });
 $('redraw').addEventListener('click', requestPicture);
 $('save-dialogue').addEventListener('click', () => {
-  if (!run) return;
-  download(`tabulate${run.program}-dialogue.txt`, new Blob(tty.dialogue(), { type: 'text/plain' }));
+  if (run) download(`tabulate${run.program}-dialogue.txt`, new Blob(tty.dialogue(), { type: 'text/plain' }));
 });
 $('save').addEventListener('click', async () => {
   const blob = await pictureBlob($('picture'));
@@ -334,6 +289,7 @@ document.addEventListener('drop', (e) => {
   document.body.classList.remove('dragging');
   openDropped(e.dataTransfer.files);
 });
+// A new width lays the run out again once the resizing stops.
 let resizeTimer = null;
 window.addEventListener('resize', () => {
   clearTimeout(resizeTimer);
@@ -343,21 +299,28 @@ window.addEventListener('resize', () => {
 tty.fit();
 showFiles();
 
-// What the tests and the benchmark read of the page.
+// What the tests and the benchmark read of the page. keepConsole, set before a run,
+// keeps its console's bytes for stdout() and stderr().
 window.tabulatePage = {
-  get running() { return !!(run && run.worker); },
+  get keepConsole() { return page.keepConsole; },
+  set keepConsole(v) { page.keepConsole = !!v; },
+  get running() { return !!(run && run.running); },
   get status() { return run ? run.status : null; },
   get stopped() { return run ? !!run.stopped : false; },
+  get failure() { return run && run.failure !== undefined ? run.failure : null; },
   get timing() { return run ? { started: run.started, ended: run.ended } : null; },
-  pictureDrawn: null,
-  stdout: () => Array.from(concat(run ? run.out : [])),
-  stderr: () => Array.from(concat(run ? run.err : [])),
+  get pictureDrawn() { return page.pictureDrawn; },
+  get pictureFailed() { return page.pictureFailed; },
+  get picturing() { return plotter.busy; },
+  numbers: () => (run ? [...run.numbers] : []),
+  stdout: () => Array.from(run ? run.console(1) : []),
+  stderr: () => Array.from(run ? run.console(2) : []),
   stdoutSize: () => (run ? run.written[1] : 0),
-  stdoutCut: () => !!(run && run.out.cut),
-  fileNames: () => dir.names(),
+  fileNames: () => files.names(),
+  fileSizes: () => files.sizes(),
+  fileBytes: async (name) => Array.from(await files.bytes(name)),
   columns: () => tty.cols,
   screenLines: () => tty.lines(),
-  fileBytes: (name) => Array.from(dir.files.get(name).bytes()),
   picture: () => (lastPicture ? lastPicture.picture : null),
   screenDone: () => tty.idle(),
 };

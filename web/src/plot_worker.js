@@ -1,10 +1,26 @@
 // The Web Worker that lays out the picture of a run with the plotter's own code
 // (web/plot_api.cpp, compiled to WebAssembly; its module comes before this text in the
 // worker's script), so that reading tables of a million points leaves the page free.
+// It keeps the run it read last (each table reduced as it was read), so that a new
+// width or new fields lay it out again without reading the files.
 //
-// From the page: {type: 'picture', id, files: [{name, bytes, time}], columns, grid,
-// interpolation} (grid and interpolation: {start, step} or null). To the page:
-// {type: 'picture', id, picture, data: [Float64Array per panel]}.
+// The messages, one shape each (a message of another shape is answered 'failed'):
+//
+// From the page, one at a time (the next once this one is answered):
+//   {type: 'read', id, files: [{name, pieces, time}], layout}
+//       read these files as the run's directory (pieces: the file's bytes, Uint8Arrays
+//       in order, lent by transfer; time in ms since the epoch), keep the run, lay it out
+//   {type: 'layout', id, layout}   lay out the run kept
+//   layout: {columns, grid, interpolation}: columns the plot area's width in pixels;
+//       grid and interpolation {start, step} or null (x is then the point's index)
+// To the page, one answer to each:
+//   {type: 'picture', id, picture, data, files}
+//       picture: tabulate_picture's JSON (ok false with a message for tables that cannot
+//       be drawn); data: a Float64Array per panel; files: the pieces of a read given
+//       back (by transfer), null after a layout
+//   {type: 'failed', id, message, files}   the worker could not do it (the module failed
+//       to load, a bad message); files as above, null where there were none
+// id: an integer, the request's.
 
 /* global createPlot */
 
@@ -16,28 +32,78 @@ function plotModule() {
   return ready;
 }
 
+const finite = (v) => typeof v === 'number' && Number.isFinite(v);
+const gridOk = (g) => g === null || (g && finite(g.start) && finite(g.step));
+
+// What is wrong with a message from the page, or null for none.
+function wrong(m) {
+  if (!m || !Number.isInteger(m.id)) return 'id';
+  const l = m.layout;
+  if (!l || !Number.isInteger(l.columns) || l.columns < 1 || !gridOk(l.grid) || !gridOk(l.interpolation)) {
+    return 'layout: columns, grid and interpolation';
+  }
+  if (m.type === 'layout') return null;
+  if (m.type !== 'read') return `unknown message ${m.type}`;
+  const fileOk = (f) => f && typeof f.name === 'string' && f.name !== '' && !f.name.includes('/') &&
+    finite(f.time) && Array.isArray(f.pieces) && f.pieces.every((p) => p instanceof Uint8Array);
+  return Array.isArray(m.files) && m.files.every(fileOk) ? null : 'read: files';
+}
+
+// A file of the directory whose bytes are the page's pieces, read from them where they
+// are: MEMFS's file with its own read.
+function lendFile(FS, path, pieces, time) {
+  FS.writeFile(path, new Uint8Array(0));
+  const node = FS.lookupPath(path).node;
+  const starts = [];
+  let size = 0;
+  for (const p of pieces) {
+    starts.push(size);
+    size += p.length;
+  }
+  let k = 0;  // the piece of the last read: reads go through a file in order
+  node.usedBytes = size;
+  node.stream_ops = {
+    ...node.stream_ops,
+    read(stream, buffer, offset, length, position) {
+      if (position >= size) return 0;
+      const n = Math.min(length, size - position);
+      if (k >= pieces.length || starts[k] > position || starts[k] + pieces[k].length <= position) {
+        let low = 0;
+        let high = pieces.length - 1;
+        while (low < high) {
+          const mid = (low + high + 1) >> 1;
+          if (starts[mid] <= position) low = mid;
+          else high = mid - 1;
+        }
+        k = low;
+      }
+      const to = new Uint8Array(buffer.buffer, buffer.byteOffset + offset, n);
+      for (let done = 0; done < n; ++k) {
+        const p = pieces[k];
+        const from = position + done - starts[k];
+        const m = Math.min(p.length - from, n - done);
+        to.set(p.subarray(from, from + m), done);
+        done += m;
+        if (from + m < p.length) break;
+      }
+      return n;
+    },
+  };
+  FS.utime(path, time, time);
+}
+
 function clearDirectory(FS) {
   for (const name of FS.readdir(dir)) {
     if (name !== '.' && name !== '..') FS.unlink(dir + '/' + name);
   }
 }
 
-onmessage = async (e) => {
-  const m = e.data;
-  if (m.type !== 'picture') return;
-  const module = await plotModule();
-  const FS = module.FS;
-  if (!FS.analyzePath(dir).exists) FS.mkdir(dir);
-  clearDirectory(FS);
-  for (const f of m.files) {
-    FS.writeFile(dir + '/' + f.name, f.bytes, { canOwn: true });  // the page's copy, taken as it is
-    FS.utime(dir + '/' + f.name, f.time, f.time);
-  }
-  const g = m.grid;
-  const h = m.interpolation;
+function layOut(module, l) {
+  const g = l.grid;
+  const h = l.interpolation;
   const text = module.ccall('tabulate_picture', 'string',
-    ['string', 'number', 'number', 'number', 'number', 'number', 'number'],
-    [dir, m.columns, g ? 1 : 0, g ? g.start : 0, g ? g.step : 1, h ? 1 : 0, h ? h.step : 1]);
+    ['number', 'number', 'number', 'number', 'number', 'number'],
+    [l.columns, g ? 1 : 0, g ? g.start : 0, g ? g.step : 1, h ? 1 : 0, h ? h.step : 1]);
   const picture = JSON.parse(text);
   const data = [];
   if (picture.ok) {
@@ -47,6 +113,53 @@ onmessage = async (e) => {
       data.push(module.HEAPF64.slice(at / 8, at / 8 + n));
     }
   }
-  clearDirectory(FS);
-  postMessage({ type: 'picture', id: m.id, picture, data }, data.map((d) => d.buffer));
+  return { picture, data };
+}
+
+async function handle(m) {
+  const module = await plotModule();
+  const FS = module.FS;
+  if (m.type === 'read') {
+    if (!FS.analyzePath(dir).exists) FS.mkdir(dir);
+    clearDirectory(FS);
+    try {
+      for (const f of m.files) lendFile(FS, dir + '/' + f.name, f.pieces, f.time);
+      const read = JSON.parse(module.ccall('tabulate_read', 'string', ['string'], [dir]));
+      if (!read.ok) return { picture: read, data: [] };
+    } finally {
+      clearDirectory(FS);
+    }
+  }
+  return layOut(module, m.layout);
+}
+
+// The pieces of a read's files, to give back.
+function given(m) {
+  if (!m || m.type !== 'read' || !Array.isArray(m.files)) return { files: null, transfer: [] };
+  const files = m.files.map((f) => ({ name: String(f && f.name), pieces: Array.isArray(f && f.pieces) ? f.pieces : [] }));
+  const transfer = new Set();
+  for (const f of files) for (const p of f.pieces) if (p && p.buffer instanceof ArrayBuffer) transfer.add(p.buffer);
+  return { files, transfer: [...transfer] };
+}
+
+let queue = Promise.resolve();
+onmessage = (e) => {
+  const m = e.data;
+  queue = queue.then(async () => {
+    const { files, transfer } = given(m);
+    const id = m && Number.isInteger(m.id) ? m.id : -1;
+    const bad = wrong(m);
+    if (bad) {
+      postMessage({ type: 'failed', id, message: `неверное сообщение (${bad})`, files }, transfer);
+      return;
+    }
+    try {
+      const { picture, data } = await handle(m);
+      postMessage({ type: 'picture', id, picture, data, files }, [...transfer, ...data.map((d) => d.buffer)]);
+    } catch (err) {
+      // A module that failed is not used again: the next request starts a new one.
+      ready = null;
+      postMessage({ type: 'failed', id, message: String(err && err.message ? err.message : err), files }, transfer);
+    }
+  });
 };

@@ -92,7 +92,7 @@ function watchFiles(FS) {
     const name = relative(stream.path);
     if (name !== null && n > 0) {
       const at = (typeof position === 'number' ? position : stream.position - n);
-      const bytes = buffer.slice(offset, offset + n);
+      const bytes = new Uint8Array(buffer.buffer, buffer.byteOffset + offset, n).slice();  // buffer is the heap, an Int8Array
       postMessage({ type: 'write', name, at, bytes }, [bytes.buffer]);
     }
     return n;

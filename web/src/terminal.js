@@ -11,6 +11,7 @@
 // the program's output and put back after it, at the place the output left the cursor.
 
 import { Terminal } from '@xterm/xterm';
+import { Screen } from './screen.js';
 
 Terminal.strings.promptLabel = 'Терминал: ответы программе';
 Terminal.strings.tooMuchOutput = 'Вывода слишком много, чтобы его прочесть: читайте строки терминала по одной';
@@ -44,13 +45,6 @@ export function encodeCp1251(text) {
     out[n++] = b === undefined ? 0x3f : b;
   }
   return out.subarray(0, n);
-}
-
-// Decoded console bytes for the screen. The one byte of Windows-1251 without a letter
-// (0x98) decodes to a C1 control, which xterm would take for the start of a string and
-// swallow the output after it; it is shown as the replacement character.
-function screenText(bytes) {
-  return cp1251.decode(bytes).replace(/[\x80-\x9f]/g, '\ufffd');
 }
 
 // ---- the line being typed
@@ -230,91 +224,6 @@ export class Transcript {
   }
 }
 
-// ---- the screen writer
-
-// The console's bytes for the screen, written a frame at a time. A terminal keeps its
-// last `scrollback + rows` lines, so of a long burst only those are decoded and written:
-// the screen ends the same, and a table of a million lines does not hold the page up.
-// Windows-1251 is one byte a character: any part of the bytes decodes alone.
-// `term` is what it writes to: {write(text, done), rows, options: {scrollback}}.
-export class ScreenWriter {
-  constructor(term) {
-    this.term = term;
-    this.pending = [];  // the console's byte chunks, and the page's own strings
-    this.flushing = false;
-    this.generation = 0;
-    this.idle = [];
-  }
-
-  get keep() {
-    return this.term.options.scrollback + this.term.rows;
-  }
-
-  write(chunk) {
-    this.pending.push(chunk);
-    if (!this.flushing) {
-      this.flushing = true;
-      const g = this.generation;
-      requestAnimationFrame(() => this.flush(g));
-    }
-  }
-
-  // Empties the terminal, for the next run.
-  reset() {
-    ++this.generation;
-    this.pending = [];
-    this.flushing = false;
-    this.term.write('\x1bc');
-    this.settle();
-  }
-
-  // Resolves once everything written is on the terminal.
-  done() {
-    return this.flushing ? new Promise((resolve) => this.idle.push(resolve)) : Promise.resolve();
-  }
-
-  settle() {
-    if (this.flushing) return;
-    const idle = this.idle;
-    this.idle = [];
-    for (const resolve of idle) resolve();
-  }
-
-  flush(g) {
-    if (g !== this.generation) return;
-    const chunks = this.pending;
-    this.pending = [];
-    if (chunks.length === 0) {
-      this.flushing = false;
-      this.settle();
-      return;
-    }
-    // From the end back to the first line kept.
-    let lines = this.keep;
-    let first = 0;
-    let from = 0;
-    for (let k = chunks.length - 1; k >= 0 && lines > 0; --k) {
-      const c = chunks[k];
-      if (typeof c === 'string') continue;
-      for (let i = c.length - 1; i >= 0; --i) {
-        if (c[i] === 10 && --lines === 0) {
-          first = k;
-          from = i + 1;
-          break;
-        }
-      }
-    }
-    let text = '';
-    for (let k = first; k < chunks.length; ++k) {
-      const c = chunks[k];
-      text += typeof c === 'string' ? c : screenText(k === first ? c.subarray(from) : c);
-    }
-    this.term.write(text, () => {
-      if (g === this.generation) requestAnimationFrame(() => this.flush(g));
-    });
-  }
-}
-
 // ---- the terminal
 
 const CSI = '\x1b[';
@@ -351,7 +260,7 @@ export class PageTerminal {
 
     // The screen writer writes to xterm as it is here: after the line being typed is
     // taken off the screen, and before it is drawn again.
-    this.screen = new ScreenWriter({
+    this.screen = new Screen({
       rows,
       options: { scrollback },
       write: (text, done) => {
@@ -451,7 +360,7 @@ export class PageTerminal {
         return seq;
       });
       this.runEnded = true;
-      this.note(`\r\n${note}\r\n`);
+      this.note(note ? `\r\n${note}\r\n` : '');
     });
   }
 

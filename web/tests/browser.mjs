@@ -67,6 +67,8 @@ async function openPage(options = {}) {
   const errors = [];
   p.on('pageerror', (e) => errors.push(String(e)));
   await p.goto(options.url || pageUrl);
+  // The console's bytes are kept only when asked for.
+  await p.evaluate(() => { window.tabulatePage.keepConsole = true; });
   p.errors = errors;
   return p;
 }
@@ -771,9 +773,9 @@ test('a run of 100,001 points ends while the page answers clicks, and is drawn',
   assert.equal(await p.evaluate(() => window.tabulatePage.status), 0);
   assert.ok(clicks > 0 && slowest < 1000, `${clicks} clicks, the slowest answered in ${slowest} ms`);
   await p.waitForFunction(() => window.tabulatePage.pictureDrawn, null, { timeout: 30000 });
-  const sizes = await p.evaluate(() => window.tabulatePage.fileNames().map((n) => [n, window.tabulatePage.fileBytes(n).length]));
+  const sizes = await p.evaluate(() => window.tabulatePage.fileSizes());
   const want = nativeRun('tabulate1', '0 1 0.00001 0.00001 1\n');
-  assert.deepEqual(Object.fromEntries(sizes), Object.fromEntries(Object.entries(want.files).map(([n, b]) => [n, b.length])));
+  assert.deepEqual(sizes, Object.fromEntries(Object.entries(want.files).map(([n, b]) => [n, b.length])));
   assert.ok((await downloaded(p, 'SUM.txt')).equals(want.files['SUM.txt']));
   await p.context().close();
 });

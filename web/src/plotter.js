@@ -1,0 +1,104 @@
+// The page's side of the plotting worker (plot_worker.js, whose head comment gives the
+// messages): one request at a time, and of those asked for meanwhile only the last.
+// The worker keeps the run it read, so that a new width or new fields lay it out again;
+// only files changed since (a run, a drop, a clear) are lent to it to be read again.
+
+// What is wrong with a message of the plotting worker, or null for none.
+function wrong(m) {
+  const files = (f) => f === null || (Array.isArray(f) && f.every((x) => typeof x.name === 'string' &&
+    Array.isArray(x.pieces) && x.pieces.every((p) => p instanceof Uint8Array)));
+  if (!m || !Number.isInteger(m.id) || !files(m.files)) return 'id and files';
+  if (m.type === 'picture') {
+    const p = m.picture;
+    if (!p || typeof p.ok !== 'boolean') return 'picture: ok';
+    if (!p.ok) return typeof p.message === 'string' ? null : 'picture: message';
+    return Array.isArray(p.panels) && Array.isArray(m.data) && m.data.length === p.panels.length &&
+      m.data.every((d) => d instanceof Float64Array) ? null : 'picture: panels and data';
+  }
+  if (m.type === 'failed') return typeof m.message === 'string' ? null : 'failed: message';
+  return `unknown message ${m.type}`;
+}
+
+export class Plotter {
+  // on: picture(m) with the worker's answer, failure(message).
+  constructor(url, on) {
+    this.url = url;
+    this.on = on;
+    this.id = 0;
+    this.sent = null;   // the request the worker has: {id, want, loan, version}
+    this.next = null;   // the last one asked for since
+    this.kept = null;   // the run the worker holds: {dir, version}
+    this.start();
+  }
+
+  start() {
+    this.worker = new Worker(this.url);
+    this.worker.onmessage = (e) => this.answer(e.data);
+    this.worker.onerror = (e) => {
+      e.preventDefault();
+      this.broken(e.message || 'ошибка в потоке картинки');
+    };
+    this.worker.onmessageerror = () => this.broken('сообщение потока картинки не прочитано');
+  }
+
+  get busy() {
+    return this.sent !== null || this.next !== null;
+  }
+
+  // want: {dir, columns, grid, interpolation}; grid and interpolation {start, step} or null.
+  request(want) {
+    this.next = want;
+    if (!this.sent) this.send();
+  }
+
+  // Nothing to draw: what is asked for or on its way is not drawn.
+  cancel() {
+    this.next = null;
+    if (this.sent) this.sent.cancelled = true;
+  }
+
+  send() {
+    const want = this.next;
+    this.next = null;
+    const layout = { columns: want.columns, grid: want.grid, interpolation: want.interpolation };
+    const sent = { id: ++this.id, want, loan: null, version: want.dir.version };
+    this.sent = sent;
+    if (this.kept && this.kept.dir === want.dir && this.kept.version === want.dir.version) {
+      this.worker.postMessage({ type: 'layout', id: sent.id, layout });
+      return;
+    }
+    this.kept = null;
+    const { loan, files, transfer } = want.dir.lend();
+    sent.loan = loan;
+    this.worker.postMessage({ type: 'read', id: sent.id, files, layout }, transfer);
+  }
+
+  answer(m) {
+    const sent = this.sent;
+    const bad = wrong(m);
+    if (bad || !sent || m.id !== sent.id) {
+      this.broken(`неверное сообщение потока картинки (${bad || `id ${m && m.id}`})`);
+      return;
+    }
+    if (sent.loan) sent.want.dir.giveBack(sent.loan, m.files || []);
+    this.sent = null;
+    this.kept = m.type === 'picture' && m.picture.ok ? { dir: sent.want.dir, version: sent.version } : null;
+    if (this.next) this.send();
+    else if (sent.cancelled) return;
+    else if (m.type === 'picture') this.on.picture(m);
+    else this.on.failure(m.message);
+  }
+
+  // The worker failed outside a request's answer: files lent to it are lost with it, and
+  // a new worker takes the next request.
+  broken(message) {
+    const sent = this.sent;
+    if (sent && sent.loan) sent.want.dir.abandon(sent.loan);
+    this.worker.terminate();
+    this.sent = null;
+    this.kept = null;
+    this.start();
+    if (!sent || !sent.cancelled) this.on.failure(message);
+    if (this.next) this.send();
+  }
+}
