@@ -369,8 +369,8 @@ test('the keyboard: Tab reaches every control in order and leaves the terminal, 
     return e.id || `${e.tagName.toLowerCase()}:${e.textContent.trim()}`;
   });
   // Every control of the page in the document's order, the terminal's input among them.
-  const controls = await p.evaluate(() => [...document.querySelectorAll('button, a[href], input, select, textarea')]
-    .filter((e) => !e.disabled && !e.closest('[hidden]') && (!e.closest('#terminal') || e.classList.contains('xterm-helper-textarea')))
+  const controls = await p.evaluate(() => [...document.querySelectorAll('button, a[href], input, select, textarea, summary, [tabindex]')]
+    .filter((e) => !e.disabled && e.tabIndex >= 0 && e.checkVisibility() && (!e.closest('#terminal') || e.classList.contains('xterm-helper-textarea')))
     .map((e) => (e.closest('#terminal') ? 'terminal' : e.id || `${e.tagName.toLowerCase()}:${e.textContent.trim()}`)));
   assert.ok(controls.includes('open') && controls.includes('terminal'), controls.join(' '));
   const reached = [];
