@@ -75,7 +75,7 @@ export class LineEditor {
 
   insert(text) {
     const add = Array.from(text);
-    this.chars.splice(this.cursor, 0, ...add);
+    this.chars = [...this.chars.slice(0, this.cursor), ...add, ...this.chars.slice(this.cursor)];
     this.cursor += add.length;
   }
 
@@ -476,6 +476,11 @@ export class PageTerminal {
   // start of the dialogue went off the screen, the screen is written again from its
   // lines with a note on top; at the run's end a note says so at the bottom too.
   paused() {
+    // The program waits for an answer, perhaps after a prompt beyond the frame's view.
+    if (this.accepting && !this.shown) this.step(() => {
+      this.keepCursorInView(this.term.buffer.active.cursorX);
+      return '';
+    });
     if (!this.lost) {
       this.checkIdle();
       return;
@@ -605,7 +610,7 @@ export class PageTerminal {
         if (!this.accepting && !this.ending) return '';
         if (!this.shown && this.editor.chars.length === 0) return '';
         const seq = this.draw(this.editor.chars, this.editor.cursor);
-        this.keepCursorInView();
+        this.keepCursorInView((this.startCol + this.shownAt) % this.term.cols);
         return seq;
       },
     });
@@ -621,13 +626,15 @@ export class PageTerminal {
     });
   }
 
-  // On a phone the frame scrolls sideways: the cursor is kept in its view as one types.
-  keepCursorInView() {
+  // On a phone the frame scrolls sideways: the cursor is kept in its view as one types
+  // and where the program waits for an answer.
+  keepCursorInView(col) {
     const f = this.frame;
     if (f.scrollWidth <= f.clientWidth) return;
-    const x = ((this.startCol + this.shownAt) % this.term.cols) * this.cellWidth();
+    const x = col * this.cellWidth();
+    // Near the frame's right edge, the most of the prompt before it in view.
     if (x < f.scrollLeft + 16 || x > f.scrollLeft + f.clientWidth - 24) {
-      f.scrollLeft = Math.max(0, x - f.clientWidth / 2);
+      f.scrollLeft = Math.max(0, x - f.clientWidth + 48);
     }
   }
 
