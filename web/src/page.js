@@ -151,6 +151,8 @@ function filesChanged() {
 
 function showFiles() {
   const list = $('files');
+  // The list drawn again keeps the keyboard's place in it.
+  const focused = list.contains(document.activeElement) ? document.activeElement.dataset.name : null;
   list.replaceChildren();
   for (const [name, size] of Object.entries(files.sizes())) {
     const row = document.createElement('li');
@@ -168,6 +170,7 @@ function showFiles() {
     shown.textContent = `${size.toLocaleString('ru-RU')} байт`;
     row.append(a, ' ', shown);
     list.append(row);
+    if (name === focused) a.focus();
   }
   $('no-files').hidden = files.files.size > 0;
 }
