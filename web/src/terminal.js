@@ -253,6 +253,7 @@ export class PageTerminal {
     this.shown = false;
     this.startCol = 0;
     this.shownAt = 0;
+    this.committed = false;  // a line sent, its echo still to be written
 
     this.steps = [];
     this.stepping = false;
@@ -264,7 +265,10 @@ export class PageTerminal {
       rows,
       options: { scrollback },
       write: (text, done) => {
-        this.step(() => this.hide() + text, () => {
+        this.step(() => {
+          this.committed = false;
+          return this.hide() + text;
+        }, () => {
           this.written();
           if (done) done();
         });
@@ -272,8 +276,6 @@ export class PageTerminal {
       },
     });
 
-    this.runs = 0;
-    this.ending = false;       // the run ended, its last output still to be written
     this.lost = false;         // the run's output ran past the scrollback
     this.runEnded = false;
     this.endNoted = false;
@@ -330,8 +332,6 @@ export class PageTerminal {
   // ---- a run
 
   startRun() {
-    ++this.runs;
-    this.ending = false;
     this.editor.clear();
     this.transcript.clear();
     this.lost = false;
@@ -347,21 +347,10 @@ export class PageTerminal {
   // page's note, and where the dialogue's start went off the screen, a word on that.
   endRun(note) {
     this.accepting = false;
-    this.ending = true;
-    const run = this.runs;
-    this.screen.done().then(() => {
-      if (run !== this.runs) return;
-      this.step(() => {
-        const chars = this.editor.chars;
-        const seq = this.shown ? this.draw(chars, chars.length) : '';
-        this.shown = false;
-        this.ending = false;
-        this.editor.clear();
-        return seq;
-      });
-      this.runEnded = true;
-      this.note(note ? `\r\n${note}\r\n` : '');
-    });
+    this.echo(this.editor.text());
+    this.editor.clear();
+    this.runEnded = true;
+    this.note(note ? `\r\n${note}\r\n` : '');
   }
 
   // The program's console bytes.
@@ -372,7 +361,7 @@ export class PageTerminal {
 
   // The page's own text, on the screen only.
   note(text) {
-    this.toScreen(text);
+    if (text) this.toScreen(text);
   }
 
   toScreen(chunk) {
@@ -497,38 +486,39 @@ export class PageTerminal {
     this.pauseTimer = setTimeout(() => {
       this.pauseTimer = null;
       this.step(() => this.hide());
-      this.step(() => this.rewriteWithNote());
+      this.step(() => {
+        // In parts, each parsed in a task of its own, drawn once (synchronized output).
+        // They go first in the queue: nothing typed meanwhile comes between them.
+        const lines = this.withNote();
+        const parts = [];
+        for (let at = 0; at < lines.length; at += 400) {
+          const last = at + 400 >= lines.length;
+          const text = (at === 0 ? '\x1b[?2026h\x1b[H\x1b[2J\x1b[3J' : '\r\n') + lines.slice(at, at + 400).join('\r\n') +
+            (last ? '\x1b[?2026l' : '');
+          parts.push({ fn: () => text });
+        }
+        this.steps.unshift(...parts);
+        return '';
+      });
       this.step(() => '', () => this.checkIdle());
       this.render();
     }, this.runEnded ? 0 : 300);
   }
 
-  rewriteWithNote() {
-    const b = this.term.buffer.active;
+  // The lines the screen writer keeps, as many as fit under the note, which comes
+  // first; the last is the one the cursor is on.
+  withNote() {
     const cols = this.term.cols;
-    const end = b.baseY + b.cursorY;
-    const logical = [];
-    for (let i = 0; i <= end && i < b.length; ++i) {
-      const line = b.getLine(i);
-      const next = i < end ? b.getLine(i + 1) : null;
-      // A row that wraps on keeps its blanks; the cursor's row ends at the cursor.
-      const text = i === end ? line.translateToString(false, 0, b.cursorX)
-        : line.translateToString(!(next && next.isWrapped));
-      if (line.isWrapped && logical.length) logical[logical.length - 1] += text;
-      else logical.push(text);
-    }
-    // From the end, as many lines as fit under the note.
+    const lines = this.screen.tail(this.screen.keep);
     let room = scrollback + rows - 2;
-    let first = logical.length;
+    let first = lines.length;
     while (first > 0) {
-      const need = Math.max(1, Math.ceil(logical[first - 1].length / cols));
+      const need = Math.max(1, Math.ceil(lines[first - 1].length / cols));
       if (need > room) break;
       room -= need;
       --first;
     }
-    this.term.reset();
-    this.shown = false;
-    return `${lostNote}\r\n${logical.slice(first).join('\r\n')}`;
+    return [lostNote, ...lines.slice(first)];
   }
 
   // ---- the line being typed on the screen
@@ -607,7 +597,8 @@ export class PageTerminal {
     this.steps.push({
       render: true,
       fn: () => {
-        if (!this.accepting && !this.ending) return '';
+        // A line sent stays as it is until its echo comes, in the writer's order.
+        if (!this.accepting || this.committed) return '';
         if (!this.shown && this.editor.chars.length === 0) return '';
         const seq = this.draw(this.editor.chars, this.editor.cursor);
         this.keepCursorInView((this.startCol + this.shownAt) % this.term.cols);
@@ -618,12 +609,12 @@ export class PageTerminal {
   }
 
   // The line as typed, with the cursor after it, then a line end.
-  commit(chars) {
-    this.step(() => {
-      const seq = chars.length || this.shown ? this.draw(chars, chars.length) : '';
-      this.shown = false;
-      return seq + '\r\n';
-    });
+  // The line typed goes to the screen writer as the terminal's echo, so that the screen
+  // written again from its lines has it too.
+  echo(text) {
+    if (!text) return;
+    this.committed = true;
+    this.toScreen(text);
   }
 
   // On a phone the frame scrolls sideways: the cursor is kept in its view as one types
@@ -744,9 +735,8 @@ export class PageTerminal {
   }
 
   enter() {
-    const chars = this.editor.chars;
     const text = this.editor.take();
-    this.commit(chars);
+    this.echo(text + '\n');
     this.transcript.add(encodeCp1251(text + '\n'));
     this.on.line(text);
   }
@@ -759,11 +749,7 @@ export class PageTerminal {
       return;
     }
     const text = this.editor.take();
-    this.step(() => {
-      const seq = this.draw(chars, chars.length);
-      this.shown = false;
-      return seq;
-    });
+    this.echo(text);
     this.transcript.add(encodeCp1251(text));
     this.on.partial(text);
   }

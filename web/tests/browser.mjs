@@ -204,13 +204,15 @@ async function stdoutOf(p) {
 }
 
 test('Ctrl+V pastes a line of answers from the clipboard', async () => {
-  const input = '0 1 0.5 0.5 1\n';
+  const input = '0 1 0.01 0.01 1\n';
   const p = await openPage({ permissions: ['clipboard-read', 'clipboard-write'] });
   await p.evaluate((t) => navigator.clipboard.writeText(t), input);
   await startProgram(p, 'tabulate1');
   await p.keyboard.press('Control+V');
   assert.equal(await waitForEnd(p, 10000), 0);
   assert.ok((await stdoutOf(p)).equals(nativeRun('tabulate1', input).out));
+  // The line stays on the screen as typed, also after tables of 101 lines.
+  assert.equal((await screen(p))[0], `Введите начало отрезка ${input.trim()}`);
   await p.context().close();
 });
 
