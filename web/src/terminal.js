@@ -385,10 +385,6 @@ export class PageTerminal {
     return this.transcript.parts();
   }
 
-  hasDialogue() {
-    return this.transcript.size > 0;
-  }
-
   // Resolves when everything is on the screen.
   idle() {
     return new Promise((resolve) => {
