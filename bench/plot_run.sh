@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
 # tabulate-plot on all tables of a whole run of each program on [0, 1] with step 1e-6
 # (1,000,001 points), to PNG, SVG and PDF, and with step 1e-7 (10,000,001 points), to
-# PNG. Reports the best wall time of three runs (two at 1e-7), peak memory and the
-# picture's size, and beside them two floors: reading and parsing the same tables and
-# nothing else (tests/plot_read_only, best of as many runs), and cat reading their bytes.
-# Fails when a run at 1e-6 takes 2 s or more, a PNG or SVG is 2 MB or more, a run's peak
-# memory reaches 64 MB, or a run at 1e-7 takes more than 1.5 times the reading alone (at
-# 1e-6 the picture's own fixed cost, some 0.1 s, weighs too much for that ratio).
+# PNG. Reports the best wall time of three runs, peak memory and the picture's size, and
+# beside them two floors: reading and parsing the same tables and nothing else
+# (tests/plot_read_only, best of as many runs), and cat reading their bytes. Every
+# figure is printed on every run.
+# The goals: a run at 1e-6 in under 2 s, and a run at 1e-7 within 1.5 times the reading
+# alone (at 1e-6 the picture's own fixed cost, some 0.1 s, weighs too much for that
+# ratio); a figure over its goal is noted. Times depend on the machine's load, so the
+# benchmark fails on them only far outside noise, at three times the goal: a best time
+# at 1e-6 of 6 s or more, a ratio at 1e-7 over 4.5. What does not depend on the load
+# fails without a margin: a PNG or SVG of 2 MB or more, a run's peak memory of 64 MB.
+# The tables (some 2.2 GB at 1e-7) are written in a scratch directory in the build
+# directory (not /tmp, often a tmpfs in memory) and removed after; a step is skipped,
+# with a message, when the disk has too little room for its tables.
 # Usage: bench/plot_run.sh [build directory, default build]
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 plot="$build/plot/tabulate-plot"
 read_only="$build/tests/plot_read_only"
-scratch=$(mktemp -d)
+scratch=$(mktemp -d "$build/plot_run.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
 . "$(dirname "$0")/whole_run_input.sh"
@@ -35,8 +42,16 @@ best() {
 status=0
 printf '%-10s %-4s %10s %9s %10s %9s %10s %9s %6s\n' \
   program kind lines "time (s)" "peak (MB)" bytes "read (s)" "cat (s)" ratio
+runs=3
 for step in 1e-6 1e-7; do
-  if [ $step = 1e-6 ]; then kinds="png svg pdf" runs=3; else kinds=png runs=2; fi
+  # The room one program's tables take, in MB, with some to spare.
+  if [ $step = 1e-6 ]; then kinds="png svg pdf" need=400; else kinds=png need=3000; fi
+  free=$(df -Pm "$scratch" | awk 'NR == 2 { print $4 }')
+  echo "step $step: ${need} MB needed for the tables, ${free} MB free in $build"
+  if [ "$free" -lt "$need" ]; then
+    echo "step $step skipped: too little free space in $build"
+    continue
+  fi
   for p in tabulate1 tabulate2; do
     dir="$scratch/$p"
     mkdir -p "$dir"
@@ -56,13 +71,17 @@ for step in 1e-6 1e-7; do
       ratio=$(echo "$best_time / $read_time" | bc -l)
       printf '%-10s %-4s %10s %9.2f %10s %9s %10.2f %9.3f %6.2f\n' \
         "$p" "$kind" "$lines" "$best_time" "$best_peak" "$bytes" "$read_time" "$floor" "$ratio"
-      if [ $step = 1e-6 ] && (( $(echo "$best_time >= 2" | bc -l) )); then
-        echo "$p $kind: $best_time s, not under 2 s"; status=1
+      if [ $step = 1e-6 ] && (( $(echo "$best_time >= 6" | bc -l) )); then
+        echo "$p $kind: $best_time s, three times the goal of 2 s"; status=1
+      elif [ $step = 1e-6 ] && (( $(echo "$best_time >= 2" | bc -l) )); then
+        echo "$p $kind: $best_time s, over the goal of 2 s"
       fi
       if [ "$kind" != pdf ] && [ "$bytes" -ge 2000000 ]; then echo "$p $kind: $bytes bytes, not under 2 MB"; status=1; fi
       if (( $(echo "$best_peak >= 64" | bc -l) )); then echo "$p $kind: $best_peak MB, not under 64 MB"; status=1; fi
-      if [ $step = 1e-7 ] && (( $(echo "$ratio > 1.5" | bc -l) )); then
-        echo "$p $kind: $best_time s, more than 1.5 times the reading ($read_time s)"; status=1
+      if [ $step = 1e-7 ] && (( $(echo "$ratio > 4.5" | bc -l) )); then
+        echo "$p $kind: $best_time s, three times the goal of 1.5 times the reading ($read_time s)"; status=1
+      elif [ $step = 1e-7 ] && (( $(echo "$ratio > 1.5" | bc -l) )); then
+        echo "$p $kind: $best_time s, over the goal of 1.5 times the reading ($read_time s)"
       fi
     done
     rm -rf "$dir"

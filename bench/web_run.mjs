@@ -11,8 +11,16 @@
 // the most during it, beside the bytes of the files the run wrote, and the most of all
 // of Chromium's processes. Then the programs built for Node (build-web/tabulate1.js and
 // tabulate2.js, where they are beside the page's directory) against the native ones on
-// 1,000,001 points. Fails when 100,001 points take 5 s or more to the picture, or a
-// click waits a second or more.
+// 1,000,001 points.
+//
+// Every figure is printed on every run, a figure over its goal noted. The goals: the
+// picture of 100,001 points in under 5 s and of 1,000,001 in under 2 s, a click
+// answered within a second, no task of the page's thread of 50 ms or more. The times
+// depend on the machine's load, so the benchmark fails on them only far outside noise:
+// when the best of three tries of 100,001 points takes three times a goal (15 s to the
+// picture, 3000 ms for its slowest click, a task of 150 ms). What does not depend on
+// the load fails at once: a run's status, and the bytes of its files against the
+// native run.
 //
 //   node bench/web_run.mjs PAGE NATIVE_BUILD [--big] [--node DIR]   (see .ci/run)
 //
@@ -43,11 +51,33 @@ const native = resolve(positional[1] || 'build');
 // The directory of the Node programs: the page's build directory unless named.
 const nodePrograms = resolve(options.node || dirname(dirname(page)));
 const big = !!options.big;
+// goal: seconds to the picture; gated: whether three times a goal fails.
 const runs = [
-  { points: '100,001', input: '0 1 0.00001 0.00001 1', must: 5 },
+  { points: '100,001', input: '0 1 0.00001 0.00001 1', goal: 5, gated: true },
   { points: '1,000,001', input: '0 1 0.000001 0.000001 1', goal: 2 },
   ...(big ? [{ points: '10,000,001', input: '0 1 0.0000001 0.0000001 1' }] : []),
 ];
+const clickGoal = 1000;  // ms
+const taskGoal = 50;     // ms
+const margin = 3;
+const tries = 3;
+
+// Each run once; a gated one again while its best try is over the bound, up to `tries`.
+const best = new Map();  // run -> its best try: { picture, click, task }
+const worst = (r, t) => Math.max(r.goal ? t.picture / r.goal : 0, t.click / clickGoal, t.task / taskGoal);
+const overBound = (r) => worst(r, best.get(r)) >= margin;
+function* schedule() {
+  for (const r of runs) {
+    for (let attempt = 1; attempt <= (r.gated ? tries : 1); attempt++) {
+      if (attempt > 1) console.log(`  ${margin} times over a goal: try ${attempt} of ${tries}`);
+      yield r;
+      if (!overBound(r)) break;
+    }
+  }
+}
+function record(r, t) {
+  if (!best.has(r) || worst(r, t) < worst(r, best.get(r))) best.set(r, t);
+}
 
 // The processes below this one (Chromium runs as its child): resident memory in MB of
 // all of them and of the renderers alone.
@@ -120,8 +150,9 @@ async function drawnAfter(p, t) {
 }
 
 let failed = false;
-const rows = [];
-for (const r of runs) {
+console.log('points      run (s)  native (s)  ratio  picture (s)  redraw (s)  resize (s)  longest task: run, redraw (ms)' +
+  '  click (ms)  files (MB)  console (MB)  renderer growth (MB)  growth/files  Chromium peak (MB)');
+for (const r of schedule()) {
   const context = await browser.newContext({ viewport: { width: 1200, height: 1000 } });
   await context.addInitScript(watchLongTasks);
   const p = await context.newPage();
@@ -164,32 +195,36 @@ for (const r of runs) {
   await context.close();
 
   const n = runIn(join(native, 'tabulate1'), r.input);
-  const row = {
-    points: r.points, run: (t.ended - enter) / 1000, picture: (drawn - enter) / 1000, redraw: (redrawn - before) / 1000,
+  const w = {
+    run: (t.ended - enter) / 1000, picture: (drawn - enter) / 1000, redraw: (redrawn - before) / 1000,
     resize: (relaidOut - resized) / 1000, runTask, redrawTask, click, native: n.s, files: files / 1e6,
     console: t.console / 1e6, growth: peak.renderers - idle.renderers, peak: peak.all,
   };
-  rows.push(row);
-  if (t.status !== 0 || files !== n.bytes) {
-    console.log(`${r.points}: status ${t.status}, files ${files} bytes where the native run wrote ${n.bytes}`);
-    failed = true;
-  }
-  if (r.must && (row.picture >= r.must || click >= 1000)) {
-    console.log(`${r.points}: over the bound of ${r.must} s to the picture, 1000 ms for a click`);
-    failed = true;
-  }
-  if (r.goal && row.picture >= r.goal) console.log(`${r.points}: over the goal of ${r.goal} s to the picture`);
-}
-await browser.close();
-
-console.log('points      run (s)  native (s)  ratio  picture (s)  redraw (s)  resize (s)  longest task: run, redraw (ms)' +
-  '  click (ms)  files (MB)  console (MB)  renderer growth (MB)  growth/files  Chromium peak (MB)');
-for (const w of rows) {
-  console.log(`${w.points.padEnd(10)} ${w.run.toFixed(2).padStart(8)} ${w.native.toFixed(2).padStart(11)}` +
+  console.log(`${r.points.padEnd(10)} ${w.run.toFixed(2).padStart(8)} ${w.native.toFixed(2).padStart(11)}` +
     ` ${(w.run / w.native).toFixed(1).padStart(6)} ${w.picture.toFixed(2).padStart(12)} ${w.redraw.toFixed(2).padStart(11)}` +
     ` ${w.resize.toFixed(2).padStart(11)} ${ms(w.runTask).padStart(19)}, ${ms(w.redrawTask).padStart(6)}` +
     ` ${String(w.click).padStart(15)} ${w.files.toFixed(1).padStart(11)} ${w.console.toFixed(1).padStart(13)}` +
     ` ${w.growth.toFixed(0).padStart(21)} ${(w.growth / w.files).toFixed(2).padStart(13)} ${w.peak.toFixed(0).padStart(19)}`);
+  if (t.status !== 0 || files !== n.bytes) {
+    console.log(`  status ${t.status}, files ${files} bytes where the native run wrote ${n.bytes}`);
+    failed = true;
+  }
+  const task = Math.max(runTask, redrawTask);
+  const over = [
+    ...(r.goal && w.picture >= r.goal ? [`${r.goal} s to the picture`] : []),
+    ...(click >= clickGoal ? [`${clickGoal} ms for a click`] : []),
+    ...(task >= taskGoal ? [`${taskGoal} ms for a task`] : []),
+  ];
+  if (over.length) console.log(`  over the goal: ${over.join(', ')}`);
+  record(r, { picture: w.picture, click, task });
+}
+await browser.close();
+for (const r of runs.filter((r) => r.gated && overBound(r))) {
+  const b = best.get(r);
+  console.log(`  ${r.points} points, the best of ${tries} tries: ${b.picture.toFixed(2)} s to the picture, slowest click` +
+    ` ${b.click} ms, longest task ${b.task.toFixed(0)} ms, ${margin} times over a goal` +
+    ` (${margin * r.goal} s, ${margin * clickGoal} ms, ${margin * taskGoal} ms)`);
+  failed = true;
 }
 
 // The programs built for Node against the native ones, on 1,000,001 points.

@@ -1,5 +1,5 @@
-// Put before the programs and tests built for Node.js (NODERAWFS), to mend two things of
-// emscripten 3.1.6 there.
+// Put before the programs and tests built for Node.js (NODERAWFS), to mend three things of
+// emscripten 3.1.6 and Node there.
 Module['preRun'] = [function () {
   if (typeof NODERAWFS === 'undefined') return;
   // utime's milliseconds went to Node's utimesSync, which takes seconds: a file's time
@@ -14,5 +14,24 @@ Module['onRuntimeInitialized'] = function () {
   var tty = require('tty');
   for (var fd = 0; fd < 3; ++fd) {
     if (FS.streams[fd] && !tty.isatty(fd)) FS.streams[fd].tty = undefined;
+  }
+  // Node opens /dev/null, for reading and writing, on a standard descriptor it was
+  // started without: that one is closed for the program too, which then fails to read
+  // or write it as it would run natively. (/dev/null given for both, `<>/dev/null`, is
+  // taken for closed as well; where /proc is not, none is.)
+  var fs = require('fs');
+  var standIn = function (fd) {
+    try {
+      var st = fs.fstatSync(fd);
+      var nul = fs.statSync('/dev/null');
+      if (st.dev !== nul.dev || st.ino !== nul.ino) return false;
+      var flags = /^flags:\s*([0-7]+)/m.exec(fs.readFileSync('/proc/self/fdinfo/' + fd, 'utf8'));
+      return flags !== null && (parseInt(flags[1], 8) & 3) === 2;  // O_RDWR
+    } catch (e) {
+      return false;
+    }
+  };
+  for (var fd = 0; fd < 3; ++fd) {
+    if (FS.streams[fd] && standIn(fd)) FS.closeStream(fd);
   }
 };

@@ -1,5 +1,6 @@
 #include "console.h"
 
+#include <cerrno>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <limits>
 #include <new>
 #include <ostream>
+#include <streambuf>
 #include <string>
 
 #include "grid.h"
@@ -115,7 +117,11 @@ T Console::read(std::string_view prompt)
         say(prompt);
         T value;
         errno = 0;
-        if (extract(in, value)) return value;
+        if (extract(in, value)) {
+            platform::number_read(static_cast<double>(value), prompt == last_prompt_);
+            last_prompt_ = prompt;
+            return value;
+        }
         // A stream that fails stays bad: asking again would repeat the prompt forever.
         if (in.bad()) throw InputFailed{errno};
         if (in.eof()) throw EndOfInput{};
@@ -200,16 +206,109 @@ int run_dialogue(Console& con, void (*dialogue)(Console&))
     return flush_out(con) ? status : 1;
 }
 
+namespace {
+
+// The standard streams' buffers, each passed through one of these, so that a failed
+// read or write is told with the system's reason whatever the C++ library does with it:
+// libc++ takes a read error for the end of input, and its standard output drops the
+// bytes it could not write, so that flushing again succeeds without a reason. errno is
+// left as it was, but where something failed.
+class ReadChecked : public std::streambuf {
+public:
+    explicit ReadChecked(std::streambuf* source) : source_(source) {}
+
+protected:
+    int_type underflow() override { return checked([this] { return source_->sgetc(); }); }
+    int_type uflow() override { return checked([this] { return source_->sbumpc(); }); }
+
+private:
+    // The end of input with an error of the system is a failed read: the stream takes
+    // the exception for badbit, and errno keeps the reason.
+    template <class Read>
+    int_type checked(Read read)
+    {
+        const int saved = errno;
+        errno = 0;
+        const int_type c = read();
+        if (traits_type::eq_int_type(c, traits_type::eof()) && errno != 0)
+            throw std::ios_base::failure("read failed");
+        errno = saved;
+        return c;
+    }
+
+    std::streambuf* source_;
+};
+
+class WriteChecked : public std::streambuf {
+public:
+    explicit WriteChecked(std::streambuf* sink) : sink_(sink) {}
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        const char ch = traits_type::to_char_type(c);
+        return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override
+    {
+        const int saved = errno;
+        errno = 0;
+        const std::streamsize r = sink_->sputn(s, n);
+        if (r != n)
+            remember();
+        else
+            errno = saved;
+        return r;
+    }
+    // Fails, once a write failed, with the first failure's reason.
+    int sync() override
+    {
+        const int saved = errno;
+        errno = 0;
+        const int r = sink_->pubsync();
+        if (r != 0) remember();
+        if (error_ == 0) {
+            errno = saved;
+            return 0;
+        }
+        if (errno == 0) errno = error_;
+        return -1;
+    }
+
+private:
+    void remember()
+    {
+        if (error_ == 0) error_ = errno != 0 ? errno : EIO;
+    }
+
+    std::streambuf* sink_;
+    int error_ = 0;
+};
+
+}  // namespace
+
 int run_on_standard_streams(void (*dialogue)(Console&))
 {
     platform::select_locale();
+    platform::keep_running_past_file_size_limit();
     const platform::ConsoleSession session;
     std::ios::sync_with_stdio(false);
+    std::streambuf* const buffers[] = {std::cin.rdbuf(), std::cout.rdbuf(), std::cerr.rdbuf()};
+    ReadChecked in(buffers[0]);
+    WriteChecked out(buffers[1]), err(buffers[2]);
+    std::cin.rdbuf(&in);
+    std::cout.rdbuf(&out);
+    std::cerr.rdbuf(&err);
     Console con(std::cin, std::cout, std::cerr, core::max_points());
     con.out_text = stream_encoder(1);
     con.err_text = stream_encoder(2);
     const int status = run_dialogue(con, dialogue);
     platform::wait_for_enter_if_alone_on_console();
+    // The streams outlive these buffers.
+    std::cin.rdbuf(buffers[0]);
+    std::cout.rdbuf(buffers[1]);
+    std::cerr.rdbuf(buffers[2]);
     return status;
 }
 

@@ -3,6 +3,7 @@
 // texts are encoded for each stream, and whether something could not be written.
 
 #include <cerrno>
+#include <cstddef>
 #include <fstream>
 #include <ostream>
 #include <string>
@@ -54,8 +55,13 @@ public:
     template <class Fill>
     void write_file(const char* name, std::ios::openmode mode, Fill fill)
     {
+        // A table's blocks go out whole: libc++'s own buffer of 4 KB would cut each one
+        // into sixteen writes.
+        std::vector<char> buffer(table_file_buffer);
+        std::ofstream file;
+        file.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
         errno = 0;
-        std::ofstream file(name, mode);
+        file.open(name, mode);
         const int open_error = errno;
         fill(file);
         if (!file.is_open()) {
@@ -68,12 +74,16 @@ public:
 
     bool failed() const { return !failed_files_.empty(); }
 
+    // The buffer of a file written with write_file: as large as a table's block.
+    static constexpr std::size_t table_file_buffer = 1 << 16;
+
 private:
     template <class T>
     T read(std::string_view prompt);
     void file_failed(const char* name, int errnum);
 
     std::vector<std::string> failed_files_;
+    std::string last_prompt_;  // of the last number read
 };
 
 // Whether the file exists and its last byte is not a line end: its last line was cut

@@ -3,6 +3,7 @@
 #include "platform.h"
 
 #include <clocale>
+#include <csignal>
 #include <cstring>
 
 #if defined(_WIN32)
@@ -17,6 +18,13 @@ namespace platform {
 void select_locale()
 {
     if (!std::setlocale(LC_ALL, "RUS")) std::setlocale(LC_ALL, "");
+}
+
+void keep_running_past_file_size_limit()
+{
+#if defined(SIGXFSZ)
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
 }
 
 #if defined(_WIN32)
@@ -78,5 +86,18 @@ std::string user_error_text(int errnum)
 }
 
 #endif
+
+namespace {
+
+NumberListener number_listener = nullptr;
+
+}  // namespace
+
+void listen_to_numbers(NumberListener listener) { number_listener = listener; }
+
+void number_read(double value, bool repeat)
+{
+    if (number_listener) number_listener(value, repeat);
+}
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 #pragma once
-// What differs between operating systems: the locale, the console, and the text of
-// system error codes.
+// What differs between operating systems: the locale, the console, the text of system
+// error codes, and who watches the numbers a dialogue reads.
 
 #include <string>
 
@@ -9,6 +9,11 @@ namespace platform {
 // Selects the locale "RUS" for all categories, or the environment's own where no
 // locale has that name.
 void select_locale();
+
+// Makes a write past the file size limit (ulimit -f) fail with EFBIG, which the program
+// reports as the write error it is, where the signal SIGXFSZ would end the process
+// mid-write. Nothing to do on Windows, which has no such signal.
+void keep_running_past_file_size_limit();
 
 // Prepares the console for the run's texts and restores it at the end.
 class ConsoleSession {
@@ -29,5 +34,13 @@ std::string error_text(int errnum);
 // (LC_ALL, LC_MESSAGES, LANG) where the system has a translation, else in English:
 // "Нет такого файла или каталога" under ru_RU.UTF-8.
 std::string user_error_text(int errnum);
+
+// Each number a dialogue has read, in order, for whoever runs the dialogue and wants to
+// know them: the page's console (platform/web_console.cpp) passes them on to the page,
+// which places its picture by them; nobody else listens. repeat: the number answers the
+// same prompt as the one before it (a step refused and asked again), which it replaces.
+using NumberListener = void (*)(double value, bool repeat);
+void listen_to_numbers(NumberListener listener);
+void number_read(double value, bool repeat);
 
 }  // namespace platform

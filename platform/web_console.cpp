@@ -1,19 +1,21 @@
-// The console of a program running in a Web Worker of the page: standard input is the
-// lines typed into the page's terminal, standard output and error go to the page as
-// the program's bytes. The standard streams' buffers are replaced before main, so the
-// dialogue runs on std::cin, std::cout and std::cerr as on any other system.
+// The console of a program running in a Web Worker of the page (the platform_web part of
+// the WebAssembly build): standard input is the lines typed into the page's terminal,
+// standard output and error go to the page as the program's bytes, and each number the
+// dialogue reads is told to the page, which places its picture by them. The standard
+// streams' buffers are replaced before main, so the dialogue runs on std::cin, std::cout
+// and std::cerr as on any other system.
 //
-// The page's side (web/src/program_worker.js) provides Module.consoleRead, which waits for the
-// next line typed (or end of input) and resolves to its bytes, and Module.consoleWrite.
-// Each write carries how much of the input the program has taken so far: the page
-// reads from it which numbers answered which prompt (cin flushes cout before every
-// read), to draw the tables over the x typed.
+// The page's side (web/src/program_worker.js) provides Module.consoleRead, which waits for
+// the next line typed (or end of input) and resolves to its bytes, Module.consoleWrite
+// and Module.consoleNumber.
 
 #include <emscripten.h>
 
 #include <cstddef>
 #include <iostream>
 #include <streambuf>
+
+#include "platform.h"
 
 namespace {
 
@@ -24,30 +26,28 @@ EM_ASYNC_JS(int, web_console_read, (char* buffer, int room), {
     return bytes.length;
 });
 
-EM_JS(void, web_console_write, (int fd, const char* bytes, int size, double taken), {
-    Module.consoleWrite(fd, HEAPU8.slice(bytes, bytes + size), taken);
+EM_JS(void, web_console_write, (int fd, const char* bytes, int size), {
+    Module.consoleWrite(fd, HEAPU8.slice(bytes, bytes + size));
+});
+
+EM_JS(void, web_console_number, (double value, int repeat), {
+    Module.consoleNumber(value, repeat !== 0);
 });
 // clang-format on
 
 class InputBuffer : public std::streambuf {
-public:
-    // What the program read, up to the current character.
-    std::size_t taken() const { return delivered_ - static_cast<std::size_t>(egptr() - gptr()); }
-
 protected:
     int_type underflow() override
     {
         if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
         const int n = web_console_read(room_, sizeof room_);
         if (n <= 0) return traits_type::eof();  // Ctrl+D or the input closed
-        delivered_ += static_cast<std::size_t>(n);
         setg(room_, room_, room_ + n);
         return traits_type::to_int_type(room_[0]);
     }
 
 private:
     char room_[1 << 16];
-    std::size_t delivered_ = 0;
 };
 
 InputBuffer input;
@@ -60,7 +60,7 @@ protected:
     int sync() override
     {
         const auto n = static_cast<int>(pptr() - pbase());
-        web_console_write(fd_, pbase(), n, static_cast<double>(input.taken()));
+        web_console_write(fd_, pbase(), n);
         setp(room_, room_ + sizeof room_);
         return 0;
     }
@@ -78,7 +78,7 @@ protected:
     {
         if (n < static_cast<std::streamsize>(epptr() - pptr())) return std::streambuf::xsputn(s, n);
         sync();
-        web_console_write(fd_, s, static_cast<int>(n), static_cast<double>(input.taken()));
+        web_console_write(fd_, s, static_cast<int>(n));
         return n;
     }
 
@@ -98,6 +98,7 @@ struct Install {
         std::cin.rdbuf(&input);
         std::cout.rdbuf(&output);
         std::cerr.rdbuf(&errors);
+        platform::listen_to_numbers([](double value, bool repeat) { web_console_number(value, repeat); });
     }
 } install;
 

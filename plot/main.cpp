@@ -167,6 +167,7 @@ int run(const std::vector<std::string>& args)
 int main(int argc, char** argv)
 {
     plot::open_standard_descriptors();
+    platform::keep_running_past_file_size_limit();
     try {
         return run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const std::bad_alloc&) {

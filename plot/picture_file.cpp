@@ -39,7 +39,8 @@ void remove_pending()
 
 // Signals that end a process (and the crashes), handled where their action is the
 // default: the file is removed and the signal raised again with its default action. A
-// signal that is ignored (SIGXFSZ under a file size limit, SIGHUP under nohup) stays so.
+// signal that is ignored stays so: SIGHUP under nohup, and SIGXFSZ, which main ignores
+// so that a write past the file size limit fails and is reported.
 constexpr int ending_signals[] = {SIGHUP, SIGINT,  SIGQUIT, SIGTERM, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,
                                   SIGXFSZ, SIGXCPU, SIGVTALRM, SIGPROF, SIGSEGV, SIGBUS, SIGFPE, SIGILL,
                                   SIGABRT, SIGTRAP, SIGSYS};

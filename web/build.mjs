@@ -1,6 +1,9 @@
 // Builds the one self-contained page, tabulate.html: the page's script bundled by esbuild
-// with the WebAssembly programs (emscripten's single-file modules) inside as text, and
-// the styles of the terminal, of uPlot and of the page.
+// with the WebAssembly programs inside (each program's script as text and its
+// WebAssembly, the .wasm beside the script, as bytes; the plotter as emscripten's
+// single-file module, text), and the styles of the terminal, of uPlot and of the page;
+// at its end the notices of the components it bundles (NOTICES.txt), whose licence
+// comments the script keeps too.
 //
 //   node build.mjs --tabulate1 T1.js --tabulate2 T2.js --plot P.js --out tabulate.html
 
@@ -19,14 +22,19 @@ for (const key of ['tabulate1', 'tabulate2', 'plot', 'out']) {
   }
 }
 
-// The modules and the workers' scripts come in as text, to be started from Blobs.
+// The modules and the workers' scripts come in as text, to be started from Blobs; the
+// programs' WebAssembly as bytes (a Uint8Array), to be compiled once.
 const asText = {
   name: 'as-text',
   setup(b) {
     const modules = { 'tabulate1.js': args.tabulate1, 'tabulate2.js': args.tabulate2, 'plot.js': args.plot };
     b.onResolve({ filter: /^(tabulate1|tabulate2|plot)\.js$/ }, (a) => ({ path: modules[a.path], namespace: 'text' }));
+    b.onResolve({ filter: /^(tabulate1|tabulate2)\.wasm$/ }, (a) => ({
+      path: modules[a.path.replace(/\.wasm$/, '.js')].replace(/\.js$/, '.wasm'), namespace: 'bytes',
+    }));
     b.onResolve({ filter: /_worker\.js$/ }, (a) => ({ path: join(a.resolveDir, a.path), namespace: 'text' }));
     b.onLoad({ filter: /.*/, namespace: 'text' }, (a) => ({ contents: readFileSync(a.path, 'utf8'), loader: 'text' }));
+    b.onLoad({ filter: /.*/, namespace: 'bytes' }, (a) => ({ contents: readFileSync(a.path), loader: 'binary' }));
   },
 };
 
@@ -38,7 +46,7 @@ const result = await build({
   target: 'es2020',
   charset: 'utf8',
   write: false,
-  legalComments: 'none',
+  legalComments: 'eof',
   plugins: [asText],
 });
 const script = result.outputFiles[0].text.replace(/<\/script/gi, '<\\/script');
@@ -47,7 +55,10 @@ const style = [
   join(here, 'node_modules/uplot/dist/uPlot.min.css'),
   join(here, 'src/style.css'),
 ].map((f) => readFileSync(f, 'utf8')).join('\n');
+const escaped = (text) => text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
+const notices = readFileSync(join(here, 'NOTICES.txt'), 'utf8');
 const page = readFileSync(join(here, 'src/page.html'), 'utf8')
+  .replace('/*NOTICES*/', () => escaped(notices))
   .replace('/*STYLE*/', () => style)
   .replace('/*SCRIPT*/', () => script);
 writeFileSync(args.out, page);

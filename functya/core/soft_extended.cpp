@@ -4,8 +4,9 @@
 
 // A 128-bit integer where the compiler has one and the runtime divides it: the MSVC
 // runtime lacks __udivti3, which clang-cl would call, so MSVC targets take the
-// portable forms below.
-#if defined(__SIZEOF_INT128__) && !defined(_MSC_VER)
+// portable forms below. So does WebAssembly, whose 128-bit products and quotients are
+// calls of the runtime (__multi3, __udivti3), slower there than the forms in 64 bits.
+#if defined(__SIZEOF_INT128__) && !defined(_MSC_VER) && !defined(__wasm__)
 #define WIDE_INT128 1
 #endif
 
@@ -13,11 +14,22 @@ namespace core {
 
 namespace {
 
+// The zero bits above the highest one of v, for v != 0: one instruction where the
+// compiler has it, a binary search elsewhere (MSVC).
 int leading_zeros(std::uint64_t v)
 {
+#if defined(__GNUC__) || defined(__clang__)
+    return __builtin_clzll(v);
+#else
     int n = 0;
-    for (std::uint64_t bit = std::uint64_t(1) << 63; bit && !(v & bit); bit >>= 1) ++n;
+    for (int half = 32; half > 0; half /= 2) {
+        if (!(v >> (64 - half))) {
+            n += half;
+            v <<= half;
+        }
+    }
     return n;
+#endif
 }
 
 constexpr std::uint64_t top = std::uint64_t(1) << 63;
@@ -67,22 +79,44 @@ void multiply_wide(std::uint64_t a, std::uint64_t b, std::uint64_t& hi, std::uin
 #endif
 }
 
-// floor(r * 2^128 / d) for r < d and d >= 2^63, one quotient bit at a time; the
-// remainder stays below 2d, held as 64 bits and a carry.
+namespace {
+
+// floor((u1 * 2^64 + u0) / d) for u1 < d and d >= 2^63, and its remainder: long division
+// in base 2^32, each digit estimated from the divisor's high half and corrected at most
+// twice (Knuth's algorithm D; d needs no normalising). Arithmetic wraps modulo 2^64
+// where a true value is known to fit.
+std::uint64_t divide_digits(std::uint64_t u1, std::uint64_t u0, std::uint64_t d, std::uint64_t& rest)
+{
+    constexpr std::uint64_t base = std::uint64_t(1) << 32;
+    const std::uint64_t d1 = d >> 32, d0 = d & 0xFFFFFFFF;
+    const std::uint64_t u0_hi = u0 >> 32, u0_lo = u0 & 0xFFFFFFFF;
+    // One digit of the quotient of n * 2^32 + next by d, for n < d, and the remainder.
+    const auto digit = [&](std::uint64_t n, std::uint64_t next, std::uint64_t& r) {
+        std::uint64_t q = n / d1, rhat = n - q * d1;
+        while (q >= base || q * d0 > (rhat << 32) + next) {
+            --q;
+            rhat += d1;
+            if (rhat >= base) break;
+        }
+        r = (n << 32) + next - q * d;
+        return q;
+    };
+    std::uint64_t middle;
+    const std::uint64_t q1 = digit(u1, u0_hi, middle);
+    const std::uint64_t q0 = digit(middle, u0_lo, rest);
+    return (q1 << 32) | q0;
+}
+
+}  // namespace
+
+// floor(r * 2^128 / d) for r < d and d >= 2^63: two 128-by-64-bit divisions in 64-bit
+// arithmetic.
 bool divide_wide_portable(std::uint64_t r, std::uint64_t d, std::uint64_t& hi, std::uint64_t& lo)
 {
-    hi = lo = 0;
-    for (int i = 0; i < 128; ++i) {
-        const bool carry = r & top;
-        r <<= 1;
-        hi = (hi << 1) | (lo >> 63);
-        lo <<= 1;
-        if (carry || r >= d) {
-            r -= d;
-            lo |= 1;
-        }
-    }
-    return r != 0;
+    std::uint64_t rest;
+    hi = divide_digits(r, 0, d, rest);
+    lo = divide_digits(rest, 0, d, rest);
+    return rest != 0;
 }
 
 bool divide_wide(std::uint64_t r, std::uint64_t d, std::uint64_t& hi, std::uint64_t& lo)
@@ -174,6 +208,8 @@ int SoftExtended::compare_magnitude(const SoftExtended& b) const
 
 SoftExtended SoftExtended::add(const SoftExtended& a, const SoftExtended& b_in, bool negate_b)
 {
+    if (a.kind_ == Kind::finite && b_in.kind_ == Kind::finite)
+        return add_finite(a, b_in, negate_b != b_in.negative_);
     SoftExtended b = b_in;
     if (negate_b && b.kind_ != Kind::nan) b.negative_ = !b.negative_;
     if (a.kind_ == Kind::nan || b.kind_ == Kind::nan) return pick_nan(a, b_in);
@@ -187,16 +223,23 @@ SoftExtended SoftExtended::add(const SoftExtended& a, const SoftExtended& b_in, 
         return a;
     }
     if (a.kind_ == Kind::zero) return b;
+    return add_finite(a, b, b.negative_);
+}
 
-    const bool a_larger = a.compare_magnitude(b) >= 0;
+// a + b for finite nonzero a and b, b of the sign b_negative.
+SoftExtended SoftExtended::add_finite(const SoftExtended& a, const SoftExtended& b, bool b_negative)
+{
+    const bool a_larger = a.exp_ > b.exp_ || (a.exp_ == b.exp_ && a.sig_ >= b.sig_);
     const SoftExtended& big = a_larger ? a : b;
     const SoftExtended& small = a_larger ? b : a;
+    const bool big_negative = a_larger ? a.negative_ : b_negative;
+    const bool small_negative = a_larger ? b_negative : a.negative_;
     std::uint64_t hi = small.sig_, lo = 0;
     bool sticky = false;
     shift_right(hi, lo, big.exp_ - small.exp_, sticky);
 
     int exponent = big.exp_;
-    if (big.negative_ == small.negative_) {
+    if (big_negative == small_negative) {
         std::uint64_t sum_lo = lo;  // big has no low half
         std::uint64_t sum_hi = big.sig_ + hi;
         const bool carry = sum_hi < big.sig_;
@@ -206,7 +249,7 @@ SoftExtended SoftExtended::add(const SoftExtended& a, const SoftExtended& b_in, 
             sum_hi = (sum_hi >> 1) | top;
             ++exponent;
         }
-        return round(big.negative_, exponent, sum_hi, sum_lo, sticky);
+        return round(big_negative, exponent, sum_hi, sum_lo, sticky);
     }
 
     // big - small - sticky, the sticky part taken as one unit less plus a remainder.
@@ -228,7 +271,7 @@ SoftExtended SoftExtended::add(const SoftExtended& a, const SoftExtended& b_in, 
         d_lo <<= shift;
         exponent -= shift;
     }
-    return round(big.negative_, exponent, d_hi, d_lo, sticky);
+    return round(big_negative, exponent, d_hi, d_lo, sticky);
 }
 
 SoftExtended operator+(const SoftExtended& a, const SoftExtended& b) { return SoftExtended::add(a, b, false); }
@@ -238,14 +281,18 @@ SoftExtended operator-(const SoftExtended& a, const SoftExtended& b) { return So
 SoftExtended operator*(const SoftExtended& a, const SoftExtended& b)
 {
     using Kind = SoftExtended::Kind;
-    if (a.kind_ == Kind::nan || b.kind_ == Kind::nan) return SoftExtended::pick_nan(a, b);
     const bool negative = a.negative_ != b.negative_;
+    if (a.kind_ == Kind::finite && b.kind_ == Kind::finite) return SoftExtended::multiply_finite(a, b, negative);
+    if (a.kind_ == Kind::nan || b.kind_ == Kind::nan) return SoftExtended::pick_nan(a, b);
     if (a.kind_ == Kind::infinite || b.kind_ == Kind::infinite) {
         if (a.kind_ == Kind::zero || b.kind_ == Kind::zero) return SoftExtended::default_nan();
         return {Kind::infinite, negative, 0, top};
     }
-    if (a.kind_ == Kind::zero || b.kind_ == Kind::zero) return {Kind::zero, negative, 0, 0};
+    return {Kind::zero, negative, 0, 0};
+}
 
+SoftExtended SoftExtended::multiply_finite(const SoftExtended& a, const SoftExtended& b, bool negative)
+{
     std::uint64_t hi, lo;
     multiply_wide(a.sig_, b.sig_, hi, lo);
     int exponent = a.exp_ + b.exp_ + 1;
@@ -254,7 +301,7 @@ SoftExtended operator*(const SoftExtended& a, const SoftExtended& b)
         lo <<= 1;
         --exponent;
     }
-    return SoftExtended::round(negative, exponent, hi, lo, false);
+    return round(negative, exponent, hi, lo, false);
 }
 
 SoftExtended operator/(const SoftExtended& a, const SoftExtended& b)
@@ -318,6 +365,23 @@ bool operator<=(const SoftExtended& a, const SoftExtended& b)
 double SoftExtended::to_double() const
 {
     std::uint64_t bits = static_cast<std::uint64_t>(negative_) << 63;
+    // A normal double, as nearly every result is: 53 bits kept, the 11 below rounded.
+    if (kind_ == Kind::finite && exp_ >= -1022 && exp_ <= 1023) {
+        std::uint64_t kept = sig_ >> 11;
+        const std::uint64_t dropped = sig_ & 0x7FF;
+        if (dropped > 0x400 || (dropped == 0x400 && (kept & 1))) ++kept;
+        int exponent = exp_;
+        if (kept >> 53) {  // carried into a new bit
+            kept >>= 1;
+            ++exponent;
+        }
+        if (exponent <= 1023) {
+            bits |= (static_cast<std::uint64_t>(exponent + 1023) << 52) | (kept & ((std::uint64_t(1) << 52) - 1));
+            double v;
+            std::memcpy(&v, &bits, sizeof v);
+            return v;
+        }
+    }
     if (kind_ == Kind::zero) {
     } else if (kind_ == Kind::infinite) {
         bits |= std::uint64_t(0x7FF) << 52;

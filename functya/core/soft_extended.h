@@ -53,6 +53,9 @@ private:
     static SoftExtended round(bool negative, int exponent, std::uint64_t hi, std::uint64_t lo,
                               bool sticky);
     static SoftExtended add(const SoftExtended& a, const SoftExtended& b, bool negate_b);
+    // The common paths, for finite nonzero operands.
+    static SoftExtended add_finite(const SoftExtended& a, const SoftExtended& b, bool b_negative);
+    static SoftExtended multiply_finite(const SoftExtended& a, const SoftExtended& b, bool negative);
     int compare_magnitude(const SoftExtended& b) const;
 
     // Finite nonzero values are sig * 2^(exp - 63) with bit 63 of sig set; nans keep

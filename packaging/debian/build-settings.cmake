@@ -1,10 +1,13 @@
 # The Debian package's build: cmake -C packaging/debian/build-settings.cmake -S . -B build-deb
-# A release build without the tests that requires tabulate-plot, with Debian's build
-# flags and all of its hardening (dpkg-buildflags: fortified functions, stack protector,
-# read-only relocations bound at start), so that lintian finds nothing to note.
+# A release build without the tests that requires tabulate-plot and the page
+# tabulate.html (built by a WebAssembly build of the same tree, packaging/web_page.cmake),
+# with Debian's build flags and all of its hardening (dpkg-buildflags: fortified
+# functions, stack protector, read-only relocations bound at start), so that lintian
+# finds nothing to note.
 set(CMAKE_BUILD_TYPE Release CACHE STRING "")
 set(BUILD_TESTING OFF CACHE BOOL "")
 set(TABULATE_PLOT ON CACHE STRING "")
+set(TABULATE_WEB_PAGE ON CACHE STRING "")
 
 get_filename_component(source_dir "${CMAKE_CURRENT_LIST_DIR}/../.." ABSOLUTE)
 set(ENV{DEB_BUILD_MAINT_OPTIONS} "hardening=+all")

@@ -298,7 +298,14 @@ TEST(SoftExtended, WideArithmeticWithoutInt128)
         ASSERT_EQ(hi, static_cast<std::uint64_t>(p >> 64));
         ASSERT_EQ(lo, static_cast<std::uint64_t>(p));
 
-        const std::uint64_t d = random() | (std::uint64_t(1) << 63), r = random() % d;
+        // Random divisors, then the edges of the quotient digits' estimates.
+        const std::uint64_t edges[][2] = {
+            {~std::uint64_t(0), ~std::uint64_t(0) - 1}, {std::uint64_t(1) << 63, (std::uint64_t(1) << 63) - 1},
+            {(std::uint64_t(1) << 63) | 1, std::uint64_t(1) << 63}, {~std::uint64_t(0) << 31, ~std::uint64_t(0) << 32},
+            {(std::uint64_t(1) << 63) | 0xFFFFFFFF, (std::uint64_t(1) << 63) | 0xFFFFFFFE}, {~std::uint64_t(0), 1}};
+        const bool edge = i < static_cast<int>(sizeof edges / sizeof *edges);
+        const std::uint64_t d = edge ? edges[i][0] : random() | (std::uint64_t(1) << 63);
+        const std::uint64_t r = edge ? edges[i][1] : random() % d;
         std::uint64_t q_hi, q_lo, p_hi, p_lo;
         const bool inexact = core::divide_wide(r, d, q_hi, q_lo);
         ASSERT_EQ(core::divide_wide_portable(r, d, p_hi, p_lo), inexact);

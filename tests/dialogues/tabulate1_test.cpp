@@ -269,6 +269,30 @@ TEST(Tabulate1Files, OneUnwritableFileLeavesTheOthers)
     EXPECT_EQ(run.status, 1);
 }
 
+TEST(Tabulate1Files, FilesCutByTheFileSizeLimitAreReportedAndTheDialogueGoesOn)
+{
+    if (windows_programs()) GTEST_SKIP() << "the file size limit would stop wine's own files";
+    Scratch whole_dir, cut_dir;
+    const std::string input = "0 1 0.001 0.001 1";
+    const Result whole = run_program(program("tabulate1"), input, whole_dir.dir());
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    RunOptions limited;
+    limited.file_size_limit = 1000;  // room for the messages; each table has 1001 lines
+    limited.stdout_on_pipe = true;  // which the limit does not cut
+    const Result cut = run_program(program("tabulate1"), input, cut_dir.dir(), limited);
+    EXPECT_EQ(cut.out, whole.out);
+    for (const char* name : {"F1.txt", "F2.txt", "f3.txt", "SUM.txt"}) {
+        ASSERT_GT(whole.files.at(name).size(), 1000u) << name;
+        EXPECT_EQ(cut.files.at(name), whole.files.at(name).substr(0, 1000)) << name;
+        const std::string quoted = "\"" + std::string(name) + "\"";
+        const std::size_t first = cut.err.find(quoted);
+        EXPECT_NE(first, std::string::npos) << name << " in " << cut.err;
+        EXPECT_EQ(cut.err.find(quoted, first + 1), std::string::npos) << name << " named once in " << cut.err;
+    }
+    EXPECT_NE(cut.err.find("File too large"), std::string::npos) << cut.err;
+    EXPECT_EQ(cut.status, 1);
+}
+
 TEST(Tabulate1Files, SecondRunOverwritesTheTables)
 {
     Scratch s;

@@ -7,9 +7,12 @@
 #include <stdexcept>
 #include <streambuf>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console.h"
 #include "grid.h"
+#include "platform.h"
 #include "windows1251.h"
 
 namespace {
@@ -78,6 +81,49 @@ TEST(RunDialogue, CompleteDialogueGivesZero)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "? 0.500000");
     EXPECT_EQ(r.err, "");
+}
+
+// The numbers the console tells its listener: each number read, in order, and whether it
+// answers the prompt of the number before (text that is no number is not one).
+std::vector<std::pair<double, bool>> heard;
+
+TEST(NumbersRead, EachNumberAcceptedIsToldInOrderWithTheRepeatsMarked)
+{
+    platform::listen_to_numbers([](double value, bool repeat) { heard.emplace_back(value, repeat); });
+    struct Case {
+        const char* name;
+        const char* input;
+        std::vector<std::pair<double, bool>> told;
+    };
+    const Case cases[] = {
+        {"a start, an end, a step", "0 1 0.25\n", {{0, false}, {1, false}, {0.25, false}}},
+        {"a step of too many points, asked again", "0 1 1e-300 0.5\n",
+         {{0, false}, {1, false}, {1e-300, false}, {0.5, true}}},
+        {"text that is no number, then the number", "0 x\n1 0.5\n", {{0, false}, {1, false}, {0.5, false}}},
+        {"input ending before the step", "0 1", {{0, false}, {1, false}}},
+    };
+    for (const Case& c : cases) {
+        heard.clear();
+        std::istringstream in(c.input);
+        std::ostringstream out;
+        run([](edge::Console& con) {
+            const double start = con.read_double("start ");
+            const double ending = con.read_double("end ");
+            con.read_step("step ", start, ending);
+        }, in, out);
+        EXPECT_EQ(heard, c.told) << c.name;
+    }
+    // Two prompts alike in a row: the second answer replaces the first.
+    heard.clear();
+    std::istringstream in("3 2 5\n");
+    std::ostringstream out;
+    run([](edge::Console& con) {
+        con.read_int("n ");
+        while (con.read_double("m ") < 4) {
+        }
+    }, in, out);
+    EXPECT_EQ(heard, (std::vector<std::pair<double, bool>>{{3, false}, {2, false}, {5, true}}));
+    platform::listen_to_numbers(nullptr);
 }
 
 }  // namespace

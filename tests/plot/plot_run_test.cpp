@@ -619,7 +619,7 @@ TEST_F(PictureFaults, APictureThatCannotBeWrittenWholeFailsAndLeavesTheOldOne)
     for (const auto& [name, bytes] : kept) {
         ASSERT_GT(bytes.size(), 8192u) << name;
         RunOptions o = plot_args({"-o", name});
-        o.file_size_limit = 8192;  // SIGXFSZ ignored, the write past it fails
+        o.file_size_limit = 8192;  // the write past it fails, SIGXFSZ left at its default
         const Result run = run_program(TABULATE_PLOT_PATH, "", s.dir(), o);
         EXPECT_EQ(run.status, 1) << name;
         EXPECT_EQ(run.err, "tabulate-plot: не удалось записать картинку " + name + ": File too large\n");

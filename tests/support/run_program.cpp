@@ -108,8 +108,9 @@ int exit_status(int wstatus)
     if (options.file_size_limit > 0) {
         const rlimit limit{static_cast<rlim_t>(options.file_size_limit),
                            static_cast<rlim_t>(options.file_size_limit)};
-        // Ignored, SIGXFSZ leaves the failed write to report EFBIG.
-        if (signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+        // SIGXFSZ at its default action, as a shell without a trap leaves it: the
+        // program itself must keep running and report the write that fails.
+        if (signal(SIGXFSZ, SIG_DFL) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
     }
     if (options.memory_limit > 0) {
         const rlimit limit{static_cast<rlim_t>(options.memory_limit), static_cast<rlim_t>(options.memory_limit)};
@@ -185,6 +186,11 @@ Result run_program(const std::string& path, const std::string& input, const fs::
         exe = (io.dir() / fs::path(path).filename()).string();
         fs::copy_file(path, exe);
     }
+    int pipe_fds[2] = {-1, -1};
+    if (options.stdout_on_pipe) {
+        if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
+        for (int& fd : pipe_fds) fd = above_standard_streams(fd);
+    }
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
@@ -197,16 +203,34 @@ Result run_program(const std::string& path, const std::string& input, const fs::
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
+        if (options.stdout_on_pipe) {
+            dup2(pipe_fds[1], 1);
+            close(pipe_fds[0]);
+            close(pipe_fds[1]);
+        }
         if (options.stdin_closed) close(0);
         if (options.stdout_closed) close(1);
         if (options.stderr_closed) close(2);
         start(exe, dir, options);
     }
+    std::string piped;
+    if (options.stdout_on_pipe) {
+        close(pipe_fds[1]);
+        char buf[4096];
+        for (;;) {
+            const ssize_t n = read(pipe_fds[0], buf, sizeof buf);
+            if (n > 0)
+                piped.append(buf, n);
+            else if (n == 0 || errno != EINTR)
+                break;
+        }
+        close(pipe_fds[0]);
+    }
     int wstatus = 0;
     while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {}
     Result run;
     run.status = exit_status(wstatus);
-    run.out = lf_line_ends(read_file(io.dir() / "out"), "standard output");
+    run.out = lf_line_ends(options.stdout_on_pipe ? piped : read_file(io.dir() / "out"), "standard output");
     run.err = lf_line_ends(read_file(io.dir() / "err"), "standard error");
     run.files = files_in(dir);
     return run;

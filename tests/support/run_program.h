@@ -34,6 +34,7 @@ struct RunOptions {
     bool unprivileged = false;  // when run as root, run the program as user nobody
     std::string stdin_path;  // standard input opened from this path instead of the input
     std::string stdout_path;  // standard output opened to this path (written, not read back)
+    bool stdout_on_pipe = false;  // standard output on a pipe, read while the program runs
     bool stdin_closed = false;  // standard input closed instead
     bool stdout_closed = false;  // standard output closed instead
     bool stderr_closed = false;  // standard error closed instead (err is then empty)
@@ -44,8 +45,9 @@ struct RunOptions {
     // only counts when typed after its prompt).
     std::string await_text;
     std::string reply;
-    // The size in bytes that no file the program writes may pass (0: no limit): a write
-    // past it fails with EFBIG, as on a full disk.
+    // The size in bytes that no file the program writes may pass (0: no limit), with
+    // SIGXFSZ at its default action: a write past it fails with EFBIG, as on a full
+    // disk, only because the program ignores the signal.
     long long file_size_limit = 0;
     // The most address space in bytes the program may take (0: no limit): an
     // allocation past it fails, as when memory runs out.

@@ -2,14 +2,16 @@
 // open, as a directory keeps them between native runs; and the files of a native run
 // dropped on the page, kept the same way.
 //
-// A file is kept once, as the pieces it was written in: a write's bytes come from the
-// program's worker in a buffer of their own and are kept as they are, small ones
-// gathered into a piece of `gather` bytes. For the picture the pieces are lent to the
-// plotting worker by transfer (they leave the page, nothing is copied) and come back
-// with its answer; while a file is out, what needs its bytes waits for its return.
+// A file is kept once, in pieces: the writes' bytes (64 KB at a time from the program's
+// worker) are gathered into pieces of `gather` bytes, so that a file of 2 GB is a few
+// hundred pieces, not tens of thousands; a write larger than `small` is kept as it
+// came, in its own buffer. For the picture the pieces are lent to the plotting worker
+// by transfer (they leave the page, nothing is copied), and each transferred buffer
+// costs the page's thread time: hence the few pieces. They come back with its answer;
+// while a file is out, what needs its bytes waits for its return.
 
-const gather = 256 << 10;  // the room of a piece that small writes are copied into
-const small = 16 << 10;    // a write up to this size is gathered, a larger one kept as it is
+const gather = 4 << 20;  // the room of a piece that writes are copied into
+const small = 1 << 20;   // a write up to this size is gathered, a larger one kept as it is
 
 // A file's bytes, growing as a run writes them.
 export class FileBytes {
@@ -80,6 +82,12 @@ export class FileBytes {
       }
       start = end;
     }
+  }
+
+  // The last byte, undefined for an empty file (or one out on a loan).
+  last() {
+    const p = this.pieces[this.pieces.length - 1];
+    return p ? p[p.length - 1] : undefined;
   }
 
   // A copy of the bytes, in one array.
@@ -179,13 +187,18 @@ export class Directory {
     this.settle(loan);
   }
 
-  // A loan that will not come back (its worker failed): its files are lost.
+  // A loan that will not come back (its worker failed): its files are lost. Gives
+  // their names.
   abandon(loan) {
+    const lost = [];
     for (const [name, f] of this.files) {
-      if (f.loan === loan) this.files.delete(name);
+      if (f.loan !== loan) continue;
+      this.files.delete(name);
+      lost.push(name);
     }
     ++this.version;
     this.settle(loan);
+    return lost.sort();
   }
 
   settle(loan) {

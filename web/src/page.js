@@ -15,6 +15,8 @@ import { ProgramRun } from './run.js';
 import { PageTerminal } from './terminal.js';
 import tabulate1Source from 'tabulate1.js';
 import tabulate2Source from 'tabulate2.js';
+import tabulate1Wasm from 'tabulate1.wasm';
+import tabulate2Wasm from 'tabulate2.wasm';
 import plotSource from 'plot.js';
 import programWorkerSource from './program_worker.js';
 import plotWorkerSource from './plot_worker.js';
@@ -27,6 +29,11 @@ function workerUrl(...parts) {
 const programUrls = {
   1: workerUrl(tabulate1Source, '\n', programWorkerSource),
   2: workerUrl(tabulate2Source, '\n', programWorkerSource),
+};
+// Each program's WebAssembly, compiled once for all its runs.
+const programModules = {
+  1: WebAssembly.compile(tabulate1Wasm),
+  2: WebAssembly.compile(tabulate2Wasm),
 };
 const plotUrl = workerUrl(plotSource, '\n', plotWorkerSource);
 
@@ -61,23 +68,31 @@ function setStatus(text) {
   $('status').textContent = text;
 }
 
-// What a run is given: interpol.txt, which it appends to (every other file it writes it
-// replaces), once the files are back from the picture.
+// What a run is given: of interpol.txt, which it appends to (every other file it writes
+// it replaces), its size and last byte, once the files are back from the picture.
 async function startFiles() {
+  await files.whenBack();
   const f = files.files.get('interpol.txt');
   if (!f) return [];
-  const bytes = await files.bytes('interpol.txt');
-  return bytes ? [{ name: 'interpol.txt', bytes, time: f.time }] : [];
+  return [f.size > 0 ? { name: 'interpol.txt', size: f.size, last: f.last() } : { name: 'interpol.txt', size: 0 }];
 }
 
 async function startRun(program) {
   if (run && run.running) run.stop();
   const asked = ++starting;
-  const given = await startFiles();
+  let given;
+  let module;
+  try {
+    given = await startFiles();
+    module = await programModules[program];
+  } catch (e) {
+    if (asked === starting) setStatus(`Сбой: программа не загружена (${e && e.message ? e.message : e})`);
+    return;
+  }
   if (asked !== starting) return;  // another start was asked for meanwhile
   tty.startRun();
   $('save-dialogue').disabled = true;
-  const r = new ProgramRun(program, programUrls[program], { files: given }, {
+  const r = new ProgramRun(program, programUrls[program], { module, files: given }, {
     out: (fd, bytes) => {
       tty.output(bytes);
       $('save-dialogue').disabled = false;
@@ -196,8 +211,12 @@ const plotter = new Plotter(plotUrl, {
     lastPicture = m;
     showPicture(m);
   },
-  failure: (message) => {
-    $('picture-message').textContent = `Картинка не нарисована: ${message}`;
+  failure: (message, lost) => {
+    $('picture').replaceChildren();
+    lastPicture = null;
+    $('picture-message').textContent = `Картинка не нарисована: ${message}` +
+      (lost.length ? `\nПотеряны файлы: ${lost.join(', ')}` : '');
+    if (lost.length) showFiles();
     page.pictureFailed = performance.now();
   },
 });
@@ -326,4 +345,6 @@ window.tabulatePage = {
   screenLines: () => tty.lines(),
   picture: () => (lastPicture ? lastPicture.picture : null),
   screenDone: () => tty.idle(),
+  screenWaiting: () => tty.screen.waiting,
+  plotRequests: () => ({ ...plotter.sentCount }),
 };

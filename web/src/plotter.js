@@ -20,7 +20,8 @@ function wrong(m) {
 }
 
 export class Plotter {
-  // on: picture(m) with the worker's answer, failure(message).
+  // on: picture(m) with the worker's answer, failure(message, lost): lost the names of
+  // files that were lent to a worker that failed, and are gone with it.
   constructor(url, on) {
     this.url = url;
     this.on = on;
@@ -28,6 +29,8 @@ export class Plotter {
     this.sent = null;   // the request the worker has: {id, want, loan, version}
     this.next = null;   // the last one asked for since
     this.kept = null;   // the run the worker holds: {dir, version}
+    this.sentCount = { read: 0, layout: 0 };
+    this.worker = null;
     this.start();
   }
 
@@ -63,14 +66,17 @@ export class Plotter {
     const layout = { columns: want.columns, grid: want.grid, interpolation: want.interpolation };
     const sent = { id: ++this.id, want, loan: null, version: want.dir.version };
     this.sent = sent;
+    if (!this.worker) this.start();
     if (this.kept && this.kept.dir === want.dir && this.kept.version === want.dir.version) {
       this.worker.postMessage({ type: 'layout', id: sent.id, layout });
+      ++this.sentCount.layout;
       return;
     }
     this.kept = null;
     const { loan, files, transfer } = want.dir.lend();
     sent.loan = loan;
     this.worker.postMessage({ type: 'read', id: sent.id, files, layout }, transfer);
+    ++this.sentCount.read;
   }
 
   answer(m) {
@@ -86,19 +92,19 @@ export class Plotter {
     if (this.next) this.send();
     else if (sent.cancelled) return;
     else if (m.type === 'picture') this.on.picture(m);
-    else this.on.failure(m.message);
+    else this.on.failure(m.message, []);
   }
 
   // The worker failed outside a request's answer: files lent to it are lost with it, and
   // a new worker takes the next request.
   broken(message) {
     const sent = this.sent;
-    if (sent && sent.loan) sent.want.dir.abandon(sent.loan);
-    this.worker.terminate();
+    const lost = sent && sent.loan ? sent.want.dir.abandon(sent.loan) : [];
+    if (this.worker) this.worker.terminate();
+    this.worker = null;
     this.sent = null;
     this.kept = null;
-    this.start();
-    if (!sent || !sent.cancelled) this.on.failure(message);
+    if (lost.length || (sent && !sent.cancelled && !this.next)) this.on.failure(message, lost);
     if (this.next) this.send();
   }
 }

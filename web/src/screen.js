@@ -5,18 +5,13 @@
 // lines written so far, each as it was written (its bytes decoded, any backspaces and
 // carriage returns in it), so that writing them again draws them again. Output that
 // comes in small amounts goes to the terminal as it is. In a burst (a table of a
-// million lines) only the lines that are kept are decoded, and each frame writes only
-// the last screenful; once the output pauses, the terminal is rewritten from the kept
-// lines, in parts small enough for a frame, as one synchronized update. Where no frame
-// comes (a tab in the background) what waits is folded into the kept lines once it
-// passes `bound` bytes, so it never grows past that.
+// million lines) the bytes wait undecoded, only as many as hold the lines kept (older
+// ones are dropped as newer come, so what waits stays small even where no frame comes,
+// as in a tab in the background), and each frame writes only the last screenful; once
+// the output pauses, they are decoded and the terminal is rewritten from the kept
+// lines, in parts small enough for a frame, as one synchronized update.
 
 const cp1251 = new TextDecoder('windows-1251');
-// The one byte of Windows-1251 without a letter (0x98) decodes to a C1 control, which
-// xterm would take for the start of a string and swallow what follows: it is drawn as
-// the replacement character.
-const decode = (bytes) => cp1251.decode(bytes).replace(/[\x80-\x9f]/g, '\ufffd');
-const bound = 4 << 20;       // bytes waiting for a frame, at most (about)
 const exactLines = 64;       // a frame with up to this many lines writes them all
 const exactChars = 16 << 10; // and up to this many characters
 const pause = 150;           // ms without output after which a burst is over
@@ -24,14 +19,33 @@ const part = 400;            // lines written at a time when the terminal is rew
 
 const NL = 10;
 
+// The line ends in a chunk: bytes or a string.
+function lineEnds(c) {
+  let n = 0;
+  if (typeof c === 'string') {
+    for (let i = c.indexOf('\n'); i >= 0; i = c.indexOf('\n', i + 1)) ++n;
+  } else {
+    for (let i = c.indexOf(NL); i >= 0; i = c.indexOf(NL, i + 1)) ++n;
+  }
+  return n;
+}
+
+// The one byte of Windows-1251 without a letter (0x98) decodes to a C1 control, which
+// xterm would take for the start of a string and swallow what follows: it is drawn as
+// the replacement character.
+const decode = (c) => (typeof c === 'string' ? c : cp1251.decode(c).replace(/[\x80-\x9f]/g, '\ufffd'));
+
 export class Screen {
   constructor(term) {
     this.term = term;
-    this.lines = [];       // the whole lines kept
-    this.partial = '';     // the line being written
-    this.pending = [];     // chunks waiting for a frame: Uint8Arrays or strings
-    this.pendingSize = 0;
-    this.folded = '';      // text folded in, not yet on the terminal (while exact)
+    this.lines = [];       // the whole lines kept, decoded
+    this.partial = '';     // the line being written, decoded
+    this.raw = [];         // chunks after those, not yet decoded: Uint8Arrays or strings
+    this.rawEnds = [];     // the line ends in each
+    this.rawSize = 0;
+    this.rawLineEnds = 0;
+    this.cut = false;      // chunks were dropped: what is kept before them is gone
+    this.fresh = false;    // output came since the last frame
     this.behind = false;   // the terminal lacks lines that are kept: rewrite it
     this.writing = false;  // a write to the terminal is being parsed
     this.frame = false;    // a frame is asked for
@@ -45,12 +59,29 @@ export class Screen {
     return this.term.options.scrollback + this.term.rows;
   }
 
+  // The bytes (or characters) waiting to be decoded.
+  get waiting() {
+    return this.rawSize;
+  }
+
   write(chunk) {
     if (chunk.length === 0) return;
-    this.pending.push(chunk);
-    this.pendingSize += chunk.length;
+    const ends = lineEnds(chunk);
+    this.raw.push(chunk);
+    this.rawEnds.push(ends);
+    this.rawSize += chunk.length;
+    this.rawLineEnds += ends;
+    // The oldest chunk goes once the newer ones hold all the lines kept, and with it
+    // everything before it.
+    while (this.raw.length > 1 && this.rawLineEnds - this.rawEnds[0] >= this.keep) {
+      this.rawSize -= this.raw.shift().length;
+      this.rawLineEnds -= this.rawEnds.shift();
+      this.lines = [];
+      this.partial = '';
+      this.cut = true;
+    }
+    this.fresh = true;
     this.lastOutput = performance.now();
-    if (this.pendingSize > bound) this.fold();
     this.ask();
   }
 
@@ -59,9 +90,12 @@ export class Screen {
     ++this.generation;
     this.lines = [];
     this.partial = '';
-    this.pending = [];
-    this.pendingSize = 0;
-    this.folded = '';
+    this.raw = [];
+    this.rawEnds = [];
+    this.rawSize = 0;
+    this.rawLineEnds = 0;
+    this.cut = false;
+    this.fresh = false;
     this.behind = false;
     this.writing = false;
     this.frame = false;
@@ -78,8 +112,7 @@ export class Screen {
   }
 
   busy() {
-    return this.pending.length > 0 || this.folded !== '' || this.behind || this.writing || this.frame ||
-      this.timer !== null;
+    return this.raw.length > 0 || this.behind || this.writing || this.frame || this.timer !== null;
   }
 
   ask() {
@@ -93,71 +126,41 @@ export class Screen {
     });
   }
 
-  // Takes what waits into the kept lines: of a long wait only the lines kept are
-  // decoded. Gives the text taken, or null where lines were skipped.
-  fold() {
-    const chunks = this.pending;
-    this.pending = [];
-    this.pendingSize = 0;
-    // From the end back to the first line kept.
-    let lines = this.keep;
-    let first = 0;
-    let from = 0;
-    let skipped = false;
-    for (let k = chunks.length - 1; k >= 0 && !skipped; --k) {
-      const c = chunks[k];
-      const isText = typeof c === 'string';
-      for (let i = c.length - 1; i >= 0; --i) {
-        if ((isText ? c.charCodeAt(i) : c[i]) === NL && --lines === 0) {
-          first = k;
-          from = i + 1;
-          skipped = true;
-          break;
-        }
-      }
-    }
+  // Decodes what waits into the kept lines; gives its text.
+  take() {
     let text = '';
-    for (let k = first; k < chunks.length; ++k) {
-      const c = chunks[k];
-      const piece = k === first ? c.slice(from) : c;
-      text += typeof c === 'string' ? piece : decode(piece);
-    }
+    for (const c of this.raw) text += decode(c);
+    this.raw = [];
+    this.rawEnds = [];
+    this.rawSize = 0;
+    this.rawLineEnds = 0;
+    // After a cut the first line is a part of one, older than every line kept.
     const parts = text.split('\n');
-    if (skipped) {
-      this.lines = parts.slice(0, -1);
-      this.behind = true;
-      this.folded = '';
-    } else {
-      parts[0] = this.partial + parts[0];
-      for (let i = 0; i < parts.length - 1; ++i) this.lines.push(parts[i]);
-      if (!this.behind) this.folded += text;
-    }
+    parts[0] = this.partial + parts[0];
+    for (let i = 0; i < parts.length - 1; ++i) this.lines.push(parts[i]);
     this.partial = parts[parts.length - 1];
+    this.cut = false;
     if (this.lines.length > 2 * this.keep) this.lines = this.lines.slice(-this.keep);
-    if (this.folded.length > exactChars) {
-      this.folded = '';
-      this.behind = true;
-    }
+    return text;
   }
 
   onFrame() {
-    const fresh = this.pending.length > 0;
-    if (fresh) this.fold();
+    const fresh = this.fresh;
+    this.fresh = false;
     if (!this.behind) {
-      const text = this.folded;
-      this.folded = '';
-      if (text && count(text) <= exactLines) {
-        this.put(text);
+      if (this.raw.length === 0) {
+        this.settle();
         return;
       }
-      if (text) this.behind = true;
-    }
-    if (!this.behind) {
-      this.settle();
-      return;
+      if (!this.cut && this.rawLineEnds <= exactLines && this.rawSize <= exactChars) {
+        this.put(this.take());
+        return;
+      }
+      this.behind = true;
     }
     const quiet = performance.now() - this.lastOutput;
     if (quiet >= pause) {
+      this.take();
       this.rewrite();
       return;
     }
@@ -169,10 +172,28 @@ export class Screen {
         if (g === this.generation) this.ask();
       }, pause - quiet + 1);
     }
-    if (fresh) this.put('\x1b[H\x1b[2J' + this.tail(this.term.rows).join('\n'));
+    if (fresh) this.put('\x1b[H\x1b[2J' + this.screenful());
   }
 
-  // The last n lines, the one being written the last.
+  // The text of the last `rows` lines, of those waiting and those kept before them;
+  // only the end of what waits is decoded.
+  screenful() {
+    let need = this.term.rows;
+    for (let k = this.raw.length - 1; k >= 0; --k) {
+      const c = this.raw[k];
+      for (let i = c.length; i > 0 && need > 0;) {
+        i = typeof c === 'string' ? c.lastIndexOf('\n', i - 1) : c.lastIndexOf(NL, i - 1);
+        if (i < 0) break;
+        if (--need === 0) {
+          const rest = typeof c === 'string' ? c.slice(i + 1) : c.subarray(i + 1);
+          return [decode(rest), ...this.raw.slice(k + 1).map(decode)].join('');
+        }
+      }
+    }
+    return this.tail(need).join('\n') + this.raw.map(decode).join('');
+  }
+
+  // The last n lines kept, the one being written the last.
   tail(n) {
     return [...(n > 1 ? this.lines.slice(-(n - 1)) : []), this.partial];
   }
@@ -210,10 +231,4 @@ export class Screen {
     this.idle = [];
     for (const resolve of idle) resolve();
   }
-}
-
-function count(text) {
-  let n = 0;
-  for (let i = text.indexOf('\n'); i >= 0; i = text.indexOf('\n', i + 1)) ++n;
-  return n;
 }

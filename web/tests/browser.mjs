@@ -61,8 +61,30 @@ function nativeRun(program, input, dir = mkdtempSync(join(scratch, 'native-'))) 
   return { out, status, files, dir };
 }
 
+// options.workers: for the page's n-th Worker (0 is the plotting worker, started with
+// the page; 1 the first run's), {replace: a script} to run in place of the worker's or
+// {append: a script} to run after it.
 async function openPage(options = {}) {
-  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1200, height: 1000 }, ...options });
+  const { workers, ...contextOptions } = options;
+  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1200, height: 1000 }, ...contextOptions });
+  if (workers) {
+    await context.addInitScript((workers) => {
+      const Original = window.Worker;
+      const made = URL.createObjectURL;
+      const blobs = new Map();
+      URL.createObjectURL = (blob) => {
+        const url = made(blob);
+        blobs.set(url, blob);
+        return url;
+      };
+      let started = 0;
+      window.Worker = function (url, o) {
+        const w = workers[started++];
+        if (w) url = made(new Blob(w.replace ? [w.replace] : [blobs.get(String(url)), '\n', w.append]));
+        return new Original(url, o);
+      };
+    }, workers);
+  }
   const p = await context.newPage();
   const errors = [];
   p.on('pageerror', (e) => errors.push(String(e)));
@@ -93,6 +115,20 @@ async function typeDialogue(p, program, input, { end = false } = {}) {
 async function waitForEnd(p, timeout = 30000) {
   await p.waitForFunction(() => !window.tabulatePage.running, null, { timeout });
   return p.evaluate(() => window.tabulatePage.status);
+}
+
+// The terminal once written: its lines are the last of the program's standard output
+// and the page's line after it, as a terminal that had all of them shows them, and
+// first and last the note that the start of the dialogue went off the screen.
+async function assertScreenEnds(p, out, status) {
+  await p.evaluate(() => window.tabulatePage.screenDone());
+  const lines = (await p.evaluate(() => window.tabulatePage.screenLines())).map((l) => l.trimEnd());
+  const note = lines[0];
+  assert.match(note, /^\[Начало диалога ушло с экрана/);
+  const text = new TextDecoder('windows-1251').decode(out) + `\n[код возврата ${status}]\n${note}`;
+  const want = text.split('\n').map((l) => l.replace(/\r/g, '').trimEnd()).slice(-(lines.length - 1));
+  assert.ok(lines.length > 5000, `${lines.length} lines`);
+  assert.deepEqual(lines.slice(1), want);
 }
 
 async function downloaded(p, name) {
@@ -779,8 +815,110 @@ test('a run of 100,001 points ends while the page answers clicks, and is drawn',
   const want = nativeRun('tabulate1', '0 1 0.00001 0.00001 1\n');
   assert.deepEqual(sizes, Object.fromEntries(Object.entries(want.files).map(([n, b]) => [n, b.length])));
   assert.ok((await downloaded(p, 'SUM.txt')).equals(want.files['SUM.txt']));
+  await assertScreenEnds(p, want.out, 0);
   await p.context().close();
 });
+
+test('with no animation frames (a tab in the background) what waits for the terminal stays bounded', async () => {
+  const input = '0 1 0.00001 0.00001 1\n';
+  const want = nativeRun('tabulate1', input);
+  const p = await openPage();
+  await p.evaluate(() => {
+    window.heldFrames = [];
+    window.givenFrames = window.requestAnimationFrame;
+    window.requestAnimationFrame = (f) => window.heldFrames.push(f);
+  });
+  await typeDialogue(p, 'tabulate1', input);
+  let most = 0;
+  while (await p.evaluate(() => window.tabulatePage.running)) {
+    most = Math.max(most, await p.evaluate(() => window.tabulatePage.screenWaiting()));
+    await p.waitForTimeout(20);
+  }
+  assert.equal(await p.evaluate(() => window.tabulatePage.status), 0);
+  const written = await p.evaluate(() => window.tabulatePage.stdoutSize());
+  assert.ok(written > 19e6 && most <= 1 << 20, `${most} bytes waited of ${written}`);
+  // The frames come again: the terminal is as if it had them all along.
+  await p.evaluate(() => {
+    window.requestAnimationFrame = window.givenFrames;
+    for (const f of window.heldFrames) requestAnimationFrame(f);
+  });
+  await assertScreenEnds(p, want.out, 0);
+  await p.context().close();
+});
+
+test('a new width and new fields lay out the run kept, without reading its files again; of redraws asked for at once the last is drawn', async () => {
+  const p = await openPage();
+  await typeDialogue(p, 'tabulate1', '0 1 0.1 0.2 1\n');
+  assert.equal(await waitForEnd(p), 0);
+  await p.waitForFunction(() => window.tabulatePage.pictureDrawn && !window.tabulatePage.picturing);
+  assert.deepEqual(await p.evaluate(() => window.tabulatePage.plotRequests()), { read: 1, layout: 0 });
+  const canvasWidth = () => p.evaluate(() => document.querySelector('#picture canvas').width);
+  const wide = await canvasWidth();
+  const drawn = await p.evaluate(() => window.tabulatePage.pictureDrawn);
+  await p.setViewportSize({ width: 800, height: 1000 });
+  await p.waitForFunction((t) => window.tabulatePage.pictureDrawn > t && !window.tabulatePage.picturing, drawn);
+  assert.deepEqual(await p.evaluate(() => window.tabulatePage.plotRequests()), { read: 1, layout: 1 });
+  assert.ok(await canvasWidth() < wide, `${await canvasWidth()} then ${wide} pixels wide`);
+  // Four redraws at once: the first goes, the last follows it, the two between are not asked for.
+  const again = await p.evaluate(() => window.tabulatePage.pictureDrawn);
+  await p.evaluate(() => {
+    for (const step of ['0.2', '0.3', '0.4', '0.5']) {
+      document.getElementById('step').value = step;
+      document.getElementById('redraw').click();
+    }
+  });
+  await p.waitForFunction((t) => window.tabulatePage.pictureDrawn > t && !window.tabulatePage.picturing, again);
+  assert.deepEqual(await p.evaluate(() => window.tabulatePage.plotRequests()), { read: 1, layout: 3 });
+  const x = await p.evaluate(() => window.tabulatePage.picture().panels[0].x.range);
+  assert.ok(Math.abs(x[0] - -0.1) < 1e-9 && Math.abs(x[1] - 5.1) < 1e-9, `x over ${x}`);
+  // New files are read again.
+  await typeDialogue(p, 'tabulate1', '0 2 0.5 0.5 2\n');
+  assert.equal(await waitForEnd(p), 0);
+  await p.waitForFunction(() => window.tabulatePage.picture().panels[0].curves[2].label.includes('разность'));
+  assert.equal((await p.evaluate(() => window.tabulatePage.plotRequests())).read, 2);
+  await p.context().close();
+});
+
+// A worker that fails: the page says so and stops waiting for it.
+const failingWorkers = [
+  { name: 'a program\'s worker whose script fails', workers: { 1: { replace: 'throw new Error("сломан")' } },
+    run: /Сбой.*сломан/ },
+  { name: 'a program\'s module that cannot be made',
+    workers: { 1: { append: 'createProgram = () => Promise.reject(new Error("нет модуля"));' } }, run: /Сбой.*нет модуля/ },
+  { name: 'the plotter\'s module that cannot be made',
+    workers: { 0: { append: 'createPlot = () => Promise.reject(new Error("нет модуля"));' } },
+    picture: /Картинка не нарисована: нет модуля/, files: true },
+  { name: 'a plotting worker whose script fails at its start, replaced by the next request',
+    workers: { 0: { replace: 'throw new Error("сломан")' } }, drawn: true, files: true },
+  { name: 'a plotting worker that fails on a request, with the files lent to it',
+    workers: { 0: { append: 'onmessage = () => { throw new Error("сломан"); };' } },
+    picture: /Картинка не нарисована[^]*Потеряны файлы: F1.txt, F2.txt, SUM.txt, f3.txt/, files: false },
+];
+
+for (const c of failingWorkers) {
+  test(`a worker that fails ends the waiting: ${c.name}`, async () => {
+    const p = await openPage({ workers: c.workers });
+    await typeDialogue(p, 'tabulate1', '0 1 0.5 0.5 1\n');
+    await p.waitForFunction(() => !window.tabulatePage.running, null, { timeout: 10000 });
+    if (c.run) {
+      assert.match(await p.locator('#status').textContent(), c.run);
+      assert.equal(await p.evaluate(() => window.tabulatePage.status), null);
+    } else {
+      assert.equal(await p.evaluate(() => window.tabulatePage.status), 0);
+      await p.waitForFunction(() => !window.tabulatePage.picturing, null, { timeout: 10000 });
+      const message = await p.locator('#picture-message').textContent();
+      assert.doesNotMatch(message, /рисуется/);
+      if (c.picture) assert.match(message, c.picture);
+      if (c.drawn) assert.equal(await p.evaluate(() => window.tabulatePage.picture().ok), true);
+      const names = await p.evaluate(() => window.tabulatePage.fileNames());
+      assert.deepEqual(names, c.files ? ['F1.txt', 'F2.txt', 'SUM.txt', 'f3.txt'] : []);
+    }
+    // The next run goes as always.
+    await typeDialogue(p, 'tabulate2', '0 1 0.5 1 0.25\n');
+    assert.equal(await waitForEnd(p), 0);
+    await p.context().close();
+  });
+}
 
 test('Stop ends a run at once and keeps what it wrote', async () => {
   const input = '0 1 0.000001\n';
