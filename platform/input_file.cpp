@@ -49,7 +49,6 @@ InputFile::InputFile(const std::string& path)
         return;
     }
     kind_ = kind_of(st.st_mode);
-    written_.seconds = st.st_mtime;
 }
 
 InputFile::~InputFile()
@@ -77,11 +76,6 @@ InputFile::InputFile(const std::string& path)
         return;
     }
     kind_ = kind_of(st.st_mode);
-#if defined(__APPLE__)
-    written_ = {st.st_mtimespec.tv_sec, st.st_mtimespec.tv_nsec};
-#else
-    written_ = {st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
-#endif
 }
 
 InputFile::~InputFile()

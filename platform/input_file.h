@@ -4,22 +4,11 @@
 // refuse anything but a regular file before it reads a byte.
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 
 namespace platform {
 
 enum class FileKind { regular, directory, fifo, device, socket, other };
-
-// When a file was last written, since the epoch.
-struct FileTime {
-    std::int64_t seconds = 0;
-    long nanoseconds = 0;
-    friend bool operator<(FileTime a, FileTime b)
-    {
-        return a.seconds < b.seconds || (a.seconds == b.seconds && a.nanoseconds < b.nanoseconds);
-    }
-};
 
 class InputFile {
 public:
@@ -32,7 +21,6 @@ public:
     // The errno value of a failed open or read, 0 when none failed.
     int error() const { return error_; }
     FileKind kind() const { return kind_; }
-    FileTime written() const { return written_; }
     // Reads up to n bytes into to: the number read, 0 at the end, -1 on failure (error()).
     long read(char* to, std::size_t n);
 
@@ -40,7 +28,6 @@ private:
     int fd_ = -1;
     int error_ = 0;
     FileKind kind_ = FileKind::other;
-    FileTime written_;
 };
 
 }  // namespace platform

@@ -70,17 +70,17 @@ void draw_points(std::vector<PLFLT>& xs, std::vector<PLFLT>& ys, bool markers)
 }
 
 // The curve through the points that change the picture at `columns` pixel columns, broken
-// at non-finite values. Markers closer than a few pixels make a band: it is drawn as a
-// line as wide as a marker.
+// at non-finite values: a line, markers, or a band drawn as a line as wide as a marker.
 void draw_curve(const Curve& c, const Axis& x, const Axis& y, int columns)
 {
     const std::vector<double>& v = c.series->values;
     const std::vector<std::uint64_t>& index = c.series->index;
     const std::vector<std::size_t> kept =
         m4(index, v, x.scaled(c.grid.start), x.scaled(c.grid.step), x.low, x.high, columns);
-    const bool markers = c.markers && c.series->count * 4 <= static_cast<std::uint64_t>(columns);
+    const Mark mark = mark_of(c, columns);
+    const bool markers = mark == Mark::markers;
     plcol0(ink_of(c.colour));
-    plwidth(c.markers && !markers ? 5 : 2);
+    plwidth(mark == Mark::band ? 5 : 2);
     std::vector<PLFLT> xs, ys;
     for (std::size_t i : kept) {
         if (!std::isfinite(v[i])) {
@@ -131,12 +131,13 @@ void draw_panel(const Panel& p, Box box, Box column, int page_width)
     std::vector<PLFLT> line_widths, symbol_scales;
     std::vector<std::string> texts;
     for (const Curve& c : curves) {
-        opts.push_back(c.markers ? PL_LEGEND_SYMBOL : PL_LEGEND_LINE);
+        const Mark mark = mark_of(c, columns);
+        opts.push_back(mark == Mark::markers ? PL_LEGEND_SYMBOL : PL_LEGEND_LINE);
         texts.push_back(escaped(c.label));
         text_colours.push_back(ink);
         line_colours.push_back(ink_of(c.colour));
         line_styles.push_back(1);
-        line_widths.push_back(2);
+        line_widths.push_back(mark == Mark::band ? 5 : 2);
         symbol_colours.push_back(ink_of(c.colour));
         symbol_scales.push_back(1);
         symbol_numbers.push_back(3);
@@ -151,21 +152,12 @@ void draw_panel(const Panel& p, Box box, Box column, int page_width)
                  line_colours.data(), line_styles.data(), line_widths.data(), symbol_colours.data(),
                  symbol_scales.data(), symbol_numbers.data(), symbols.data());
     plcol0(notes);
-    if (curves.empty()) plptex(0.03, 0.95, 1, 0, 0, "таблиц нет");
-    // Each note takes two lines, the file and what is left out of it, of 3.8 % of the
-    // page's height each.
+    // Each note takes two lines, of 3.8 % of the page's height each.
     const double line = 0.038 / (column.top - column.bottom);
     double at = 1 - legend_height - line;
-    for (const Curve& c : curves) {
-        const std::string note = note_of(*c.series);
-        if (note.empty()) continue;
-        plptex(0.03, at, 1, 0, 0, escaped(c.series->file + ":").c_str());
-        plptex(0.08, at - line, 1, 0, 0, escaped(note).c_str());
-        at -= 2.5 * line;
-    }
-    for (const LeftOut& t : p.left_out) {
-        plptex(0.03, at, 1, 0, 0, escaped(t.file + ": не показан").c_str());
-        plptex(0.08, at - line, 1, 0, 0, escaped(t.why).c_str());
+    for (const Note& n : plot::notes(p)) {
+        plptex(0.03, at, 1, 0, 0, escaped(n.head).c_str());
+        if (!n.text.empty()) plptex(0.08, at - line, 1, 0, 0, escaped(n.text).c_str());
         at -= 2.5 * line;
     }
 }

@@ -16,6 +16,7 @@
 #include "options.h"
 #include "picture_file.h"
 #include "platform.h"
+#include "replacing_file.h"
 #include "run_files.h"
 #include "table_file.h"
 
@@ -42,9 +43,11 @@ const char* const help =
     "Использование: tabulate-plot [ПАРАМЕТРЫ] [КАТАЛОГ]\n"
     "Рисует таблицы, которые tabulate1 или tabulate2 оставили в КАТАЛОГЕ (по умолчанию\n"
     "в текущем): F1.txt (x³), F2.txt (x²), f3.txt (сумма, разность, произведение или\n"
-    "частное) и прямую МНК — у первой программы из SUM.txt, residual.txt,\n"
-    "multiplication.txt или division.txt (самого нового), у второй из aprocsimation.txt\n"
-    "вместе с точками последнего запуска из interpol.txt. Файлы таблиц только читаются.\n"
+    "частное) и прямую МНК — у первой программы из того из SUM.txt, residual.txt,\n"
+    "multiplication.txt и division.txt, что оказывается прямой МНК значений f3, у второй\n"
+    "из aprocsimation.txt вместе с точками последнего запуска из interpol.txt. Запуск\n"
+    "узнаётся по содержимому таблиц, не по времени файлов: таблица, которая не сходится\n"
+    "с остальными, не рисуется, а названа в сообщениях. Файлы таблиц только читаются.\n"
     "\n"
     "  -o ФАЙЛ                  картинка: PNG, SVG или PDF по расширению\n"
     "                           (по умолчанию КАТАЛОГ/plot.png)\n"
@@ -166,7 +169,7 @@ int run(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
-    plot::open_standard_descriptors();
+    platform::open_standard_descriptors();
     platform::keep_running_past_file_size_limit();
     try {
         return run(std::vector<std::string>(argv + 1, argv + argc));

@@ -8,25 +8,31 @@ namespace plot {
 
 namespace {
 
-constexpr core::Operation operations[] = {core::Operation::sum, core::Operation::difference, core::Operation::product,
-                                          core::Operation::quotient};
-
 // A printed value v stands for a number within u·|v| of it: half a unit in the sixth
 // significant digit.
 constexpr double u = 5e-6;
 
+// How far off, relative to it, a printed v read back may be from the value printed: a
+// subnormal is read back to the nearest of its few bits.
+double read_back(double v) { return v == 0 ? 0 : DBL_TRUE_MIN / std::fabs(v); }
+
 // Whether c = a ∘ b, computed from the printed a and b, may print as f: the error of a
 // and b carries over as u(|a| + |b|) into a sum or a difference and as about 2u|c| into a
-// product or a quotient; f itself is off by u|f|. Non-finite values agree only with the
-// same non-finite value.
-bool fits(core::Operation op, double a, double b, double f)
+// product or a quotient; f itself is off by u|f|. A nan agrees only with a nan; an
+// infinity with the same infinity, or with a value that only the rounding of a and b
+// takes past the largest double.
+bool agrees(core::Operation op, double a, double b, double f)
 {
     const double c = core::combine(op, a, b);
     if (std::isnan(c) || std::isnan(f)) return std::isnan(c) && std::isnan(f);
-    if (std::isinf(c) || std::isinf(f)) return c == f;
-    const double carried = op == core::Operation::sum || op == core::Operation::difference
-                               ? u * (std::fabs(a) + std::fabs(b))
-                               : 3 * u * std::fabs(c);
+    const bool sum = op == core::Operation::sum || op == core::Operation::difference;
+    const double relative = sum ? 2 * u : 3 * u + read_back(a) + read_back(b);
+    if (std::isinf(c) || std::isinf(f)) {
+        const double finite = std::isinf(c) ? f : c;
+        return c == f || (!std::isinf(finite) && std::signbit(c) == std::signbit(f) &&
+                          std::fabs(finite) * (1 + relative) >= DBL_MAX);
+    }
+    const double carried = sum ? u * (std::fabs(a) + std::fabs(b)) : relative * std::fabs(c);
     return std::fabs(c - f) <= carried + u * std::fabs(f) + DBL_MIN;
 }
 
@@ -34,31 +40,25 @@ bool fits(core::Operation op, double a, double b, double f)
 
 void OperationInference::add(double f1, double f2, double f3)
 {
-    ++count_;
-    for (std::size_t k = 0; k < std::size(operations); ++k)
-        if (fit_[k] && !fits(operations[k], f1, f2, f3)) fit_[k] = false;
+    const std::uint64_t i = count_++;
+    bool any = false;
+    for (std::size_t k = 0; k < std::size(core::operations); ++k) {
+        if (fit_[k] && !agrees(core::operations[k], f1, f2, f3)) fit_[k] = false;
+        any = any || fit_[k];
+    }
+    if (!any && !no_fit_at_) no_fit_at_ = i;
 }
 
 std::optional<core::Operation> OperationInference::result() const
 {
     if (count_ == 0) return std::nullopt;
     std::optional<core::Operation> found;
-    for (std::size_t k = 0; k < std::size(operations); ++k) {
+    for (std::size_t k = 0; k < std::size(core::operations); ++k) {
         if (!fit_[k]) continue;
         if (found) return std::nullopt;  // two operations fit: the tables cannot tell
-        found = operations[k];
+        found = core::operations[k];
     }
     return found;
-}
-
-std::optional<core::Operation> infer_operation(const std::vector<double>& f1, const std::vector<double>& f2,
-                                               const std::vector<double>& f3)
-{
-    const std::size_t n = f3.size();
-    if (f1.size() != n || f2.size() != n) return std::nullopt;
-    OperationInference inference;
-    for (std::size_t i = 0; i < n; ++i) inference.add(f1[i], f2[i], f3[i]);
-    return inference.result();
 }
 
 }  // namespace plot

@@ -102,6 +102,22 @@ std::string note_of(const Series& s)
     return "";
 }
 
+Mark mark_of(const Curve& c, int columns)
+{
+    if (!c.markers) return Mark::line;
+    return c.series->count * 4 <= static_cast<std::uint64_t>(columns) ? Mark::markers : Mark::band;
+}
+
+std::vector<Note> notes(const Panel& p)
+{
+    std::vector<Note> all;
+    if (p.curves.empty()) all.push_back({"таблиц нет", ""});
+    for (const Curve& c : p.curves)
+        if (std::string note = note_of(*c.series); !note.empty()) all.push_back({c.series->file + ":", note});
+    for (const LeftOut& t : p.left_out) all.push_back({t.file + ": не показан", t.why});
+    return all;
+}
+
 std::vector<Panel> panels(const Run& run, const std::optional<Grid>& grid, const std::optional<Grid>& interpolation,
                           const GridName& name)
 {

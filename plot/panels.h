@@ -57,4 +57,17 @@ double abscissa(const Grid& g, std::uint64_t i);
 // What a curve leaves out, for a note: all of it, or its non-finite points; "" for none.
 std::string note_of(const Series& s);
 
+// How a curve is drawn across `columns` pixel columns: a line; or, for a curve of
+// markers, markers, where they would stand closer than a few pixels a band as wide as a
+// marker.
+enum class Mark { line, markers, band };
+Mark mark_of(const Curve& c, int columns);
+
+// The notes in the column beside a panel, under its legend, each of two lines: the
+// file (or that the panel has no table) and, indented, what is not shown of it.
+struct Note {
+    std::string head, text;
+};
+std::vector<Note> notes(const Panel& p);
+
 }  // namespace plot

@@ -1,10 +1,11 @@
 #include "run_files.h"
 
-#include <algorithm>
-#include <map>
+#include <cmath>
 #include <memory>
 #include <system_error>
 
+#include "format.h"
+#include "least_squares.h"
 #include "operation.h"
 #include "platform.h"
 #include "table_file.h"
@@ -16,14 +17,12 @@ namespace plot {
 
 namespace {
 
-constexpr core::Operation operations[] = {core::Operation::sum, core::Operation::difference, core::Operation::product,
-                                    core::Operation::quotient};
-
 // The names of a directory's files.
 class Directory {
 public:
     explicit Directory(fs::path dir) : dir_(std::move(dir)) {}
 
+    std::string name() const { return dir_.string(); }
     fs::path at(const std::string& name) const { return dir_ / name; }
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
     // Whether the file is there; a name that cannot be looked up (a loop of symbolic
@@ -36,21 +35,15 @@ public:
             throw std::runtime_error("не удалось открыть " + path(name) + ": " + platform::user_error_text(ec.value()));
         return false;
     }
-    fs::file_time_type written(const std::string& name) const
-    {
-        std::error_code ec;
-        return fs::last_write_time(dir_ / name, ec);
-    }
 
 private:
     fs::path dir_;
 };
 
-// A table as it was read: reduced, its layout and when it was written.
+// A table as it was read: reduced, and its layout.
 struct Read {
     Series series;
     std::optional<core::TableLayout> format;
-    platform::FileTime written;
 };
 
 std::optional<Program> program_of(const Read& t)
@@ -77,30 +70,309 @@ struct Reading {
         points.add(value);
         return true;
     }
-    Read done()
-    {
-        Read r{Series{points.take(), name}, reader.format(), lines.written()};
-        return r;
-    }
+    Read done() { return Read{Series{points.take(), name}, reader.format()}; }
 };
 
-// Reads the table in the file to its end.
-Read read_whole(const Directory& d, const std::string& name, std::size_t room)
+bool same(double a, double b) { return std::isnan(a) ? std::isnan(b) : a == b; }
+
+// ---- Reading
+
+// F1, F2 and f3, read side by side, a point of each at a time, so that the operation
+// that made f3 is checked at every point, and the line of f3's values found, without
+// keeping the tables.
+struct Tables {
+    std::optional<Read> f1, f2, f3;
+    OperationInference inference;  // over the points all three have
+    ValuesLine f3_line;
+};
+
+Tables read_tables(const Directory& d, std::size_t room)
 {
-    Reading r(d, name, room);
-    while (r.next()) {
+    const char* const names[] = {core::f1_file, core::f2_file, core::f3_file};
+    std::unique_ptr<Reading> side[3];
+    for (int k = 0; k < 3; ++k)
+        if (d.has(names[k])) side[k] = std::make_unique<Reading>(d, names[k], room);
+    Tables t;
+    for (;;) {
+        bool got[3] = {false, false, false};
+        for (int k = 0; k < 3; ++k) got[k] = side[k] && side[k]->next();
+        if (!got[0] && !got[1] && !got[2]) break;
+        if (got[0] && got[1] && got[2]) t.inference.add(side[0]->value, side[1]->value, side[2]->value);
+        if (got[2]) t.f3_line.add(side[2]->value);
     }
-    return r.done();
+    std::optional<Read>* const into[] = {&t.f1, &t.f2, &t.f3};
+    for (int k = 0; k < 3; ++k)
+        if (side[k]) *into[k] = side[k]->done();
+    return t;
 }
 
+// ---- The program
+
+// The one that wrote F1.txt, which every run writes first; empty tables do not tell,
+// the files only one program writes do.
+Program choose_program(const Tables& t, bool has_fit, bool has_second)
+{
+    for (const std::optional<Read>* r : {&t.f1, &t.f2, &t.f3})
+        if (*r)
+            if (const std::optional<Program> p = program_of(**r)) return *p;
+    return has_second && !has_fit ? Program::second : Program::first;
+}
+
+// ---- The checks
+
+// Why a table fails a check: the remark on standard error (after the file's name and
+// the line it names, if any) and the picture's note.
+struct Failure {
+    std::string why, note;
+    std::size_t line = 0;
+};
+using Verdict = std::optional<Failure>;
+
+// "WHAT WHERE: он от другого запуска, не показан", noted as `note`, else as WHAT.
+Verdict of_another_run(const std::string& what, const std::string& where = "", const std::string& note = "")
+{
+    return Failure{what + where + ": он от другого запуска, не показан", note.empty() ? what : note};
+}
+
+Verdict layout(const Read& t, Program program)
+{
+    const std::optional<Program> by = program_of(t);
+    if (by && *by != program) return Failure{"таблица другой программы, не показана", "таблица другой программы"};
+    return std::nullopt;
+}
+
+// As long as the table `of` (a series drawn, or none to check against).
+Verdict length(const Read& t, const Series* of)
+{
+    if (!of || t.series.count == of->count) return std::nullopt;
+    return of_another_run("длина " + std::to_string(t.series.count) + ", у " + of->file + " " +
+                          std::to_string(of->count));
+}
+
+// Checked against a table that is there but left out: of no run that can be told.
+Verdict against(const std::string& name, bool there, bool drawn)
+{
+    if (!there || drawn) return std::nullopt;
+    return Failure{"сверить не с чем (" + name + " не показан), не показан", "не сверить без " + name};
+}
+
+Verdict operation(const OperationInference& inference)
+{
+    if (inference.any()) return std::nullopt;
+    return of_another_run("не F1 ∘ F2 ни при одной операции",
+                          " (в точке " + std::to_string(*inference.no_fit_at()) + " не подходит уже ни одна)",
+                          "не даёт ни одно действие");
+}
+
+// values: what the line was fitted to, and the file they are in, for the note.
+Verdict fitted(const FitCheck& check, const std::string& values, const std::string& file)
+{
+    if (check.fits()) return std::nullopt;
+    const std::string at = " (точка " + std::to_string(*check.first_miss()) + ")";
+    if (!check.straight()) return of_another_run("точки не на одной прямой", at);
+    return of_another_run("не прямая МНК значений " + values, at, "не прямая МНК по " + file);
+}
+
+// Puts a table that passes its checks into the run, and notes one that does not.
+class Checker {
+public:
+    Checker(const Directory& d, Run& run) : d_(d), run_(run) {}
+
+    std::optional<Series> take(Read& t, const Verdict& v, bool resampled = false)
+    {
+        if (v) {
+            leave_out(t.series.file, *v, resampled);
+            return std::nullopt;
+        }
+        return std::move(t.series);
+    }
+    void leave_out(const std::string& name, const Failure& f, bool resampled)
+    {
+        run_.remarks.push_back(d_.path(name) + (f.line ? ":" + std::to_string(f.line) : "") + ": " + f.why);
+        run_.left_out.push_back({name, f.note, resampled});
+    }
+    void remark(const std::string& r) { run_.remarks.push_back(r); }
+
+private:
+    const Directory& d_;
+    Run& run_;
+};
+
+// F1, F2 and f3 into the run.
+void take_tables(Run& run, Tables& t, Checker& check)
+{
+    if (t.f1) run.f1 = check.take(*t.f1, layout(*t.f1, run.program));
+    const Series* f1 = run.f1 ? &*run.f1 : nullptr;
+    if (t.f2) {
+        Verdict v = layout(*t.f2, run.program);
+        if (!v) v = length(*t.f2, f1);
+        run.f2 = check.take(*t.f2, v);
+    }
+    if (t.f3) {
+        Verdict v = layout(*t.f3, run.program);
+        if (!v) v = length(*t.f3, f1);
+        if (!v) v = against(core::f2_file, t.f2.has_value(), run.f2.has_value());
+        if (!v && run.f1 && run.f2) v = operation(t.inference);
+        run.f3 = check.take(*t.f3, v);
+    }
+}
+
+// ---- The first program: its fitted line, of f3, in a file named after the operation
+
+struct FitFile {
+    core::Operation op;
+    Read read;
+    Verdict verdict;
+};
+
+// Each fit file there, read and checked: its layout, its length, and that it is the
+// least-squares line of f3.
+std::vector<FitFile> read_fit_files(const Run& run, const Directory& d, const Tables& t, std::size_t room)
+{
+    const Series* as_long_as = run.f1 ? &*run.f1 : run.f3 ? &*run.f3 : nullptr;
+    std::vector<FitFile> files;
+    for (core::Operation op : core::operations) {
+        const std::string name = core::fit_file(op);
+        if (!d.has(name)) continue;
+        Reading r(d, name, room);
+        FitCheck line(t.f3_line);
+        while (r.next())
+            if (run.f3) line.add(r.value);
+        FitFile f{op, r.done(), std::nullopt};
+        f.verdict = layout(f.read, run.program);
+        if (!f.verdict) f.verdict = length(f.read, as_long_as);
+        if (!f.verdict) f.verdict = against(core::f3_file, t.f3.has_value(), run.f3.has_value());
+        if (!f.verdict && run.f3) f.verdict = fitted(line, core::f3_file, core::f3_file);
+        files.push_back(std::move(f));
+    }
+    return files;
+}
+
+void assemble_first(Run& run, const Directory& d, Tables& t, std::size_t room, Checker& check)
+{
+    const std::optional<core::Operation> inferred = run.f3 ? t.inference.result() : std::nullopt;
+    run.operation = inferred;
+    std::vector<FitFile> files = read_fit_files(run, d, t, room);
+    if (files.empty()) {
+        check.remark("нет ни одного из файлов SUM.txt, residual.txt, multiplication.txt, division.txt в каталоге " +
+                     d.name());
+        return;
+    }
+    // Of the files that pass, that of the operation f3 was made by; several fit the
+    // same f3 only where several operations give it.
+    FitFile* chosen = nullptr;
+    int passing = 0;
+    for (FitFile& f : files) {
+        if (f.verdict) continue;
+        ++passing;
+        const bool better = !chosen || (run.f3 && f.op == inferred) ||
+                            (run.f3 && !t.inference.fits(chosen->op) && t.inference.fits(f.op));
+        if (better) chosen = &f;
+    }
+    if (passing > 1 && !run.f3) chosen = nullptr;  // nothing tells which is this run's
+    for (FitFile& f : files) {
+        if (!f.verdict && &f != chosen)
+            f.verdict = chosen ? Failure{"тоже прямая МНК значений f3.txt, показан " + chosen->read.series.file,
+                                         "показан " + chosen->read.series.file}
+                               : Failure{"без f3.txt не различить файлы прямой МНК, не показан",
+                                         "без f3.txt не различить"};
+        std::optional<Series> s = check.take(f.read, f.verdict);
+        if (s) {
+            run.fit = std::move(s);
+            if (!inferred && (!run.f3 || t.inference.fits(f.op))) run.operation = f.op;
+        }
+    }
+}
+
+// ---- The second program: the log's last block, and the fitted line of it
+
+// The log's last block, with a remark on the damaged lines skipped before it.
+LogBlock read_last_block(const Directory& d, std::size_t room, Checker& check)
+{
+    const std::string log = d.path(core::log_file);
+    LineSource lines(d.at(core::log_file), log);
+    LogBlock block = read_log(lines, room);
+    if (block.skipped_count > 0) {
+        std::string numbers;
+        for (std::size_t n : block.skipped) numbers += (numbers.empty() ? "" : ", ") + std::to_string(n);
+        if (block.skipped_count > block.skipped.size())
+            numbers += " и ещё " + std::to_string(block.skipped_count - block.skipped.size());
+        check.remark(log + ": повреждённые строки до последнего блока пропущены: " + numbers);
+    }
+    return block;
+}
+
+// The log keeps every run's points; its last block is this run's only when it is whole
+// and starts at f3's first value (and, checked with the fitted table, is as long as it).
+Verdict block_check(const LogBlock& block, const Run& run, const Tables& t)
+{
+    if (block.damaged_line)
+        return Failure{"последний блок повреждён (строка оборвана или не по порядку), он не показан",
+                       "последний блок повреждён", block.damaged_line};
+    if (Verdict v = against(core::f3_file, t.f3.has_value(), run.f3.has_value())) return v;
+    if (!run.f3 || !block.line.first()) return std::nullopt;
+    // Resampling keeps the first point where it is: on f3's first node (nan for an empty f3).
+    const double f3_first = t.f3_line.first().value_or(NAN), first = *block.line.first();
+    if (same(first, f3_first)) return std::nullopt;
+    return of_another_run("последний блок начинается с " + core::format_number(first) + ", а f3.txt с " +
+                              core::format_number(f3_first),
+                          "", "начало не то, что у f3.txt");
+}
+
+void assemble_second(Run& run, const Directory& d, Tables& t, std::size_t room, Checker& check)
+{
+    run.operation = run.f3 ? t.inference.result() : std::nullopt;
+    const bool has_fit = d.has(core::fit2_file);
+    const bool has_log = d.has(core::log_file);
+    if (!has_fit) check.remark("нет файла " + d.path(core::fit2_file));
+    if (!has_log) check.remark("нет файла " + d.path(core::log_file));
+    std::optional<LogBlock> block;
+    Verdict block_verdict;
+    if (has_log) {
+        block = read_last_block(d, room, check);
+        block_verdict = block_check(*block, run, t);
+    }
+    // The fitted table, of the block's values where the block is this run's. A block of
+    // another length than it is the one left out: a run with no resampled point adds no
+    // block and leaves an empty fitted table.
+    if (has_fit) {
+        const bool checked = block && !block_verdict;
+        Reading r(d, core::fit2_file, room);
+        FitCheck line(checked ? block->line : ValuesLine());
+        while (r.next())
+            if (checked) line.add(r.value);
+        Read fit = r.done();
+        const std::uint64_t n = fit.series.count, in_block = checked ? block->points.count : 0;
+        Verdict v = layout(fit, run.program);
+        if (!v && block && block_verdict)
+            v = Failure{"сверить не с чем (последний блок interpol.txt не показан), не показан",
+                        "не сверить без interpol.txt"};
+        if (!v && checked && n == in_block) v = fitted(line, "последнего блока interpol.txt", core::log_file);
+        if (!v && checked && n != in_block)
+            block_verdict = Failure{"последний блок (" + std::to_string(in_block) +
+                                        " точек) не той же длины, что aprocsimation.txt (" + std::to_string(n) +
+                                        "): он от другого запуска, не показан",
+                                    "длина последнего блока " + std::to_string(in_block) + ", у aprocsimation.txt " +
+                                        std::to_string(n)};
+        run.fit = check.take(fit, v, true);
+    }
+    if (!block) return;
+    if (block_verdict)
+        check.leave_out(core::log_file, *block_verdict, true);
+    else if (!has_fit)
+        check.remark(d.path(core::log_file) +
+                     ": без aprocsimation.txt не видно, от какого запуска последний блок, не показан");
+    else
+        run.resampled = Series{std::move(block->points), core::log_file};
+}
 
 }  // namespace
 
 Run read_run(const fs::path& dir, std::size_t room)
 {
     Directory d(dir);
-    const bool has_fit = std::any_of(std::begin(operations), std::end(operations),
-                                     [&](core::Operation op) { return d.has(core::fit_file(op)); });
+    bool has_fit = false;
+    for (core::Operation op : core::operations) has_fit = has_fit || d.has(core::fit_file(op));
     const bool has_second = d.has(core::log_file) || d.has(core::fit2_file);
     if (!has_fit && !has_second && !d.has(core::f1_file) && !d.has(core::f2_file) && !d.has(core::f3_file))
         throw NoTables("в каталоге " + dir.string() +
@@ -108,148 +380,16 @@ Run read_run(const fs::path& dir, std::size_t room)
                        "multiplication.txt, division.txt, interpol.txt, aprocsimation.txt)");
 
     Run run;
-    const auto missing = [&](const std::string& name) { run.remarks.push_back("нет файла " + d.path(name)); };
     for (const char* name : {core::f1_file, core::f2_file, core::f3_file})
-        if (!d.has(name)) missing(name);
-
-    // F1, F2 and f3 are read side by side, a point of each at a time, so that the
-    // operation that made f3 is checked at every point without keeping the tables.
-    std::vector<std::unique_ptr<Reading>> side;
-    for (const char* name : {core::f1_file, core::f2_file, core::f3_file})
-        if (d.has(name)) side.push_back(std::make_unique<Reading>(d, name, room));
-    OperationInference inference;
-    bool all_three = side.size() == 3;
-    for (bool more = true; more;) {
-        more = false;
-        bool each = true;
-        for (const auto& r : side) {
-            const bool got = r->next();
-            more = more || got;
-            each = each && got;
-        }
-        if (each && all_three) inference.add(side[0]->value, side[1]->value, side[2]->value);
-        else if (more) all_three = false;  // the tables differ in length
-    }
-    std::map<std::string, Read> tables;
-    for (const auto& r : side) tables.emplace(r->name, r->done());
-    side.clear();
-    const Read* f1 = tables.count(core::f1_file) ? &tables.at(core::f1_file) : nullptr;
-
-    // The program is the one that wrote F1.txt, which every run writes first; empty
-    // tables do not tell, the files only one program writes do.
-    std::optional<Program> program;
-    for (const char* name : {core::f1_file, core::f2_file, core::f3_file})
-        if (const auto it = tables.find(name); !program && it != tables.end()) program = program_of(it->second);
-    run.program = program ? *program : has_second && !has_fit ? Program::second : Program::first;
-
-    // A table is of another run when it is in the other program's layout, when it was
-    // written before F1.txt, or, where it has one point per point of F1.txt, when its
-    // length is not F1's.
-    const auto leave_out = [&](const std::string& name, const std::string& why, const std::string& note,
-                               bool resampled) {
-        run.remarks.push_back(d.path(name) + ": " + why);
-        run.left_out.push_back({name, note, resampled});
-    };
-    const auto of_this_run = [&](const Read& t, bool as_long_as_f1, bool resampled) {
-        const std::string& name = t.series.file;
-        const std::optional<Program> by = program_of(t);
-        if (by && *by != run.program) {
-            leave_out(name, "таблица другой программы, не показана", "таблица другой программы", resampled);
-            return false;
-        }
-        if (!f1 || &t == f1) return true;
-        if (t.written < f1->written) {
-            leave_out(name, "записан раньше F1.txt: он от другого запуска, не показан", "записан раньше F1.txt",
-                      resampled);
-            return false;
-        }
-        if (as_long_as_f1 && t.series.count != f1->series.count) {
-            const std::string lengths =
-                "длина " + std::to_string(t.series.count) + ", у F1.txt " + std::to_string(f1->series.count);
-            leave_out(name, lengths + ": он от другого запуска, не показан", lengths, resampled);
-            return false;
-        }
-        return true;
-    };
-    const auto take = [&](Read& t, bool as_long_as_f1, bool resampled = false) -> std::optional<Series> {
-        if (!of_this_run(t, as_long_as_f1, resampled)) return std::nullopt;
-        return std::move(t.series);
-    };
-    if (const auto it = tables.find(core::f1_file); it != tables.end()) run.f1 = take(it->second, true);
-    if (const auto it = tables.find(core::f2_file); it != tables.end()) run.f2 = take(it->second, true);
-    if (const auto it = tables.find(core::f3_file); it != tables.end()) run.f3 = take(it->second, true);
-    std::optional<core::Operation> inferred;
-    if (run.f1 && run.f2 && run.f3 && all_three) inferred = inference.result();
-
-    if (run.program == Program::first) {
-        // The newest fit file names the operation; of files written at the same moment,
-        // the one of the operation f3 was made by, else the first in the menu.
-        std::optional<core::Operation> newest;
-        fs::file_time_type newest_written;
-        for (core::Operation op : operations) {
-            if (!d.has(core::fit_file(op))) continue;
-            const fs::file_time_type written = d.written(core::fit_file(op));
-            if (!newest || written > newest_written || (written == newest_written && inferred == op)) {
-                newest = op;
-                newest_written = written;
-            }
-        }
-        run.operation = inferred;
-        if (newest) {
-            Read fit = read_whole(d, core::fit_file(*newest), room);
-            run.fit = take(fit, true);
-            if (run.fit) run.operation = newest;
-        } else {
-            run.remarks.push_back("нет ни одного из файлов SUM.txt, residual.txt, multiplication.txt, "
-                                  "division.txt в каталоге " + dir.string());
-        }
-        return run;
-    }
-
-    run.operation = inferred;
-    if (d.has(core::fit2_file)) {
-        Read fit = read_whole(d, core::fit2_file, room);
-        run.fit = take(fit, false, true);
-    } else {
-        missing(core::fit2_file);
-    }
-    if (!d.has(core::log_file)) {
-        missing(core::log_file);
-        return run;
-    }
-    // The log keeps every run's points; its last block is this run's only when it is
-    // whole, not older than F1.txt, and as long as the fitted table (a run with no
-    // resampled point adds no block).
-    LineSource lines(d.at(core::log_file), d.path(core::log_file));
-    LogBlock block = read_log(lines, room);
-    const std::string log = d.path(core::log_file);
-    if (block.skipped_count > 0) {
-        std::string numbers;
-        for (std::size_t n : block.skipped) numbers += (numbers.empty() ? "" : ", ") + std::to_string(n);
-        if (block.skipped_count > block.skipped.size())
-            numbers += " и ещё " + std::to_string(block.skipped_count - block.skipped.size());
-        run.remarks.push_back(log + ": повреждённые строки до последнего блока пропущены: " + numbers);
-    }
-    const std::uint64_t n = block.points.count;
-    if (block.damaged_line) {
-        run.remarks.push_back(log + ":" + std::to_string(block.damaged_line) +
-                              ": последний блок повреждён (строка оборвана или не по порядку), он не показан");
-        run.left_out.push_back({core::log_file, "последний блок повреждён", true});
-    } else if (f1 && lines.written() < f1->written) {
-        leave_out(core::log_file, "записан раньше F1.txt: последний блок от другого запуска, не показан",
-                  "записан раньше F1.txt", true);
-    } else if (run.fit && run.fit->count == n) {
-        run.resampled = Series{std::move(block.points), core::log_file};
-    } else if (run.fit) {
-        leave_out(core::log_file,
-                  "последний блок (" + std::to_string(n) + " точек) не той же длины, что aprocsimation.txt (" +
-                      std::to_string(run.fit->count) + "): он от другого запуска, не показан",
-                  "длина последнего блока " + std::to_string(n) + ", у aprocsimation.txt " +
-                      std::to_string(run.fit->count),
-                  true);
-    } else {
-        run.remarks.push_back(log + ": без aprocsimation.txt не видно, от какого запуска последний блок, не показан");
-    }
+        if (!d.has(name)) run.remarks.push_back("нет файла " + d.path(name));
+    Tables t = read_tables(d, room);
+    run.program = choose_program(t, has_fit, has_second);
+    Checker check(d, run);
+    take_tables(run, t, check);
+    if (run.program == Program::first)
+        assemble_first(run, d, t, room, check);
+    else
+        assemble_second(run, d, t, room, check);
     return run;
 }
 

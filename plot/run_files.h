@@ -31,12 +31,12 @@ struct Run {
     Program program = Program::first;
     std::optional<Series> f1, f2, f3;
     std::optional<core::Operation> operation;  // what f3 is, where known
-    // First program: the fitted line of the newest of SUM.txt, residual.txt,
-    // multiplication.txt and division.txt. Second program: "aprocsimation.txt".
+    // First program: the one of SUM.txt, residual.txt, multiplication.txt and
+    // division.txt that is the fitted line of f3. Second program: "aprocsimation.txt".
     std::optional<Series> fit;
     // Second program: the resampled points of the last run, from "interpol.txt".
     std::optional<Series> resampled;
-    std::vector<LeftOut> left_out;     // tables of another run
+    std::vector<LeftOut> left_out;     // tables that fail a check of the run
     std::vector<std::string> remarks;  // files missing or left out, for standard error
 };
 
@@ -45,11 +45,20 @@ struct NoTables : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Reads the tables in dir, each reduced to at most about `room` points. A table of
-// another run is left out: one in the other program's layout, one written before F1.txt,
-// and F2.txt, f3.txt or the first program's fitted line when its length is not that of
-// F1.txt. Throws NoTables, BadLine for a malformed line, and std::runtime_error for a
-// file that cannot be read or is not a regular file.
+// Reads the tables in dir, each reduced to at most about `room` points. The run is told
+// by what its tables hold, whatever their files' times; a table that fails a check is
+// left out, with a note and a remark that say which:
+// - a table in the other program's layout (the program is F1.txt's);
+// - F2.txt and f3.txt have F1.txt's length, and f3.txt is F1 ∘ F2 at every point for
+//   one of the four operations;
+// - a fitted table is the least-squares line of the values it was fitted to, within what
+//   printing them to six digits allows (least_squares.h): the first program's of f3.txt,
+//   which also tells which of several fit files is this run's, the second program's of
+//   the last block of interpol.txt;
+// - that block starts at f3.txt's first value and is as long as aprocsimation.txt.
+// A table checked against one that was left out is left out too; a check that needs a
+// file that is not there is not made. Throws NoTables, BadLine for a malformed line,
+// and std::runtime_error for a file that cannot be read or is not a regular file.
 Run read_run(const std::filesystem::path& dir, std::size_t room = Reducer::default_room);
 
 }  // namespace plot

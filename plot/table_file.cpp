@@ -56,7 +56,6 @@ LineSource::LineSource(const std::filesystem::path& path, std::string file)
     if (input_->error()) throw cannot("не удалось открыть", file_, input_->error());
     if (input_->kind() != platform::FileKind::regular)
         throw std::runtime_error(file_ + ": " + kind_name(input_->kind()) + ", а не файл таблицы");
-    written_ = input_->written();
     buffer_.resize(std::size_t(1) << 18);
 }
 
@@ -158,6 +157,11 @@ LogBlock read_log(LineSource& lines, std::size_t room)
         damaged_count = 0;
         block.first_line = number;
         points.take();
+        block.line = ValuesLine();
+    };
+    const auto add = [&](double v) {
+        points.add(v);
+        block.line.add(v);
     };
     std::string_view line;
     bool cut = false;
@@ -172,7 +176,7 @@ LogBlock read_log(LineSource& lines, std::size_t room)
                 damage(number);
                 continue;
             }
-            points.add(v);
+            add(v);
             continue;
         }
         damage(number);
@@ -181,7 +185,7 @@ LogBlock read_log(LineSource& lines, std::size_t room)
         const std::size_t at = line.rfind("y(");
         if (!cut && at != std::string_view::npos && at > 0 && log_line(line.substr(at), index, v) && index == 0) {
             start_block(number);
-            points.add(v);
+            add(v);
         }
     }
     if (!damaged.empty()) block.damaged_line = damaged.front();
@@ -193,32 +197,6 @@ LogBlock parse_log(std::string_view bytes, const std::string& file, std::size_t 
 {
     LineSource lines(bytes, file);
     return read_log(lines, room);
-}
-
-namespace {
-
-Table read_whole(LineSource& lines)
-{
-    TableReader reader(lines);
-    Table t;
-    double v = 0;
-    while (reader.next(v)) t.values.push_back(v);
-    t.format = reader.format();
-    return t;
-}
-
-}  // namespace
-
-Table parse_table(std::string_view bytes, const std::string& file)
-{
-    LineSource lines(bytes, file);
-    return read_whole(lines);
-}
-
-Table read_table(const std::filesystem::path& path, const std::string& file)
-{
-    LineSource lines(path, file);
-    return read_whole(lines);
 }
 
 }  // namespace plot

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "input_file.h"
+#include "least_squares.h"
 #include "reduction.h"
 #include "table_layout.h"
 
@@ -50,8 +51,6 @@ public:
     // The number of the line last returned, from 1.
     std::size_t number() const { return number_; }
     const std::string& file() const { return file_; }
-    // When the file was last written; zero for bytes in memory.
-    platform::FileTime written() const { return written_; }
 
 private:
     bool fill();
@@ -62,7 +61,6 @@ private:
     std::string_view bytes_;  // what is not yet handed on
     bool at_end_ = false;
     std::size_t number_ = 0;
-    platform::FileTime written_;
 };
 
 // The values of a table, one at a time.
@@ -84,6 +82,7 @@ private:
 // The last block of the log: the lines from its last "y(0)" line on.
 struct LogBlock {
     Reduced points;
+    ValuesLine line;  // of the block's points, for the check of the fitted line
     std::size_t first_line = 0;  // of the block, 0 for an empty log
     // The first damaged line of the block (not a log line, out of order, or cut short),
     // 0 when the block is whole.
@@ -98,14 +97,5 @@ struct LogBlock {
 // Throws BadLine only for a line that is too long.
 LogBlock read_log(LineSource& lines, std::size_t room = Reducer::default_room);
 LogBlock parse_log(std::string_view bytes, const std::string& file, std::size_t room = Reducer::default_room);
-
-// The whole tables, for bytes in memory and for files, with BadLine for any line that is
-// not a table line.
-struct Table {
-    std::vector<double> values;               // by point index
-    std::optional<core::TableLayout> format;  // wide or narrow; none for an empty file
-};
-Table parse_table(std::string_view bytes, const std::string& file);
-Table read_table(const std::filesystem::path& path, const std::string& file);
 
 }  // namespace plot

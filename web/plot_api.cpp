@@ -124,18 +124,22 @@ std::string panel_json(const plot::Panel& p, int columns)
                     ",\"curves\":[";
     for (std::size_t k = 0; k < p.curves.size(); ++k) {
         const plot::Curve& c = p.curves[k];
-        // Markers closer than a few pixels make a band: a line as wide as a marker.
-        const bool markers = c.markers && c.series->count * 4 <= static_cast<std::uint64_t>(columns);
+        const plot::Mark mark = plot::mark_of(c, columns);
         j += std::string(k ? "," : "") + "{\"file\":" + json_string(c.series->file) +
              ",\"label\":" + json_string(c.label) + ",\"colour\":" + json_string(hex(plot::rgb(c.colour))) +
-             ",\"markers\":" + (markers ? "true" : "false") +
-             ",\"band\":" + (c.markers && !markers ? "true" : "false") +
+             ",\"markers\":" + (mark == plot::Mark::markers ? "true" : "false") +
+             ",\"band\":" + (mark == plot::Mark::band ? "true" : "false") +
              ",\"note\":" + json_string(plot::note_of(*c.series)) + "}";
     }
     j += "],\"left_out\":[";
     for (std::size_t k = 0; k < p.left_out.size(); ++k)
         j += std::string(k ? "," : "") + "{\"file\":" + json_string(p.left_out[k].file) +
              ",\"why\":" + json_string(p.left_out[k].why) + "}";
+    j += "],\"notes\":[";
+    const std::vector<plot::Note> notes = plot::notes(p);
+    for (std::size_t k = 0; k < notes.size(); ++k)
+        j += std::string(k ? "," : "") + "{\"head\":" + json_string(notes[k].head) +
+             ",\"text\":" + json_string(notes[k].text) + "}";
     panel_data.push_back(std::move(data));
     return j + "]}";
 }

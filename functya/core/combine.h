@@ -7,6 +7,10 @@ namespace core {
 
 enum class Operation { sum, difference, product, quotient };
 
+// Every operation, in the order of the menu.
+inline constexpr Operation operations[] = {Operation::sum, Operation::difference, Operation::product,
+                                           Operation::quotient};
+
 double combine(Operation op, double left, double right);
 
 // c_i = left_i op right_i for every point of left; right holds at least as many.

@@ -24,11 +24,10 @@ using extended = SoftExtended;
 using extended = long double;
 
 inline double to_double(extended x) { return static_cast<double>(x); }
-inline long long truncate(extended x) { return static_cast<long long>(x); }
 #endif
 
-// truncate(x) for 0 <= x < 2^31 (an index into a table), through the double nearest x:
-// it lies within 2^-22 of x, so its truncation is truncate(x) or, where x lies just below
+// x truncated toward zero, for 0 <= x < 2^31 (an index into a table), through the double
+// nearest x: it lies within 2^-22 of x, so its truncation is x's or, where x lies just below
 // an integer and rounds up to it, one more, which the comparison takes back. The x87's
 // own truncation changes its control word twice, which costs more than the rest of a
 // resampled point and more or less by where the code lies.

@@ -416,13 +416,6 @@ double SoftExtended::to_double() const
     return v;
 }
 
-long long SoftExtended::truncate() const
-{
-    if (kind_ != Kind::finite || exp_ < 0) return 0;
-    const std::uint64_t magnitude = exp_ >= 63 ? sig_ : sig_ >> (63 - exp_);
-    return negative_ ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
-}
-
 std::uint16_t SoftExtended::sign_exponent() const
 {
     const int biased = kind_ == Kind::zero ? 0 : kind_ == Kind::finite ? exp_ + 16383 : 0x7FFF;

@@ -34,8 +34,6 @@ public:
 
     // Rounds to the nearest double, ties to even, subnormals and overflow included.
     double to_double() const;
-    // Truncates toward zero; the value must lie within the range of long long.
-    long long truncate() const;
 
     // The 80-bit encoding: sign and biased exponent, and the significand.
     std::uint16_t sign_exponent() const;
@@ -67,7 +65,6 @@ private:
 };
 
 inline double to_double(const SoftExtended& x) { return x.to_double(); }
-inline long long truncate(const SoftExtended& x) { return x.truncate(); }
 
 // 64 x 64 -> 128-bit product, high and low halves; the portable form serves MSVC
 // targets and compilers without a 128-bit integer.

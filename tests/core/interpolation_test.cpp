@@ -11,6 +11,7 @@
 #include "grid.h"
 #include "interpolation.h"
 #include "tabulate.h"
+#include "truncate.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ TEST(TruncateIndex, AsTruncateEverywhereBelowTheLargestInt)
     quotients.push_back(core::extended(0.0));
     for (const core::extended& q : quotients) {
         if (!(q >= core::extended(0.0)) || !(q < core::extended(2147483647.0))) continue;
-        ASSERT_EQ(core::truncate_index(q), core::truncate(q)) << core::to_double(q);
+        ASSERT_EQ(core::truncate_index(q), core_test::truncate(q)) << core::to_double(q);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <random>
 
 #include "soft_extended.h"
+#include "truncate.h"
 
 #define HARDWARE_X87 (LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384)
 
@@ -274,7 +275,7 @@ TEST(SoftExtended, AgreesWithTheX87BitForBit)
         c.exact(">", (sa > sb) == (ha > hb), a, b);
         c.exact(">=", (sa >= sb) == (ha >= hb), a, b);
         c.exact("!=", (sa != sb) == (ha != hb), a, b);
-        if (std::fabs(ht) < 0x1p62L) c.exact("truncate", st.truncate() == static_cast<long long>(ht), a, b);
+        if (std::fabs(ht) < 0x1p62L) c.exact("truncate", core_test::truncate(st) == static_cast<long long>(ht), a, b);
 
         const long long n = static_cast<long long>(integers()) >> (integers() % 64);
         c.extended("from integer", SoftExtended(n), static_cast<long double>(n), double(n), 0);

@@ -19,7 +19,9 @@
 //   its first); for finite values, the M4 points
 //   of columns of whole buckets are those of the whole table;
 // - the program, the tables drawn and left out, and the operation are those the files'
-//   layouts, lengths and times give.
+//   layouts, lengths and contents give (F1 ∘ F2, the least-squares lines, the log's
+//   first value), read whole; and the same whatever the files' times: the run is read
+//   again with the times turned round.
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -38,8 +40,10 @@
 #include <string_view>
 #include <vector>
 
+#include "least_squares.h"
 #include "m4.h"
 #include "operation.h"
+#include "plot_tables.h"
 #include "read_number.h"
 #include "run_files.h"
 #include "table_file.h"
@@ -53,8 +57,6 @@ const char* const names[] = {"F1.txt",           "F2.txt",          "f3.txt",
                              "SUM.txt",          "residual.txt",    "multiplication.txt",
                              "division.txt",     "aprocsimation.txt", "interpol.txt"};
 constexpr int file_count = 9;
-constexpr core::Operation operations[] = {core::Operation::sum, core::Operation::difference,
-                                          core::Operation::product, core::Operation::quotient};
 
 [[noreturn]] void fail(const char* check)
 {
@@ -93,7 +95,7 @@ Whole whole_table(const std::string& bytes)
 {
     Whole w;
     try {
-        const plot::Table t = plot::parse_table(bytes, "t");
+        const plot_tables::Table t = plot_tables::parse_table(bytes, "t");
         w.values = t.values;
         w.format = t.format;
     } catch (const plot::BadLine& e) {
@@ -193,7 +195,7 @@ void check_series(const plot::Series& s, const std::vector<double>& values, std:
 
 std::optional<core::Operation> operation_of_fit(const std::string& name)
 {
-    for (core::Operation op : operations)
+    for (core::Operation op : core::operations)
         if (name == core::fit_file(op)) return op;
     return std::nullopt;
 }
@@ -273,6 +275,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     check(!bytes.empty(), "a run read from no file");
 
+    // The times decide nothing: the same run with the times turned round.
+    for (const auto& [name, at] : second)
+        fs::last_write_time(scratch / name, moment + std::chrono::seconds(3 - at));
+    const plot::Run again = plot::read_run(scratch, room);
+    const auto drawn_files = [](const plot::Run& r) {
+        std::string s;
+        for (const std::optional<plot::Series>* t : {&r.f1, &r.f2, &r.f3, &r.fit, &r.resampled})
+            s += (*t ? (*t)->file : "-") + " ";
+        for (const plot::LeftOut& t : r.left_out) s += t.file + ":" + t.why + " ";
+        return s;
+    };
+    check(drawn_files(again) == drawn_files(run) && again.operation == run.operation && again.remarks == run.remarks,
+          "the files' times change nothing");
+
     // The program: that of the first of F1, F2, f3 with a layout, else the files say.
     const bool has_fit = has("SUM.txt") || has("residual.txt") || has("multiplication.txt") || has("division.txt");
     const bool has_second = has(core::log_file) || has(core::fit2_file);
@@ -288,21 +304,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return std::any_of(run.left_out.begin(), run.left_out.end(),
                            [&](const plot::LeftOut& t) { return t.file == name; });
     };
-    // A table of this run: this program's layout, not older than F1, as long as F1 where
-    // it should be.
-    const auto of_this_run = [&](const std::string& name, bool as_long_as_f1) {
+    const auto layout_ok = [&](const std::string& name) {
         const Whole& w = whole[name];
-        if (w.format && (*w.format == core::TableLayout::wide) != (run.program == plot::Program::first)) return false;
-        if (!has(core::f1_file) || name == core::f1_file) return true;
-        if (second[name] < second[core::f1_file]) return false;
-        return !as_long_as_f1 || w.values.size() == whole[core::f1_file].values.size();
+        return !w.format || (*w.format == core::TableLayout::wide) == (run.program == plot::Program::first);
     };
-    const auto check_table = [&](const std::optional<plot::Series>& s, const std::string& name, bool as_long_as_f1) {
+    const auto check_table = [&](const std::optional<plot::Series>& s, const std::string& name, bool drawn) {
         if (!has(name)) {
             check(!s, "no series without its file");
             return;
         }
-        const bool drawn = of_this_run(name, as_long_as_f1);
         check(drawn == s.has_value(), "a table of this run is drawn, another left out");
         check(drawn != left_out(name), "a table left out is noted");
         if (s) {
@@ -310,46 +320,78 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check_series(*s, whole[name].values, room);
         }
     };
-    check_table(run.f1, core::f1_file, true);
-    check_table(run.f2, core::f2_file, true);
-    check_table(run.f3, core::f3_file, true);
-    std::optional<core::Operation> inferred;
-    if (run.f1 && run.f2 && run.f3)
-        inferred = plot::infer_operation(whole[core::f1_file].values, whole[core::f2_file].values,
-                                         whole[core::f3_file].values);
+    const std::vector<double>& f1 = whole[core::f1_file].values;
+    const std::vector<double>& f2 = whole[core::f2_file].values;
+    const std::vector<double>& f3 = whole[core::f3_file].values;
+    // F1 in this program's layout; F2 and f3 as long as it; f3 checked against F2, and
+    // F1 ∘ F2 for some operation.
+    const bool f1_drawn = has(core::f1_file) && layout_ok(core::f1_file);
+    const bool f2_drawn = has(core::f2_file) && layout_ok(core::f2_file) && (!f1_drawn || f2.size() == f1.size());
+    plot::OperationInference inference;
+    if (f1_drawn && f2_drawn)
+        for (std::size_t i = 0; i < std::min({f1.size(), f2.size(), f3.size()}); ++i) inference.add(f1[i], f2[i], f3[i]);
+    const bool f3_drawn = has(core::f3_file) && layout_ok(core::f3_file) && (!f1_drawn || f3.size() == f1.size()) &&
+                          (!has(core::f2_file) || f2_drawn) && (!(f1_drawn && f2_drawn) || inference.any());
+    check_table(run.f1, core::f1_file, f1_drawn);
+    check_table(run.f2, core::f2_file, f2_drawn);
+    check_table(run.f3, core::f3_file, f3_drawn);
+    const std::optional<core::Operation> inferred =
+        f3_drawn && f1_drawn && f2_drawn ? plot_tables::infer_operation(f1, f2, f3) : std::nullopt;
+    // A fitted table of these values, by the check read whole.
+    const auto line_of = [](const std::vector<double>& values, const std::vector<double>& fit) {
+        plot::ValuesLine line;
+        for (double v : values) line.add(v);
+        plot::FitCheck c(line);
+        for (double v : fit) c.add(v);
+        return c.fits();
+    };
 
     if (run.program == plot::Program::first) {
         check(!run.resampled, "no resampled points in the first program's run");
-        // The newest fit file, by its time; the order among files of one time is the
-        // reader's.
-        int newest = -1;
-        for (core::Operation op : operations)
-            if (has(core::fit_file(op))) newest = std::max(newest, second[core::fit_file(op)]);
-        if (newest < 0) {
-            check(!run.fit && run.operation == inferred, "without a fit file the operation is inferred");
+        const std::size_t length = f1_drawn ? f1.size() : f3.size();
+        std::vector<core::Operation> passing;
+        for (core::Operation op : core::operations) {
+            const std::string name = core::fit_file(op);
+            if (!has(name)) continue;
+            const Whole& w = whole[name];
+            const bool ok = layout_ok(name) && (!(f1_drawn || f3_drawn) || w.values.size() == length) &&
+                            (!has(core::f3_file) || f3_drawn) && (!f3_drawn || line_of(f3, w.values));
+            if (ok) passing.push_back(op);
+            check(ok || left_out(name), "a fit file that fails a check is left out");
+        }
+        if (passing.empty() || (passing.size() > 1 && !f3_drawn)) {
+            check(!run.fit, "no fit drawn where none passes or nothing tells them apart");
+            check(run.operation == inferred, "without a fit file the operation is inferred");
             return 0;
         }
-        const plot::LeftOut* fit_left_out = nullptr;
-        for (const plot::LeftOut& t : run.left_out)
-            if (operation_of_fit(t.file)) fit_left_out = &t;
-        check(run.fit.has_value() != (fit_left_out != nullptr), "the newest fit file is drawn or noted");
-        const std::string name = run.fit ? run.fit->file : fit_left_out->file;
-        check(has(name) && second[name] == newest, "the fit file is the newest");
-        check_table(run.fit, name, true);
-        check(run.operation == (run.fit ? operation_of_fit(name) : inferred), "the fit file names the operation");
+        check(run.fit.has_value(), "a fit file that passes is drawn");
+        const std::optional<core::Operation> op = operation_of_fit(run.fit->file);
+        check(op && std::find(passing.begin(), passing.end(), *op) != passing.end(), "the fit drawn passes");
+        if (inferred && std::find(passing.begin(), passing.end(), *inferred) != passing.end())
+            check(op == inferred, "the fit of f3's operation is drawn");
+        check_table(run.fit, run.fit->file, true);
+        check(inferred ? run.operation == inferred : !run.operation || run.operation == op,
+              "the operation is f3's, else the fit file's");
         return 0;
     }
 
     check(run.operation == inferred, "the second program's operation is inferred");
-    check_table(run.fit, core::fit2_file, false);
+    const WholeLog log = has(core::log_file) ? whole_log(bytes[core::log_file]) : WholeLog{};
+    check(!log.too_long, "a log line too long is refused");
+    // The block: whole, checked against f3, starting at its first value.
+    const bool block_ok = log.whole && (!has(core::f3_file) || f3_drawn) &&
+                          (!f3_drawn || log.last.empty() || same(log.last[0], f3.empty() ? NAN : f3[0]));
+    const Whole& fit = whole[core::fit2_file];
+    const bool same_length = fit.values.size() == log.last.size();
+    const bool fit_drawn = has(core::fit2_file) && layout_ok(core::fit2_file) &&
+                           (!has(core::log_file) || (block_ok && (!same_length || line_of(log.last, fit.values))));
+    check_table(run.fit, core::fit2_file, fit_drawn);
     if (!has(core::log_file)) {
         check(!run.resampled, "no resampled points without the log");
         return 0;
     }
-    const WholeLog log = whole_log(bytes[core::log_file]);
-    check(!log.too_long, "a log line too long is refused");
-    const bool drawn = log.whole && !(has(core::f1_file) && second[core::log_file] < second[core::f1_file]) &&
-                       run.fit && run.fit->count == log.last.size();
+    const bool drawn =
+        block_ok && has(core::fit2_file) && !(layout_ok(core::fit2_file) && !same_length);
     check(drawn == run.resampled.has_value(), "the log's last block is drawn when whole and of this run");
     if (run.resampled) check_series(*run.resampled, log.last, room);
     return 0;

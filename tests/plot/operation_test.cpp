@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "format.h"
 #include "read_number.h"
 #include "operation.h"
+#include "plot_tables.h"
 
 namespace {
 
@@ -53,7 +55,7 @@ TEST_P(Inference, EachOperationIsFoundFromThePrintedTables)
     const Grid g = GetParam();
     for (Operation op : {Operation::sum, Operation::difference, Operation::product, Operation::quotient}) {
         const Tables t = tables(op, g.n, g.step, g.start);
-        EXPECT_EQ(plot::infer_operation(t.f1, t.f2, t.f3), std::optional<Operation>(op)) << static_cast<int>(op);
+        EXPECT_EQ(plot_tables::infer_operation(t.f1, t.f2, t.f3), std::optional<Operation>(op)) << static_cast<int>(op);
     }
 }
 
@@ -68,14 +70,14 @@ TEST(Inference, NoneWhenNoOperationOrSeveralFit)
 {
     Tables t = tables(Operation::sum, 11, 0.1, 0);
     t.f3[5] *= 1.001;  // a value no operation gives
-    EXPECT_EQ(plot::infer_operation(t.f1, t.f2, t.f3), std::nullopt);
+    EXPECT_EQ(plot_tables::infer_operation(t.f1, t.f2, t.f3), std::nullopt);
 
     const std::vector<double> zeros(3, 0.0);  // sum, difference and product all give 0
-    EXPECT_EQ(plot::infer_operation(zeros, zeros, zeros), std::nullopt);
+    EXPECT_EQ(plot_tables::infer_operation(zeros, zeros, zeros), std::nullopt);
 
     const Tables q = tables(Operation::quotient, 5, 1, 1);
-    EXPECT_EQ(plot::infer_operation(q.f1, q.f2, {}), std::nullopt);
-    EXPECT_EQ(plot::infer_operation(q.f1, q.f2, {1, 2, 3}), std::nullopt);  // of another length
+    EXPECT_EQ(plot_tables::infer_operation(q.f1, q.f2, {}), std::nullopt);
+    EXPECT_EQ(plot_tables::infer_operation(q.f1, q.f2, {1, 2, 3}), std::nullopt);  // of another length
 }
 
 TEST(Inference, TheRoundingOfTheTablesAndNoMore)
@@ -83,9 +85,21 @@ TEST(Inference, TheRoundingOfTheTablesAndNoMore)
     // 0.125 and 0.25 stand for numbers within 5e-7 and 1.25e-6 of them, whose sum, printed,
     // may be 0.375001, but not 0.37501.
     const std::optional<Operation> sum = Operation::sum;
-    EXPECT_EQ(plot::infer_operation({0.125, 8}, {0.25, 4}, {0.375, 12}), sum);
-    EXPECT_EQ(plot::infer_operation({0.125, 8}, {0.25, 4}, {0.375001, 12}), sum);
-    EXPECT_EQ(plot::infer_operation({0.125, 8}, {0.25, 4}, {0.37501, 12}), std::nullopt);
+    EXPECT_EQ(plot_tables::infer_operation({0.125, 8}, {0.25, 4}, {0.375, 12}), sum);
+    EXPECT_EQ(plot_tables::infer_operation({0.125, 8}, {0.25, 4}, {0.375001, 12}), sum);
+    EXPECT_EQ(plot_tables::infer_operation({0.125, 8}, {0.25, 4}, {0.37501, 12}), std::nullopt);
+}
+
+// Operands whose printing rounded them up may take a product past the largest double
+// that the dialogue's product, printed, stays below; an infinity agrees only with
+// itself or with such a value.
+TEST(Inference, AProductThePrintingTakesPastTheLargestDouble)
+{
+    const std::optional<Operation> product = Operation::product;
+    EXPECT_EQ(plot_tables::infer_operation({9.99999e299}, {1.7977e8}, {1.79769e308}), product);
+    EXPECT_EQ(plot_tables::infer_operation({9.99999e299}, {1.7977e8}, {HUGE_VAL}), product);
+    EXPECT_EQ(plot_tables::infer_operation({9.99999e299}, {1.7977e8}, {-1.79769e308}), std::nullopt);
+    EXPECT_EQ(plot_tables::infer_operation({9.99999e299}, {1.7977e8}, {1.7e308}), std::nullopt);
 }
 
 }  // namespace

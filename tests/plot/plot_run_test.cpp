@@ -388,43 +388,54 @@ TEST(PlotRun, ARunThatStoppedAtTheMenuIsDrawnAndTheMissingFilesNamed)
     EXPECT_EQ(text.find("f3:"), std::string::npos);
 }
 
-// Sets the files' times back, as if the run had been an hour ago.
-void an_hour_ago(const fs::path& dir)
+// Sets the files' times `hours` later.
+void later(const fs::path& dir, const std::vector<std::string>& names, int hours)
 {
-    for (const auto& entry : fs::directory_iterator(dir))
-        fs::last_write_time(entry.path(), fs::last_write_time(entry.path()) - std::chrono::hours(1));
+    for (const std::string& name : names)
+        fs::last_write_time(dir / name, fs::last_write_time(dir / name) + std::chrono::hours(hours));
 }
 
 // A second run that stops early leaves the first run's later tables: they are left out,
-// named on standard error and noted on the picture.
+// named on standard error and noted on the picture, by what they hold: even when their
+// files are the newest.
 TEST(PlotRun, TablesOfAnEarlierRunAreLeftOut)
 {
     struct Case {
         const char* program;
         std::string first, second;
+        std::vector<std::string> stale;     // the first run's files the second leaves
         std::vector<std::string> messages;  // parts of standard error
         std::vector<std::string> texts, absent;  // in the SVG
     };
     const std::vector<Case> cases = {
         // The run: a 3-point F1 after an 11-point one, then a menu answer that
         // writes no f3.
-        {"tabulate1", "0 1 0.1 0.2 1\n", "5 6 0.5 0.5 7\n",
-         {"./f3.txt: записан раньше F1.txt: он от другого запуска, не показан",
-          "./SUM.txt: записан раньше F1.txt"},
-         {"F1: x³", "f3.txt: не показан", "SUM.txt: не показан", "записан раньше F1.txt"},
+        {"tabulate1", "0 1 0.1 0.2 1\n", "5 6 0.5 0.5 7\n", {"f3.txt", "SUM.txt"},
+         {"./f3.txt: длина 11, у F1.txt 3: он от другого запуска, не показан",
+          "./SUM.txt: длина 11, у F1.txt 3: он от другого запуска, не показан"},
+         {"F1: x³", "f3.txt: не показан", "SUM.txt: не показан", "длина 11, у F1.txt 3"},
          {"f3: сумма", "Апроксимация"}},
-        // The same grid: only the times tell.
-        {"tabulate2", "0 1 0.1 1 0.05\n", "0 1 0.1 7\n",
-         {"./f3.txt: записан раньше F1.txt", "./aprocsimation.txt: записан раньше F1.txt",
-          "./interpol.txt: записан раньше F1.txt"},
+        // The same step on another interval: the stale f3 has F1's length, but is not
+        // F1 ∘ F2, and the fit is checked against it.
+        {"tabulate1", "0 1 0.1 0.2 1\n", "2 3 0.1 0.2 7\n", {"f3.txt", "SUM.txt"},
+         {"./f3.txt: не F1 ∘ F2 ни при одной операции (в точке 0 не подходит уже ни одна): он от другого "
+          "запуска, не показан",
+          "./SUM.txt: сверить не с чем (f3.txt не показан), не показан"},
+         {"F1: x³", "F2: x² на сетке F1", "f3.txt: не показан", "не даёт ни одно действие", "SUM.txt: не показан",
+          "не сверить без f3.txt"},
+         {"f3: сумма", "Апроксимация"}},
+        {"tabulate2", "0 1 0.1 1 0.05\n", "2 3 0.1 7\n", {"f3.txt", "interpol.txt", "aprocsimation.txt"},
+         {"./f3.txt: не F1 ∘ F2 ни при одной операции (в точке 0",
+          "./interpol.txt: сверить не с чем (f3.txt не показан), не показан",
+          "./aprocsimation.txt: сверить не с чем (последний блок interpol.txt не показан), не показан"},
          {"F1: x³", "f3.txt: не показан", "aprocsimation.txt: не показан", "interpol.txt: не показан"},
          {"f3:", "Апроксимация", "f3, интерполяция"}},
     };
     for (const Case& c : cases) {
         Scratch s;
         ASSERT_EQ(run_program(program(c.program), c.first, s.dir()).status, 0);
-        an_hour_ago(s.dir());
         ASSERT_EQ(run_program(program(c.program), c.second, s.dir()).status, 0);
+        later(s.dir(), c.stale, 1);
         const Result run = plot(s.dir(), {"-o", "run.svg"});
         EXPECT_EQ(run.status, 0) << run.err;
         for (const std::string& m : c.messages) EXPECT_NE(run.err.find(m), std::string::npos) << m << "\n" << run.err;
@@ -432,16 +443,41 @@ TEST(PlotRun, TablesOfAnEarlierRunAreLeftOut)
         for (const std::string& t : c.texts) EXPECT_NE(text.find(t), std::string::npos) << t;
         for (const std::string& t : c.absent) EXPECT_EQ(text.find(t), std::string::npos) << t;
     }
-    // Lengths that differ tell without the times.
-    Scratch s;
-    ASSERT_EQ(run_program(program("tabulate1"), "0 1 0.1 0.2 1\n", s.dir()).status, 0);
-    ASSERT_EQ(run_program(program("tabulate1"), "5 6 0.5 0.5 7\n", s.dir()).status, 0);
-    for (const char* name : {"F1.txt", "F2.txt"}) fs::last_write_time(s.dir() / name, fs::last_write_time(s.dir() / "f3.txt"));
-    const Result run = plot(s.dir(), {"-o", "run.svg"});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_NE(run.err.find("./f3.txt: длина 11, у F1.txt 3: он от другого запуска, не показан"), std::string::npos)
-        << run.err;
-    EXPECT_NE(svg_text(file(run, "run.svg")).find("длина 11, у F1.txt 3"), std::string::npos);
+}
+
+// The files of one run moved in any order, their times those of the moves (cp without
+// -p, a download from the page and a drop back on it): every table is drawn.
+TEST(PlotRun, TheTablesOfOneRunAreDrawnWhateverTheirTimes)
+{
+    struct Case {
+        const char* program;
+        std::string input;
+        std::vector<std::string> order;  // copied one by one, the last the newest
+        std::vector<std::string> labels;
+    };
+    const std::vector<Case> cases = {
+        {"tabulate2", "0 1 0.1 1 0.05\n", {"aprocsimation.txt", "f3.txt", "interpol.txt", "F2.txt", "F1.txt"},
+         {"F1: x³", "F2: x²", "f3: сумма F1 + F2", "Апроксимация", "f3, интерполяция"}},
+        {"tabulate1", "0 1 0.1 0.2 1\n", {"F2.txt", "f3.txt", "SUM.txt", "F1.txt"},
+         {"F1: x³", "F2: x² на сетке F1", "f3: сумма F1 + F2", "Апроксимация"}},
+        {"tabulate1", "-1 1 0.1 0.2 4\n", {"division.txt", "F2.txt", "f3.txt", "F1.txt"},
+         {"F1: x³", "f3: частное F1 / F2", "Апроксимация"}},
+    };
+    for (const Case& c : cases) {
+        Scratch s, moved;
+        ASSERT_EQ(run_program(program(c.program), c.input, s.dir()).status, 0);
+        int second = 0;
+        for (const std::string& name : c.order) {
+            fs::copy_file(s.dir() / name, moved.dir() / name);
+            fs::last_write_time(moved.dir() / name, fs::file_time_type::clock::now() + std::chrono::seconds(++second));
+        }
+        const Result run = plot(moved.dir(), {"-o", "run.svg"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err.find("не показан"), std::string::npos) << c.input << run.err;
+        const std::string text = svg_text(file(run, "run.svg"));
+        EXPECT_EQ(text.find("не показан"), std::string::npos) << c.input;
+        for (const std::string& l : c.labels) EXPECT_NE(text.find(l), std::string::npos) << c.input << l;
+    }
 }
 
 // A log cut in the middle of a line (a full disk, a kill), then appended to by the next
@@ -452,7 +488,6 @@ TEST(PlotRun, ALogTornByACutWriteIsReadOn)
     ASSERT_EQ(run_program(program("tabulate2"), "0 1 0.01 1 0.001\n", s.dir()).status, 0);
     const fs::path log = s.dir() / "interpol.txt";
     fs::resize_file(log, 1024 + 3);  // cut in the line of y(58), after "y(58) "
-    an_hour_ago(s.dir());
     // The next run ends the torn line first: its block starts on line 60 and ends on 80.
     ASSERT_EQ(run_program(program("tabulate2"), "0 1 0.1 1 0.05\n", s.dir()).status, 0);
     const Result run = plot(s.dir(), {"-o", "run.svg"});
@@ -509,6 +544,7 @@ TEST_P(PlotBadInput, MessageStatusOneAndNoPicture)
 const std::string n2 = "X=0        Y=0 \nX=1        Y=1 \n";
 const std::string n3 = n2 + "X=2        Y=8 \n";
 const std::string log3 = "y(0) =0 \ny(1) =1 \ny(2) =8 \n";
+const std::string fit3 = "X=0        Y=-1 \nX=1        Y=3 \nX=2        Y=7 \n";  // the line of log3
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlotBadInput,
@@ -538,7 +574,7 @@ INSTANTIATE_TEST_SUITE_P(
         Bad{"abscissas too close", {{"F1.txt", n3}}, {"--start", "1e300", "--step", "1e-300"},
             "tabulate-plot: --start 1e+300 --step 1e-300: абсциссы таблицы F1.txt (точек: 3) от 1e+300 до 1e+300 "
             "в числах double неразличимы, такой оси x не нарисовать\n"},
-        Bad{"interpolation abscissas overflow", {{"F1.txt", n2}, {"aprocsimation.txt", n3}, {"interpol.txt", log3}},
+        Bad{"interpolation abscissas overflow", {{"F1.txt", n2}, {"aprocsimation.txt", fit3}, {"interpol.txt", log3}},
             {"--start", "1e308", "--step", "1e307", "--interpolation-step", "1e308"},
             "--start 1e+308 --interpolation-step 1e+308: абсциссы x = i·H + X таблицы aprocsimation.txt "
             "(точек: 3) выходят за пределы чисел double (от 1e+308 до inf)"},

@@ -79,39 +79,56 @@ void first_run(const Directory& d)
     d.write("f3.txt", wide({"0", "0.375", "2"}));
 }
 
-TEST(FirstProgram, TheNewestFitFileNamesTheOperation)
+// The names of the tables left out, in order.
+std::vector<std::string> left_out(const plot::Run& run)
+{
+    std::vector<std::string> names;
+    for (const plot::LeftOut& t : run.left_out) names.push_back(t.file);
+    return names;
+}
+
+// Of several fit files, the least-squares line of f3 is this run's, whatever the times.
+TEST(FirstProgram, TheFitFileOfF3IsThisRunsWhateverTheTimes)
 {
     Directory d;
     first_run(d);
     d.write("SUM.txt", wide({"-0.208333", "0.791667", "1.79167"}));
     d.write("division.txt", wide({"nan", "nan", "nan"}));
-    d.touch("SUM.txt", 10);
-    d.touch("division.txt", 5);
-    plot::Run run = plot::read_run(d.path());
-    EXPECT_EQ(run.program, Program::first);
-    EXPECT_EQ(run.operation, std::optional<Operation>(Operation::sum));
-    ASSERT_TRUE(run.fit);
-    EXPECT_EQ(run.fit->file, "SUM.txt");
-    EXPECT_EQ(run.fit->values, (std::vector<double>{-0.208333, 0.791667, 1.79167}));
-    EXPECT_TRUE(run.remarks.empty());
-
-    d.touch("division.txt", 20);  // the quotient was chosen last
-    run = plot::read_run(d.path());
-    EXPECT_EQ(run.operation, std::optional<Operation>(Operation::quotient));
-    EXPECT_EQ(run.fit->file, "division.txt");
+    for (int later : {10, -10}) {
+        d.touch("division.txt", later);
+        const plot::Run run = plot::read_run(d.path());
+        EXPECT_EQ(run.program, Program::first);
+        EXPECT_EQ(run.operation, std::optional<Operation>(Operation::sum));
+        ASSERT_TRUE(run.fit);
+        EXPECT_EQ(run.fit->file, "SUM.txt");
+        EXPECT_EQ(run.fit->values, (std::vector<double>{-0.208333, 0.791667, 1.79167}));
+        EXPECT_EQ(left_out(run), std::vector<std::string>{"division.txt"});
+        ASSERT_EQ(run.remarks.size(), 1u);
+        EXPECT_NE(run.remarks[0].find("division.txt: не прямая МНК значений f3.txt (точка 0): он от другого запуска"),
+                  std::string::npos)
+            << run.remarks[0];
+    }
 }
 
-TEST(FirstProgram, FitFilesOfOneMomentGoByF3)
+TEST(FirstProgram, AFitFileOfAnotherF3IsLeftOut)
 {
     Directory d;
     first_run(d);
-    d.write("residual.txt", wide({"1", "2", "3"}));
+    d.write("residual.txt", wide({"1", "2", "3"}));  // a line, not f3's
     d.write("SUM.txt", wide({"-0.208333", "0.791667", "1.79167"}));
-    d.touch("residual.txt", 10);
-    d.touch("SUM.txt", 10);
-    const plot::Run run = plot::read_run(d.path());
+    plot::Run run = plot::read_run(d.path());
     EXPECT_EQ(run.operation, std::optional<Operation>(Operation::sum));
+    ASSERT_TRUE(run.fit);
     EXPECT_EQ(run.fit->file, "SUM.txt");
+    ASSERT_EQ(run.left_out.size(), 1u);
+    EXPECT_EQ(run.left_out[0].why, "не прямая МНК по f3.txt");
+
+    d.write("residual.txt", wide({"-0.2", "0.8", "1.7"}));  // no line at all
+    fs::remove(d.path() / "SUM.txt");
+    run = plot::read_run(d.path());
+    EXPECT_FALSE(run.fit);
+    ASSERT_EQ(run.left_out.size(), 1u);
+    EXPECT_EQ(run.left_out[0].why, "точки не на одной прямой");
 }
 
 TEST(FirstProgram, WithoutAFitFileTheOperationIsInferred)
@@ -132,7 +149,7 @@ void second_run(const Directory& d, const std::string& older_log = "")
     d.write("F2.txt", narrow({"0", "0.25", "1"}));
     d.write("f3.txt", narrow({"0", "0.03125", "1"}));
     d.write("interpol.txt", older_log + log({"0", "0.015625", "0.03125", "0.515625", "1"}));
-    d.write("aprocsimation.txt", narrow({"-0.15", "0.1", "0.35", "0.6", "0.85"}));
+    d.write("aprocsimation.txt", narrow({"-0.1875", "0.0625", "0.3125", "0.5625", "0.8125"}));
 }
 
 TEST(SecondProgram, TheLastBlockOfTheLogAndTheInferredOperation)
@@ -227,16 +244,11 @@ TEST(Directory, AMalformedLineNamesTheFileInTheDirectory)
     }
 }
 
-// The names of the tables left out, in order.
-std::vector<std::string> left_out(const plot::Run& run)
-{
-    std::vector<std::string> names;
-    for (const plot::LeftOut& t : run.left_out) names.push_back(t.file);
-    return names;
-}
-
 // A table of another run is left out, noted for the picture and named on standard
-// error: one older than F1.txt, and one that should be as long as F1.txt and is not.
+// error, whatever the times: one that should be as long as F1.txt and is not, an f3 of
+// no operation, a fit that is not the least-squares line of its values, a log whose last
+// block is damaged or does not start at f3's first value, and what is checked only
+// against a table left out.
 TEST(Directory, TablesOfAnotherRunAreLeftOut)
 {
     struct Case {
@@ -246,14 +258,6 @@ TEST(Directory, TablesOfAnotherRunAreLeftOut)
         std::string remark;  // a part of one
     };
     const std::vector<Case> cases = {
-        {"f3 and the fit older than F1",
-         [](const Directory& d) {
-             first_run(d);
-             d.write("SUM.txt", wide({"-0.208333", "0.791667", "1.79167"}));
-             d.touch("f3.txt", -10);
-             d.touch("SUM.txt", -10);
-         },
-         {"f3.txt", "SUM.txt"}, "f3.txt: записан раньше F1.txt: он от другого запуска, не показан"},
         {"f3 and the fit longer than F1",
          [](const Directory& d) {
              first_run(d);
@@ -261,31 +265,49 @@ TEST(Directory, TablesOfAnotherRunAreLeftOut)
              d.write("SUM.txt", wide({"-0.2", "0.8", "1.8", "2.8"}));
          },
          {"f3.txt", "SUM.txt"}, "f3.txt: длина 4, у F1.txt 3: он от другого запуска, не показан"},
-        {"F2 shorter than F1",
+        {"F2 shorter than F1, and f3 with nothing to check it against",
          [](const Directory& d) {
              first_run(d);
              d.write("F2.txt", wide({"0", "0.25"}));
+             d.write("SUM.txt", wide({"-0.208333", "0.791667", "1.79167"}));
          },
-         {"F2.txt"}, "F2.txt: длина 2, у F1.txt 3"},
-        {"the second program's fit and log older than F1",
+         {"F2.txt", "f3.txt", "SUM.txt"}, "f3.txt: сверить не с чем (F2.txt не показан), не показан"},
+        {"f3 of no operation, and its fit",
+         [](const Directory& d) {
+             first_run(d);
+             d.write("f3.txt", wide({"0", "0.5", "2"}));
+             d.write("SUM.txt", wide({"-0.166667", "0.833333", "1.83333"}));
+         },
+         {"f3.txt", "SUM.txt"},
+         "f3.txt: не F1 ∘ F2 ни при одной операции (в точке 1 не подходит уже ни одна): он от другого запуска"},
+        {"the second program's fit of other values",
          [](const Directory& d) {
              second_run(d);
-             d.touch("aprocsimation.txt", -10);
-             d.touch("interpol.txt", -10);
+             d.write("aprocsimation.txt", narrow({"-0.15", "0.1", "0.35", "0.6", "0.85"}));
          },
-         {"aprocsimation.txt", "interpol.txt"}, "interpol.txt: записан раньше F1.txt"},
+         {"aprocsimation.txt"}, "aprocsimation.txt: не прямая МНК значений последнего блока interpol.txt (точка 0)"},
+        {"a last block that does not start at f3's first value, and its fit",
+         [](const Directory& d) {
+             second_run(d);
+             d.write("interpol.txt", log({"1", "0.015625", "0.03125", "0.515625", "1"}));
+         },
+         {"interpol.txt", "aprocsimation.txt"},
+         "interpol.txt: последний блок начинается с 1, а f3.txt с 0: он от другого запуска, не показан"},
         {"a damaged last block",
          [](const Directory& d) {
              second_run(d);
              d.write("interpol.txt", log({"0", "0.015625", "0.03125", "0.515625"}) + "y(4) =1");
          },
-         {"interpol.txt"}, "interpol.txt:5: последний блок повреждён"},
+         {"interpol.txt", "aprocsimation.txt"}, "interpol.txt:5: последний блок повреждён"},
     };
     for (const Case& c : cases) {
         Directory d;
         c.make(d);
         const plot::Run run = plot::read_run(d.path());
-        EXPECT_EQ(left_out(run), c.left_out) << c.what;
+        std::vector<std::string> names = left_out(run), expected = c.left_out;
+        std::sort(names.begin(), names.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(names, expected) << c.what;
         bool named = false;
         for (const std::string& r : run.remarks) named = named || r.find(c.remark) != std::string::npos;
         EXPECT_TRUE(named) << c.what << ": " << ::testing::PrintToString(run.remarks);
@@ -297,20 +319,8 @@ TEST(Directory, TablesOfAnotherRunAreLeftOut)
     }
 }
 
-// With the fit file left out, f3's operation is found from the tables.
-TEST(FirstProgram, AnOlderFitFileDoesNotNameTheOperation)
-{
-    Directory d;
-    first_run(d);
-    d.write("division.txt", wide({"nan", "nan", "nan"}));
-    d.touch("division.txt", -10);
-    const plot::Run run = plot::read_run(d.path());
-    EXPECT_FALSE(run.fit);
-    EXPECT_EQ(run.operation, std::optional<Operation>(Operation::sum));
-}
-
-// F1, F2 and f3 are read side by side: the operation is found at every point, and not
-// for tables of different lengths; long tables are reduced, short ones kept whole.
+// F1, F2 and f3 are read side by side: the operation is found at every point; long
+// tables are reduced.
 TEST(Directory, TheOperationOfLongTablesReadSideBySide)
 {
     Directory d;
@@ -322,19 +332,21 @@ TEST(Directory, TheOperationOfLongTablesReadSideBySide)
     }
     d.write("F1.txt", narrow(f1));
     d.write("F2.txt", narrow(f2));
-    f3[4000] = "1e+009";  // one point of no operation, the highest
+    f3[4000] = "1e+009";  // one point of no operation
     d.write("f3.txt", narrow(f3));
     plot::Run run = plot::read_run(d.path(), 64);
     EXPECT_FALSE(run.operation);
-    ASSERT_TRUE(run.f3);
-    EXPECT_EQ(run.f3->count, 5001u);
-    EXPECT_LE(run.f3->index.size(), 64u + 14);
-    EXPECT_NE(std::find(run.f3->values.begin(), run.f3->values.end(), 1e9), run.f3->values.end());
+    EXPECT_FALSE(run.f3);
+    EXPECT_NE(::testing::PrintToString(run.remarks).find("в точке 4000 не подходит уже ни одна"), std::string::npos)
+        << ::testing::PrintToString(run.remarks);
 
     f3[4000] = std::to_string(4000 * (4000 % 7));
     d.write("f3.txt", narrow(f3));
     run = plot::read_run(d.path(), 64);
     EXPECT_EQ(run.operation, std::optional<Operation>(Operation::product));
+    ASSERT_TRUE(run.f3);
+    EXPECT_EQ(run.f3->count, 5001u);
+    EXPECT_LE(run.f3->index.size(), 64u + 14);
 }
 
 TEST(Directory, OnlyRegularFilesAreRead)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "plot_tables.h"
 #include "table_file.h"
 
 #if !defined(_WIN32) && !defined(__EMSCRIPTEN__)  // no FIFO, no devices there
@@ -77,7 +78,7 @@ class TableFile : public ::testing::TestWithParam<TableCase> {};
 
 TEST_P(TableFile, EveryNumberFormInBothLineFormatsAndLineEnds)
 {
-    const plot::Table t = plot::parse_table(GetParam().bytes, "F1.txt");
+    const plot_tables::Table t = plot_tables::parse_table(GetParam().bytes, "F1.txt");
     ASSERT_TRUE(t.format.has_value());
     EXPECT_EQ(*t.format, GetParam().format);
     expect_values(t.values, values_);
@@ -91,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, TableFile,
 
 TEST(TableFile, EmptyFileIsAnEmptyTableOfNoFormat)
 {
-    const plot::Table t = plot::parse_table("", "f3.txt");
+    const plot_tables::Table t = plot_tables::parse_table("", "f3.txt");
     EXPECT_TRUE(t.values.empty());
     EXPECT_FALSE(t.format.has_value());
 }
@@ -121,7 +122,7 @@ TEST(TableFile, MalformedLinesAreReportedWithFileAndLine)
     };
     for (const BadCase& c : cases) {
         try {
-            plot::parse_table(c.bytes, "F1.txt");
+            plot_tables::parse_table(c.bytes, "F1.txt");
             ADD_FAILURE() << "accepted: " << c.bytes;
         } catch (const plot::BadLine& e) {
             EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
@@ -224,9 +225,9 @@ TEST(TableFile, ReadInBlocksAsInOnePiece)
     for (int i = 0; i < 200000; ++i)
         lines += "X=" + std::to_string(i) + "        Y=" + std::to_string(i * 0.5 - 7) + " \r\n";
     const TempFile file(lines);
-    const plot::Table read = plot::read_table(file.path(), "F1.txt");
+    const plot_tables::Table read = plot_tables::read_table(file.path(), "F1.txt");
     ASSERT_EQ(read.values.size(), 200000u);
-    EXPECT_EQ(read.values, plot::parse_table(lines, "F1.txt").values);
+    EXPECT_EQ(read.values, plot_tables::parse_table(lines, "F1.txt").values);
     EXPECT_EQ(read.values[199999], 199999 * 0.5 - 7);
 
     std::string log;
@@ -242,7 +243,7 @@ TEST(TableFile, ReadInBlocksAsInOnePiece)
 
     const TempFile cut(lines + "X=200000        Y=1");
     try {
-        plot::read_table(cut.path(), "F1.txt");
+        plot_tables::read_table(cut.path(), "F1.txt");
         ADD_FAILURE() << "accepted";
     } catch (const plot::BadLine& e) {
         EXPECT_EQ(std::string(e.what()), "F1.txt:200001: строка без конца строки: файл оборван");
@@ -253,7 +254,7 @@ TEST(TableFile, ReadInBlocksAsInOnePiece)
 std::string read_failure(const std::filesystem::path& path)
 {
     try {
-        plot::read_table(path, "F1.txt");
+        plot_tables::read_table(path, "F1.txt");
     } catch (const std::exception& e) {
         return e.what();
     }
@@ -275,7 +276,7 @@ TEST(TableFile, ALineLongerThanATableLineIsRefused)
         const TempFile file(bytes);
         EXPECT_EQ(read_failure(file.path()).rfind(message, 0), 0u) << read_failure(file.path());
         try {
-            plot::parse_table(bytes, "F1.txt");
+            plot_tables::parse_table(bytes, "F1.txt");
             ADD_FAILURE() << "accepted";
         } catch (const plot::BadLine& e) {
             EXPECT_EQ(std::string(e.what()).rfind(message, 0), 0u) << e.what();

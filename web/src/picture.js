@@ -15,8 +15,7 @@ function columnWidth(width) {
   return Math.round(Math.max(140, width * 0.3));
 }
 
-// The legend at the top of the column, and under it a note for each table drawn only in
-// part or not at all, and for each table of another run left out.
+// The legend at the top of the column, and under it the panel's notes (plot/panels.h).
 function drawColumn(u, panel, c) {
   const ctx = u.ctx;
   const r = uPlot.pxRatio;
@@ -52,16 +51,9 @@ function drawColumn(u, panel, c) {
   }
   ctx.fillStyle = c.notes;
   y += line / 2;
-  if (panel.curves.length === 0) ctx.fillText('таблиц нет', left, y);
-  for (const curve of panel.curves) {
-    if (!curve.note) continue;
-    ctx.fillText(curve.file + ':', left, y, col - 12 * r);
-    ctx.fillText(curve.note, left + 12 * r, y + line, col - 24 * r);
-    y += 2.5 * line;
-  }
-  for (const table of panel.left_out) {
-    ctx.fillText(table.file + ': не показан', left, y, col - 12 * r);
-    ctx.fillText(table.why, left + 12 * r, y + line, col - 24 * r);
+  for (const note of panel.notes) {
+    ctx.fillText(note.head, left, y, col - 12 * r);
+    if (note.text) ctx.fillText(note.text, left + 12 * r, y + line, col - 24 * r);
     y += 2.5 * line;
   }
   ctx.restore();

@@ -723,10 +723,30 @@ test('tables of an earlier run are left out of the picture, with a note each, as
   await p.waitForFunction((t) => window.tabulatePage.pictureDrawn > t, drawn);
   const picture = await p.evaluate(() => window.tabulatePage.picture());
   assert.deepEqual(picture.panels[0].left_out.map((t) => t.file).sort(), ['SUM.txt', 'f3.txt']);
+  assert.deepEqual(picture.panels[0].notes.map((n) => n.text), ['длина 11, у F1.txt 3', 'длина 11, у F1.txt 3']);
   assert.deepEqual(picture.panels[0].curves.map((c) => c.file), ['F1.txt', 'F2.txt']);
   const noted = await colourCounts(p, [notesColour], [0.7, 1]);
   assert.ok(noted[notesColour] > clean[notesColour] + 50, `notes: ${clean[notesColour]} then ${noted[notesColour]}`);
   await shot(p, 'left-out.png');
+  await p.context().close();
+});
+
+test('one run\'s files dropped in the order they were downloaded, F1.txt the newest, are all drawn', async () => {
+  const run = nativeRun('tabulate1', '0 1 0.1 0.2 1\n');
+  const order = ['F2.txt', 'f3.txt', 'SUM.txt', 'F1.txt'];
+  const p = await openPage();
+  await p.evaluate((list) => {
+    const dt = new DataTransfer();
+    list.forEach((f, k) => dt.items.add(new File([new Uint8Array(f.bytes)], f.name,
+      { type: 'text/plain', lastModified: Date.now() + 1000 * k })));
+    document.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+  }, order.map((name) => ({ name, bytes: [...run.files[name]] })));
+  await p.waitForFunction(() => window.tabulatePage.picture());
+  const picture = await p.evaluate(() => window.tabulatePage.picture());
+  assert.equal(picture.ok, true, picture.message);
+  assert.deepEqual(picture.panels[0].curves.map((c) => c.file), ['F1.txt', 'F2.txt', 'f3.txt', 'SUM.txt']);
+  assert.deepEqual(picture.panels[0].left_out, []);
+  assert.deepEqual(picture.panels[0].notes, []);
   await p.context().close();
 });
 

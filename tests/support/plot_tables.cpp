@@ -1,0 +1,44 @@
+#include "plot_tables.h"
+
+#include "operation.h"
+#include "table_file.h"
+
+namespace plot_tables {
+
+namespace {
+
+Table read_whole(plot::LineSource& lines)
+{
+    plot::TableReader reader(lines);
+    Table t;
+    double v = 0;
+    while (reader.next(v)) t.values.push_back(v);
+    t.format = reader.format();
+    return t;
+}
+
+}  // namespace
+
+Table parse_table(std::string_view bytes, const std::string& file)
+{
+    plot::LineSource lines(bytes, file);
+    return read_whole(lines);
+}
+
+Table read_table(const std::filesystem::path& path, const std::string& file)
+{
+    plot::LineSource lines(path, file);
+    return read_whole(lines);
+}
+
+std::optional<core::Operation> infer_operation(const std::vector<double>& f1, const std::vector<double>& f2,
+                                               const std::vector<double>& f3)
+{
+    const std::size_t n = f3.size();
+    if (f1.size() != n || f2.size() != n) return std::nullopt;
+    plot::OperationInference inference;
+    for (std::size_t i = 0; i < n; ++i) inference.add(f1[i], f2[i], f3[i]);
+    return inference.result();
+}
+
+}  // namespace plot_tables

@@ -1,0 +1,31 @@
+#pragma once
+// The plotter's tables read whole, for the tests and the fuzz target that check its
+// reading as a stream against them: the values of a table file or of bytes in memory,
+// and the operation that made f3 from F1 and F2.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "combine.h"
+#include "table_layout.h"
+
+namespace plot_tables {
+
+struct Table {
+    std::vector<double> values;               // by point index
+    std::optional<core::TableLayout> format;  // wide or narrow; none for an empty file
+};
+
+// Throw plot::BadLine for any line that is not a table line.
+Table parse_table(std::string_view bytes, const std::string& file);
+Table read_table(const std::filesystem::path& path, const std::string& file);
+
+// The one operation with f3[i] = f1[i] ∘ f2[i] at every point (plot::OperationInference);
+// none for tables of different lengths.
+std::optional<core::Operation> infer_operation(const std::vector<double>& f1, const std::vector<double>& f2,
+                                               const std::vector<double>& f3);
+
+}  // namespace plot_tables
