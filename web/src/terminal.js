@@ -442,7 +442,8 @@ export class PageTerminal {
       if (s.done) s.done();
     }
     this.stepping = false;
-    this.checkIdle();
+    // After the caller's next steps, if it has any: a step run at once is not the end.
+    queueMicrotask(() => this.checkIdle());
   }
 
   // ---- the program's output on the screen
