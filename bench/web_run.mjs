@@ -139,10 +139,11 @@ async function longest(p, from, to) {
 
 const ms = (v) => (v > 0 ? v.toFixed(0) : '<50');
 
-// Sizes in the page: fileSizes where the page has it, else the length of each file.
+// The bytes of the page's files: fileSizes where the page has it, else the sizes its
+// list of files shows (an older page's, to compare with).
 const pageFiles = () => (window.tabulatePage.fileSizes
   ? Object.values(window.tabulatePage.fileSizes()).reduce((n, s) => n + s, 0)
-  : window.tabulatePage.fileNames().reduce((n, f) => n + window.tabulatePage.fileBytes(f).length, 0));
+  : [...document.querySelectorAll('#files .size')].reduce((n, e) => n + Number(e.textContent.replace(/\D/g, '')), 0));
 
 async function drawnAfter(p, t) {
   await p.waitForFunction((t) => window.tabulatePage.pictureDrawn > t, t, { timeout: 600000, polling: 20 });

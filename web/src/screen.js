@@ -5,29 +5,42 @@
 // lines written so far, each as it was written (its bytes decoded, any backspaces and
 // carriage returns in it), so that writing them again draws them again. Output that
 // comes in small amounts goes to the terminal as it is. In a burst (a table of a
-// million lines) the bytes wait undecoded, only as many as hold the lines kept (older
-// ones are dropped as newer come, so what waits stays small even where no frame comes,
-// as in a tab in the background), and each frame writes only the last screenful; once
-// the output pauses, they are decoded and the terminal is rewritten from the kept
-// lines, in parts small enough for a frame, as one synchronized update.
+// million lines) the bytes wait undecoded, past `trim` bytes only as many as hold the
+// lines kept (so what waits stays small even where no frame comes, as in a tab in the
+// background), and each frame writes only the last screenful; once the output pauses,
+// they are decoded and the terminal is rewritten from the kept lines, in parts small
+// enough for a frame, as one synchronized update.
 
 const cp1251 = new TextDecoder('windows-1251');
 const exactLines = 64;       // a frame with up to this many lines writes them all
 const exactChars = 16 << 10; // and up to this many characters
 const pause = 150;           // ms without output after which a burst is over
 const part = 400;            // lines written at a time when the terminal is rewritten
+const trim = 4 << 20;        // bytes waiting beyond which those before the lines kept go
 
 const NL = 10;
 
-// The line ends in a chunk: bytes or a string.
-function lineEnds(c) {
+// The line ends in a chunk (bytes or a string) up to `most`.
+function lineEnds(c, most = Infinity) {
   let n = 0;
   if (typeof c === 'string') {
-    for (let i = c.indexOf('\n'); i >= 0; i = c.indexOf('\n', i + 1)) ++n;
+    for (let i = c.indexOf('\n'); i >= 0 && n < most; i = c.indexOf('\n', i + 1)) ++n;
   } else {
-    for (let i = c.indexOf(NL); i >= 0; i = c.indexOf(NL, i + 1)) ++n;
+    for (let i = c.indexOf(NL); i >= 0 && n < most; i = c.indexOf(NL, i + 1)) ++n;
   }
   return n;
+}
+
+// The n-th line end from a chunk's end: {at} its index, or at -1 and `left` the number
+// of them the chunk lacks.
+function lastLineEnds(c, n) {
+  let i = c.length;
+  while (i > 0) {
+    i = typeof c === 'string' ? c.lastIndexOf('\n', i - 1) : c.lastIndexOf(NL, i - 1);
+    if (i < 0) break;
+    if (--n === 0) return { at: i, left: 0 };
+  }
+  return { at: -1, left: n };
 }
 
 // The one byte of Windows-1251 without a letter (0x98) decodes to a C1 control, which
@@ -41,9 +54,7 @@ export class Screen {
     this.lines = [];       // the whole lines kept, decoded
     this.partial = '';     // the line being written, decoded
     this.raw = [];         // chunks after those, not yet decoded: Uint8Arrays or strings
-    this.rawEnds = [];     // the line ends in each
     this.rawSize = 0;
-    this.rawLineEnds = 0;
     this.cut = false;      // chunks were dropped: what is kept before them is gone
     this.fresh = false;    // output came since the last frame
     this.behind = false;   // the terminal lacks lines that are kept: rewrite it
@@ -66,20 +77,9 @@ export class Screen {
 
   write(chunk) {
     if (chunk.length === 0) return;
-    const ends = lineEnds(chunk);
     this.raw.push(chunk);
-    this.rawEnds.push(ends);
     this.rawSize += chunk.length;
-    this.rawLineEnds += ends;
-    // The oldest chunk goes once the newer ones hold all the lines kept, and with it
-    // everything before it.
-    while (this.raw.length > 1 && this.rawLineEnds - this.rawEnds[0] >= this.keep) {
-      this.rawSize -= this.raw.shift().length;
-      this.rawLineEnds -= this.rawEnds.shift();
-      this.lines = [];
-      this.partial = '';
-      this.cut = true;
-    }
+    if (this.rawSize > trim) this.trim();
     this.fresh = true;
     this.lastOutput = performance.now();
     this.ask();
@@ -91,9 +91,7 @@ export class Screen {
     this.lines = [];
     this.partial = '';
     this.raw = [];
-    this.rawEnds = [];
     this.rawSize = 0;
-    this.rawLineEnds = 0;
     this.cut = false;
     this.fresh = false;
     this.behind = false;
@@ -104,6 +102,22 @@ export class Screen {
     // In the terminal's order, after any write still being parsed.
     this.term.write('\x1bc');
     this.settle();
+  }
+
+  // Drops the chunks before the one where the lines kept begin, and with them what is
+  // kept before: only the last line ends are looked for, from the end back.
+  trim() {
+    let need = this.keep;
+    for (let k = this.raw.length - 1; k > 0; --k) {
+      need = lastLineEnds(this.raw[k], need).left;
+      if (need === 0) {
+        for (const c of this.raw.splice(0, k)) this.rawSize -= c.length;
+        this.lines = [];
+        this.partial = '';
+        this.cut = true;
+        return;
+      }
+    }
   }
 
   // Resolves once everything written is on the terminal.
@@ -131,9 +145,7 @@ export class Screen {
     let text = '';
     for (const c of this.raw) text += decode(c);
     this.raw = [];
-    this.rawEnds = [];
     this.rawSize = 0;
-    this.rawLineEnds = 0;
     // After a cut the first line is a part of one, older than every line kept.
     const parts = text.split('\n');
     parts[0] = this.partial + parts[0];
@@ -152,7 +164,8 @@ export class Screen {
         this.settle();
         return;
       }
-      if (!this.cut && this.rawLineEnds <= exactLines && this.rawSize <= exactChars) {
+      const few = this.rawSize <= exactChars && this.raw.reduce((n, c) => n + lineEnds(c, exactLines + 1), 0) <= exactLines;
+      if (!this.cut && few) {
         this.put(this.take());
         return;
       }
@@ -181,13 +194,11 @@ export class Screen {
     let need = this.term.rows;
     for (let k = this.raw.length - 1; k >= 0; --k) {
       const c = this.raw[k];
-      for (let i = c.length; i > 0 && need > 0;) {
-        i = typeof c === 'string' ? c.lastIndexOf('\n', i - 1) : c.lastIndexOf(NL, i - 1);
-        if (i < 0) break;
-        if (--need === 0) {
-          const rest = typeof c === 'string' ? c.slice(i + 1) : c.subarray(i + 1);
-          return [decode(rest), ...this.raw.slice(k + 1).map(decode)].join('');
-        }
+      const found = lastLineEnds(c, need);
+      need = found.left;
+      if (need === 0) {
+        const rest = typeof c === 'string' ? c.slice(found.at + 1) : c.subarray(found.at + 1);
+        return [decode(rest), ...this.raw.slice(k + 1).map(decode)].join('');
       }
     }
     return this.tail(need).join('\n') + this.raw.map(decode).join('');

@@ -856,7 +856,7 @@ test('with no animation frames (a tab in the background) what waits for the term
   }
   assert.equal(await p.evaluate(() => window.tabulatePage.status), 0);
   const written = await p.evaluate(() => window.tabulatePage.stdoutSize());
-  assert.ok(written > 19e6 && most <= 1 << 20, `${most} bytes waited of ${written}`);
+  assert.ok(written > 19e6 && most <= 5 << 20, `${most} bytes waited of ${written}`);
   // The frames come again: the terminal is as if it had them all along.
   await p.evaluate(() => {
     window.requestAnimationFrame = window.givenFrames;
