@@ -1,19 +1,10 @@
 #include "encoder.h"
 
 #include <cctype>
-#include <clocale>
 #include <cstdlib>
 
+#include "charset.h"
 #include "windows1251.h"
-
-#if !defined(_WIN32)
-#include <iconv.h>
-#include <langinfo.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <memory>
-#endif
 
 namespace edge {
 
@@ -29,44 +20,6 @@ std::string normalized(std::string_view charset)
 }
 
 std::string as_is(std::string_view text) { return std::string(text); }
-
-#if !defined(_WIN32)
-
-// Converts UTF-8 texts to another charset with iconv; characters it lacks become '?'.
-class IconvEncoder {
-public:
-    explicit IconvEncoder(iconv_t cd) : cd_(cd, [](iconv_t c) { iconv_close(c); }) {}
-
-    std::string operator()(std::string_view text) const
-    {
-        std::string out;
-        char* in = const_cast<char*>(text.data());
-        std::size_t in_left = text.size();
-        char buf[256];
-        iconv(cd_.get(), nullptr, nullptr, nullptr, nullptr);
-        while (in_left > 0) {
-            char* o = buf;
-            std::size_t o_left = sizeof buf;
-            const std::size_t r = iconv(cd_.get(), &in, &in_left, &o, &o_left);
-            out.append(buf, o - buf);
-            if (r == static_cast<std::size_t>(-1) && errno != E2BIG) {
-                out += '?';  // skip the character that cannot be converted
-                ++in;
-                --in_left;
-                while (in_left > 0 && (static_cast<unsigned char>(*in) & 0xC0) == 0x80) {
-                    ++in;
-                    --in_left;
-                }
-            }
-        }
-        return out;
-    }
-
-private:
-    std::shared_ptr<void> cd_;
-};
-
-#endif
 
 }  // namespace
 
@@ -89,19 +42,9 @@ std::string environment_charset()
         }
     }
     if (!name || std::string_view(name) == "C" || std::string_view(name) == "POSIX") return "";
-#if !defined(_WIN32)
     // The locale itself knows its charset, also where its name does not say it
-    // ("ru_RU" is ISO-8859-5). It is selected for a moment, the one in force given back
-    // (newlocale would do without, but glibc's leaks its search path under LOCPATH).
-    if (const char* current = std::setlocale(LC_CTYPE, nullptr)) {
-        const std::string saved = current;
-        if (std::setlocale(LC_CTYPE, name)) {
-            std::string charset = nl_langinfo(CODESET);
-            std::setlocale(LC_CTYPE, saved.c_str());
-            return charset;
-        }
-    }
-#endif
+    // ("ru_RU" is ISO-8859-5).
+    if (std::string charset = platform::locale_charset(name); !charset.empty()) return charset;
     return charset_of(name);
 }
 
@@ -110,24 +53,17 @@ Encoder encoder_for(const std::string& charset)
     const std::string n = normalized(charset);
     if (n.empty() || n == "utf8") return as_is;
     if (n == "cp1251" || n == "windows1251") return to_cp1251;
-#if !defined(_WIN32)
-    const iconv_t cd = iconv_open(charset.c_str(), "UTF-8");
-    if (cd != reinterpret_cast<iconv_t>(-1)) return IconvEncoder(cd);
-#endif
+    if (platform::CharsetConverter converter(charset); converter.exists()) return converter;
     return as_is;
 }
 
-Encoder stream_encoder([[maybe_unused]] int fd)
+Encoder stream_encoder(int fd)
 {
-#if defined(_WIN32)
-    // A Windows console is switched to code page 1251 for the run.
-    return to_cp1251;
-#else
     // A terminal that names no charset (the "C" locale) is taken to be UTF-8, as
-    // nearly every terminal is today.
-    if (!isatty(fd)) return to_cp1251;
+    // nearly every terminal is today. A Windows console is switched to code page 1251
+    // for the run, and gets what files get.
+    if (!platform::terminal_takes_locale_charset(fd)) return to_cp1251;
     return encoder_for(environment_charset());
-#endif
 }
 
 }  // namespace edge

@@ -24,6 +24,8 @@ public:
     // Writes mass1 to the file Zapis.
     void zapis1(const char* Zapis) const;
 
+    // Names with two leading underscores (__step) are reserved by C++; kept: the class's own.
+
     // Replaces the table by its resampling onto the grid of step __step over
     // [__start, __ending]; the old grid has this function's own step and origin __start.
     void interpol(double __step, double __ending, double __start);

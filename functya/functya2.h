@@ -23,6 +23,8 @@ public:
     // Prints the table and writes it to the file Zapis.
     void vivod_i_zapis(const char* Zapis) const;
 
+    // Names with two leading underscores (__step) are reserved by C++; kept: the class's own.
+
     // Replaces the table by its resampling onto the grid of step __step over
     // [__start, __ending], printing every new point and appending it to "interpol.txt".
     void interpol(double __start, double __ending, double __step);

@@ -102,6 +102,11 @@ TEST(Locale, RussianLocalesKeepTheDecimalPoint)
         EXPECT_EQ(run.files.at("SUM.txt"), text::wide_lines({"-0.208333", "0.791667", "1.79167"}))
             << name;
         EXPECT_EQ(run.status, 0);
+        // 111.5^2 and 112.5^2 are decimal ties, which the exact conversion rounds.
+        Scratch t;
+        const Result ties = run_program(program("tabulate1"), "111.5 112.5 1 1 1\n", t.dir(), russian);
+        EXPECT_EQ(ties.files.at("F2.txt"), text::wide_lines({"12432.2", "12656.2"})) << name;
+        EXPECT_EQ(ties.files.at("f3.txt"), text::wide_lines({"1.39863e+006", "1.43648e+006"})) << name;
     }
 }
 
