@@ -2,16 +2,15 @@
 // open, as a directory keeps them between native runs; and the files of a native run
 // dropped on the page, kept the same way.
 //
-// A file is kept once, in pieces: the writes' bytes (64 KB at a time from the program's
-// worker) are gathered into pieces of `gather` bytes, so that a file of 2 GB is a few
-// hundred pieces, not tens of thousands; a write larger than `small` is kept as it
-// came, in its own buffer. For the picture the pieces are lent to the plotting worker
-// by transfer (they leave the page, nothing is copied), and each transferred buffer
-// costs the page's thread time: hence the few pieces. They come back with its answer;
-// while a file is out, what needs its bytes waits for its return.
+// A file is kept once, as the pieces it was written in: a write's bytes (64 KB at a
+// time from the program's worker) come in a buffer of their own and are kept as they
+// are, small ones gathered into a piece of `gather` bytes. For the picture the pieces
+// are lent to the plotting worker by transfer (they leave the page, nothing is copied)
+// and come back with its answer; while a file is out, what needs its bytes waits for
+// its return.
 
-const gather = 4 << 20;  // the room of a piece that writes are copied into
-const small = 1 << 20;   // a write up to this size is gathered, a larger one kept as it is
+const gather = 256 << 10;  // the room of a piece that small writes are copied into
+const small = 16 << 10;    // a write up to this size is gathered, a larger one kept as it is
 
 // A file's bytes, growing as a run writes them.
 export class FileBytes {
@@ -150,21 +149,19 @@ export class Directory {
     ++this.version;
   }
 
-  // Every file's pieces, for a worker: {loan, files: [{name, pieces, time}], transfer}.
-  // The pieces leave the page until giveBack(loan, files).
+  // Every file's pieces, for a worker: {loan, files: [{name, pieces, time}]}, each
+  // piece with a buffer of its own. The pieces leave the page until giveBack(loan, files).
   lend() {
     const loan = {};
     const files = [];
-    const transfer = new Set();
     for (const [name, f] of this.files) {
       if (f.loan) continue;  // out on another loan: not lent twice
       f.loan = loan;
       files.push({ name, pieces: f.pieces, time: f.time });
-      for (const p of f.pieces) transfer.add(p.buffer);
       f.pieces = [];
     }
     this.loans.add(loan);
-    return { loan, files, transfer: [...transfer] };
+    return { loan, files };
   }
 
   // The pieces of a loan back, as the worker returns them; a file truncated, replaced

@@ -347,4 +347,5 @@ window.tabulatePage = {
   screenDone: () => tty.idle(),
   screenWaiting: () => tty.screen.waiting,
   plotRequests: () => ({ ...plotter.sentCount }),
+  set plotBatch(n) { plotter.batch = n; },
 };

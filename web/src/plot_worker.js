@@ -6,21 +6,27 @@
 //
 // The messages, one shape each (a message of another shape is answered 'failed'):
 //
-// From the page, one at a time (the next once this one is answered):
-//   {type: 'read', id, files: [{name, pieces, time}], layout}
+// From the page, one request at a time (the next once this one is answered):
+//   {type: 'pieces', id, files: [{name, pieces}]}   any number of them before a read:
+//       the first pieces of its files, in order
+//   {type: 'read', id, files: [{name, pieces, time}], layout, batch}
 //       read these files as the run's directory (pieces: the file's bytes, Uint8Arrays
-//       in order, lent by transfer; time in ms since the epoch), keep the run, lay it out
+//       in order, lent by transfer, after those sent ahead; time in ms since the
+//       epoch), keep the run, lay it out; give the pieces back `batch` to a message
 //   {type: 'layout', id, layout}   lay out the run kept
 //   layout: {columns, grid, interpolation}: columns the plot area's width in pixels;
 //       grid and interpolation {start, step} or null (x is then the point's index)
-// To the page, one answer to each:
+// To the page, one answer to each, after any number of
+//   {type: 'pieces', id, files: [{name, pieces}]}   the first pieces given back
+// and then:
 //   {type: 'picture', id, picture, data, files}
 //       picture: tabulate_picture's JSON (ok false with a message for tables that cannot
-//       be drawn); data: a Float64Array per panel; files: the pieces of a read given
-//       back (by transfer), null after a layout
+//       be drawn); data: a Float64Array per panel; files: the rest of the pieces of a
+//       read given back (by transfer), null after a layout
 //   {type: 'failed', id, message, files}   the worker could not do it (the module failed
 //       to load, a bad message); files as above, null where there were none
-// id: an integer, the request's.
+// id: an integer, the request's. The pieces go in batches: each buffer transferred
+// costs the page's thread time, and a message is a task of its.
 
 /* global createPlot */
 
@@ -35,18 +41,21 @@ function plotModule() {
 const finite = (v) => typeof v === 'number' && Number.isFinite(v);
 const gridOk = (g) => g === null || (g && finite(g.start) && finite(g.step));
 
+const piecesOk = (f) => f && typeof f.name === 'string' && f.name !== '' && !f.name.includes('/') &&
+  Array.isArray(f.pieces) && f.pieces.every((p) => p instanceof Uint8Array);
+
 // What is wrong with a message from the page, or null for none.
 function wrong(m) {
   if (!m || !Number.isInteger(m.id)) return 'id';
+  if (m.type === 'pieces') return Array.isArray(m.files) && m.files.every(piecesOk) ? null : 'pieces: files';
   const l = m.layout;
   if (!l || !Number.isInteger(l.columns) || l.columns < 1 || !gridOk(l.grid) || !gridOk(l.interpolation)) {
     return 'layout: columns, grid and interpolation';
   }
   if (m.type === 'layout') return null;
   if (m.type !== 'read') return `unknown message ${m.type}`;
-  const fileOk = (f) => f && typeof f.name === 'string' && f.name !== '' && !f.name.includes('/') &&
-    finite(f.time) && Array.isArray(f.pieces) && f.pieces.every((p) => p instanceof Uint8Array);
-  return Array.isArray(m.files) && m.files.every(fileOk) ? null : 'read: files';
+  if (!Number.isInteger(m.batch) || m.batch < 1) return 'read: batch';
+  return Array.isArray(m.files) && m.files.every((f) => piecesOk(f) && finite(f.time)) ? null : 'read: files';
 }
 
 // A file of the directory whose bytes are the page's pieces, read from them where they
@@ -116,14 +125,14 @@ function layOut(module, l) {
   return { picture, data };
 }
 
-async function handle(m) {
+async function handle(m, files) {
   const module = await plotModule();
   const FS = module.FS;
   if (m.type === 'read') {
     if (!FS.analyzePath(dir).exists) FS.mkdir(dir);
     clearDirectory(FS);
     try {
-      for (const f of m.files) lendFile(FS, dir + '/' + f.name, f.pieces, f.time);
+      for (const f of files) lendFile(FS, dir + '/' + f.name, f.pieces, f.time);
       const read = JSON.parse(module.ccall('tabulate_read', 'string', ['string'], [dir]));
       if (!read.ok) return { picture: read, data: [] };
     } finally {
@@ -133,33 +142,78 @@ async function handle(m) {
   return layOut(module, m.layout);
 }
 
-// The pieces of a read's files, to give back.
-function given(m) {
-  if (!m || m.type !== 'read' || !Array.isArray(m.files)) return { files: null, transfer: [] };
-  const files = m.files.map((f) => ({ name: String(f && f.name), pieces: Array.isArray(f && f.pieces) ? f.pieces : [] }));
-  const transfer = new Set();
-  for (const f of files) for (const p of f.pieces) if (p && p.buffer instanceof ArrayBuffer) transfer.add(p.buffer);
-  return { files, transfer: [...transfer] };
+// The pieces sent ahead of a read, by name, with the read's id.
+let ahead = { id: null, files: new Map() };
+
+// The pieces of a request's files, whole (those sent ahead first), to read and to give
+// back: [{name, pieces, time}].
+function gathered(m) {
+  const files = ahead.id === m.id ? ahead.files : new Map();
+  ahead = { id: null, files: new Map() };
+  const out = [];
+  if (Array.isArray(m.files)) {
+    for (const f of m.files) {
+      const name = String(f && f.name);
+      const pieces = [...(files.get(name) || []), ...(Array.isArray(f && f.pieces) ? f.pieces : [])];
+      files.delete(name);
+      out.push({ name, pieces, time: f && f.time });
+    }
+  }
+  for (const [name, pieces] of files) out.push({ name, pieces, time: 0 });  // sent ahead, never named
+  return out;
+}
+
+// Gives the pieces back, all but the last `batch` of each file ahead of the answer
+// (a message each); gives the rest, with the buffers to transfer.
+function giveBack(id, files, batch) {
+  if (!files) return { files: null, transfer: [] };
+  const rest = files.map((f) => {
+    let at = 0;
+    for (; f.pieces.length - at > batch; at += batch) {
+      const part = { name: f.name, pieces: f.pieces.slice(at, at + batch) };
+      postMessage({ type: 'pieces', id, files: [part] }, buffersOf([part]));
+    }
+    return { name: f.name, pieces: f.pieces.slice(at) };
+  });
+  return { files: rest, transfer: buffersOf(rest) };
+}
+
+function buffersOf(files) {
+  const all = new Set();
+  for (const f of files) for (const p of f.pieces) if (p && p.buffer instanceof ArrayBuffer) all.add(p.buffer);
+  return [...all];
 }
 
 let queue = Promise.resolve();
 onmessage = (e) => {
   const m = e.data;
   queue = queue.then(async () => {
-    const { files, transfer } = given(m);
     const id = m && Number.isInteger(m.id) ? m.id : -1;
     const bad = wrong(m);
-    if (bad) {
-      postMessage({ type: 'failed', id, message: `неверное сообщение (${bad})`, files }, transfer);
+    if (!bad && m.type === 'pieces') {
+      if (ahead.id !== m.id) ahead = { id: m.id, files: new Map() };
+      for (const f of m.files) {
+        if (!ahead.files.has(f.name)) ahead.files.set(f.name, []);
+        for (const p of f.pieces) ahead.files.get(f.name).push(p);
+      }
       return;
     }
+    const files = m && (m.type === 'read' || m.type === 'pieces') ? gathered(m) : null;
+    if (bad) {
+      const { files: back, transfer } = giveBack(id, files, 1000);
+      postMessage({ type: 'failed', id, message: `неверное сообщение (${bad})`, files: back }, transfer);
+      return;
+    }
+    let answer;
     try {
-      const { picture, data } = await handle(m);
-      postMessage({ type: 'picture', id, picture, data, files }, [...transfer, ...data.map((d) => d.buffer)]);
+      const { picture, data } = await handle(m, files);
+      answer = { type: 'picture', id, picture, data };
     } catch (err) {
       // A module that failed is not used again: the next request starts a new one.
       ready = null;
-      postMessage({ type: 'failed', id, message: String(err && err.message ? err.message : err), files }, transfer);
+      answer = { type: 'failed', id, message: String(err && err.message ? err.message : err) };
     }
+    const { files: back, transfer } = giveBack(id, files, m.batch);
+    postMessage({ ...answer, files: back }, [...transfer, ...(answer.data || []).map((d) => d.buffer)]);
   });
 };

@@ -2,12 +2,15 @@
 // messages): one request at a time, and of those asked for meanwhile only the last.
 // The worker keeps the run it read, so that a new width or new fields lay it out again;
 // only files changed since (a run, a drop, a clear) are lent to it to be read again.
+// Each buffer transferred costs the page's thread some 10 µs, and a run of 10^7 points
+// writes 35,000 of them: they go `batch` at a time (both ways), a task each.
 
 // What is wrong with a message of the plotting worker, or null for none.
 function wrong(m) {
   const files = (f) => f === null || (Array.isArray(f) && f.every((x) => typeof x.name === 'string' &&
     Array.isArray(x.pieces) && x.pieces.every((p) => p instanceof Uint8Array)));
   if (!m || !Number.isInteger(m.id) || !files(m.files)) return 'id and files';
+  if (m.type === 'pieces') return null;
   if (m.type === 'picture') {
     const p = m.picture;
     if (!p || typeof p.ok !== 'boolean') return 'picture: ok';
@@ -17,6 +20,13 @@ function wrong(m) {
   }
   if (m.type === 'failed') return typeof m.message === 'string' ? null : 'failed: message';
   return `unknown message ${m.type}`;
+}
+
+// The buffers of files' pieces, each once.
+function buffers(files) {
+  const all = new Set();
+  for (const f of files) for (const p of f.pieces) all.add(p.buffer);
+  return [...all];
 }
 
 export class Plotter {
@@ -30,6 +40,7 @@ export class Plotter {
     this.next = null;   // the last one asked for since
     this.kept = null;   // the run the worker holds: {dir, version}
     this.sentCount = { read: 0, layout: 0 };
+    this.batch = 1000;  // pieces to a message
     this.worker = null;
     this.start();
   }
@@ -73,20 +84,44 @@ export class Plotter {
       return;
     }
     this.kept = null;
-    const { loan, files, transfer } = want.dir.lend();
+    const { loan, files } = want.dir.lend();
     sent.loan = loan;
-    this.worker.postMessage({ type: 'read', id: sent.id, files, layout }, transfer);
+    sent.back = new Map();  // the pieces given back so far, by name
     ++this.sentCount.read;
+    // All but the last `batch` pieces of each file ahead of the read, a task each.
+    const batch = this.batch;
+    const ahead = [];
+    for (const f of files) {
+      let at = 0;
+      for (; f.pieces.length - at > batch; at += batch) ahead.push({ name: f.name, pieces: f.pieces.slice(at, at + batch) });
+      f.pieces = f.pieces.slice(at);
+    }
+    const post = () => {
+      if (this.sent !== sent) return;  // the worker failed meanwhile
+      const part = ahead.shift();
+      if (part) {
+        this.worker.postMessage({ type: 'pieces', id: sent.id, files: [part] }, buffers([part]));
+        setTimeout(post, 0);
+      } else {
+        this.worker.postMessage({ type: 'read', id: sent.id, files, layout, batch }, buffers(files));
+      }
+    };
+    post();
   }
 
   answer(m) {
     const sent = this.sent;
     const bad = wrong(m);
-    if (bad || !sent || m.id !== sent.id) {
+    if (bad || !sent || m.id !== sent.id || (m.type === 'pieces' && !sent.loan)) {
       this.broken(`неверное сообщение потока картинки (${bad || `id ${m && m.id}`})`);
       return;
     }
-    if (sent.loan) sent.want.dir.giveBack(sent.loan, m.files || []);
+    for (const f of (sent.back && m.files) || []) {
+      if (!sent.back.has(f.name)) sent.back.set(f.name, []);
+      for (const p of f.pieces) sent.back.get(f.name).push(p);
+    }
+    if (m.type === 'pieces') return;  // the answer follows
+    if (sent.loan) sent.want.dir.giveBack(sent.loan, [...sent.back].map(([name, pieces]) => ({ name, pieces })));
     this.sent = null;
     this.kept = m.type === 'picture' && m.picture.ok ? { dir: sent.want.dir, version: sent.version } : null;
     if (this.next) this.send();

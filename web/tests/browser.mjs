@@ -141,22 +141,23 @@ async function shot(p, name) {
 }
 
 // Whole dialogues of both programs: each menu choice, the quotient through 0, a typo, a
-// second step refused, end of input in the middle.
+// second step refused, end of input in the middle; with the numbers each run read, a
+// step asked again in place of the one refused.
 const dialogues = [
-  { name: 'tabulate1 sum', program: 'tabulate1', input: '0 1 0.1 0.2 1\n' },
-  { name: 'tabulate1 difference', program: 'tabulate1', input: '0 1 0.1 0.2 2\n' },
-  { name: 'tabulate1 product', program: 'tabulate1', input: '0 1 0.25 0.5 3\n' },
-  { name: 'tabulate1 quotient through 0', program: 'tabulate1', input: '-1 1 0.5 0.5 4\n', shot: 'tabulate1-quotient.png' },
-  { name: 'tabulate1 typo and a smaller second step', program: 'tabulate1', input: '0 abc\n1 0.1\n0.05\n0.1\n1.0\n' },
-  { name: 'tabulate1 menu choice 5', program: 'tabulate1', input: '0 1 0.5 0.5 5\n' },
-  { name: 'tabulate1 end of input at the second step', program: 'tabulate1', input: '0 1 0.1', end: true },
-  { name: 'tabulate2 sum', program: 'tabulate2', input: '0 1 0.5 1 0.25\n', shot: 'tabulate2-sum.png' },
-  { name: 'tabulate2 difference', program: 'tabulate2', input: '-1 1 0.1 2 0.05\n' },
-  { name: 'tabulate2 product', program: 'tabulate2', input: '0 2 0.25 3 0.5\n' },
-  { name: 'tabulate2 quotient through 0', program: 'tabulate2', input: '-1 1 0.25\n4\n0.1\n', shot: 'tabulate2-quotient.png' },
-  { name: 'tabulate2 choice 1.5 answers the interpolation step', program: 'tabulate2', input: '0 1 0.5 1.5\n' },
-  { name: 'tabulate2 typo at the menu', program: 'tabulate2', input: '0 1 0.5\nx\n1 0.5\n' },
-  { name: 'tabulate2 end of input at the interpolation step', program: 'tabulate2', input: '0 1 0.5 2\n', end: true },
+  { name: 'tabulate1 sum', numbers: [0, 1, 0.1, 0.2, 1], program: 'tabulate1', input: '0 1 0.1 0.2 1\n' },
+  { name: 'tabulate1 difference', numbers: [0, 1, 0.1, 0.2, 2], program: 'tabulate1', input: '0 1 0.1 0.2 2\n' },
+  { name: 'tabulate1 product', numbers: [0, 1, 0.25, 0.5, 3], program: 'tabulate1', input: '0 1 0.25 0.5 3\n' },
+  { name: 'tabulate1 quotient through 0', numbers: [-1, 1, 0.5, 0.5, 4], program: 'tabulate1', input: '-1 1 0.5 0.5 4\n', shot: 'tabulate1-quotient.png' },
+  { name: 'tabulate1 typo and a smaller second step', numbers: [0, 1, 0.1, 0.1, 1], program: 'tabulate1', input: '0 abc\n1 0.1\n0.05\n0.1\n1.0\n' },
+  { name: 'tabulate1 menu choice 5', numbers: [0, 1, 0.5, 0.5, 5], program: 'tabulate1', input: '0 1 0.5 0.5 5\n' },
+  { name: 'tabulate1 end of input at the second step', numbers: [0, 1, 0.1], program: 'tabulate1', input: '0 1 0.1', end: true },
+  { name: 'tabulate2 sum', numbers: [0, 1, 0.5, 1, 0.25], program: 'tabulate2', input: '0 1 0.5 1 0.25\n', shot: 'tabulate2-sum.png' },
+  { name: 'tabulate2 difference', numbers: [-1, 1, 0.1, 2, 0.05], program: 'tabulate2', input: '-1 1 0.1 2 0.05\n' },
+  { name: 'tabulate2 product', numbers: [0, 2, 0.25, 3, 0.5], program: 'tabulate2', input: '0 2 0.25 3 0.5\n' },
+  { name: 'tabulate2 quotient through 0', numbers: [-1, 1, 0.25, 4, 0.1], program: 'tabulate2', input: '-1 1 0.25\n4\n0.1\n', shot: 'tabulate2-quotient.png' },
+  { name: 'tabulate2 choice 1.5 answers the interpolation step', numbers: [0, 1, 0.5, 1, 0.5], program: 'tabulate2', input: '0 1 0.5 1.5\n' },
+  { name: 'tabulate2 typo at the menu', numbers: [0, 1, 0.5, 1, 0.5], program: 'tabulate2', input: '0 1 0.5\nx\n1 0.5\n' },
+  { name: 'tabulate2 end of input at the interpolation step', numbers: [0, 1, 0.5, 2], program: 'tabulate2', input: '0 1 0.5 2\n', end: true },
 ];
 
 for (const d of dialogues) {
@@ -175,6 +176,7 @@ for (const d of dialogues) {
     }
     const shown = await p.locator('#status').textContent();
     assert.match(shown, new RegExp(`код возврата ${want.status}`));
+    assert.deepEqual(await p.evaluate(() => window.tabulatePage.numbers()), d.numbers, 'the numbers read');
     if (d.shot) {
       await p.waitForFunction(() => window.tabulatePage.pictureDrawn);
       await shot(p, d.shot);
@@ -817,6 +819,8 @@ test('the page served by a static web server works as from file://', async () =>
 
 test('a run of 100,001 points ends while the page answers clicks, and is drawn', async () => {
   const p = await openPage();
+  // Its files (some 90 pieces each) go to the plotting worker and back in batches of 7.
+  await p.evaluate(() => { window.tabulatePage.plotBatch = 7; });
   await typeDialogue(p, 'tabulate1', '0 1 0.00001 0.00001 1\n');
   let slowest = 0;
   let clicks = 0;
@@ -834,7 +838,8 @@ test('a run of 100,001 points ends while the page answers clicks, and is drawn',
   const sizes = await p.evaluate(() => window.tabulatePage.fileSizes());
   const want = nativeRun('tabulate1', '0 1 0.00001 0.00001 1\n');
   assert.deepEqual(sizes, Object.fromEntries(Object.entries(want.files).map(([n, b]) => [n, b.length])));
-  assert.ok((await downloaded(p, 'SUM.txt')).equals(want.files['SUM.txt']));
+  assert.equal(await p.evaluate(() => window.tabulatePage.picture().panels[0].curves.length), 4);
+  for (const name of Object.keys(want.files)) assert.ok((await downloaded(p, name)).equals(want.files[name]), name);
   await assertScreenEnds(p, want.out, 0);
   await p.context().close();
 });
@@ -983,5 +988,35 @@ test('light, dark and a phone\'s width: the terminal keeps 40 columns and more',
     assert.ok(wide, 'the page itself does not scroll sideways');
     await shot(p, name);
     await p.context().close();
+  }
+});
+
+// The program's worker checks what the page sends it: a start message of another shape,
+// or a run's WebAssembly that does not instantiate, is answered by one 'failed' message,
+// and the run ends with it, not "Работает…" for ever.
+test('a program worker that cannot run its program says why, and the run ends', async () => {
+  for (const [what, spoil, why] of [
+    ['no module', 'delete m.module;', /WebAssembly\.Module/],
+    ['a file of another shape', "m.files = [{ name: 'interpol.txt', size: 3 }];", /files/],
+    ['a module of another program', 'm.module = new WebAssembly.Module(new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0]));', /\S/],
+  ]) {
+    const context = await browser.newContext();
+    // The page's start message, spoilt on its way to the worker.
+    await context.addInitScript(`{
+      const post = Worker.prototype.postMessage;
+      Worker.prototype.postMessage = function (m, t) {
+        if (m && m.type === 'start' && m.module) { m = { ...m }; ${spoil} }
+        return post.call(this, m, t);
+      };
+    }`);
+    const p = await context.newPage();
+    await p.goto(pageUrl);
+    await p.click('#run1');
+    await p.waitForFunction(() => !window.tabulatePage.running, null, { timeout: 30000 });
+    const failure = await p.evaluate(() => window.tabulatePage.failure);
+    assert.match(String(failure), why, what);
+    assert.equal(await p.evaluate(() => window.tabulatePage.status), null, what);
+    assert.match(await p.locator('#status').textContent(), /Сбой/, what);
+    await context.close();
   }
 });
