@@ -11,11 +11,10 @@ namespace plot {
 
 namespace {
 
-double number(const std::string& option, const std::string& text)
+double number(const std::string& option, const std::string& text, bool step)
 {
     double v = 0;
-    if (!core::read_number(text, v) || !std::isfinite(v))
-        throw UsageError(option + ": ожидалось число, а не «" + text + "»");
+    if (const std::optional<std::string> fault = grid_value(text, step, v)) throw UsageError(option + ": " + *fault);
     return v;
 }
 
@@ -88,11 +87,9 @@ Options parse_options(const std::vector<std::string>& args)
         } else if (arg == "--size") {
             size(value, o.width, o.height);
         } else if (arg == "--start") {
-            start = number(arg, value);
+            start = number(arg, value, false);
         } else {
-            const double h = number(arg, value);
-            if (h == 0) throw UsageError(arg + ": шаг не может быть нулём");
-            (arg == "--step" ? step : interpolation_step) = h;
+            (arg == "--step" ? step : interpolation_step) = number(arg, value, true);
         }
     }
     if (o.help || o.version) return o;
@@ -104,6 +101,15 @@ Options parse_options(const std::vector<std::string>& args)
     if (interpolation_step) o.interpolation = Grid{*start, *interpolation_step};
     if (!o.output.empty()) format_of(o.output);
     return o;
+}
+
+std::optional<std::string> grid_value(const std::string& text, bool step, double& value)
+{
+    double v = 0;
+    if (!core::read_number(text, v) || !std::isfinite(v)) return "ожидалось число, а не «" + text + "»";
+    if (step && v == 0) return std::string("шаг не может быть нулём");
+    value = v;
+    return std::nullopt;
 }
 
 Format format_of(const std::string& file)

@@ -34,6 +34,12 @@ struct UsageError : std::runtime_error {
 
 Options parse_options(const std::vector<std::string>& args);
 
+// A start (step false) or a step of the picture's x read from its text into value; where
+// the text is not one, what is wrong with it as the plotter's message says it after the
+// option's name ("ожидалось число, а не «abc»", "шаг не может быть нулём"). The page's
+// fields are checked by this too.
+std::optional<std::string> grid_value(const std::string& text, bool step, double& value);
+
 // The picture's format by the extension of its name (any case); UsageError for another.
 Format format_of(const std::string& file);
 

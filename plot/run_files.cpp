@@ -23,6 +23,9 @@ public:
     explicit Directory(fs::path dir) : dir_(std::move(dir)) {}
 
     std::string name() const { return dir_.string(); }
+    // " в каталоге D" of the messages; nothing for the working directory given as "",
+    // whose files are named alone.
+    std::string where() const { return dir_.empty() ? std::string() : " в каталоге " + dir_.string(); }
     fs::path at(const std::string& name) const { return dir_ / name; }
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
     // Whether the file is there; a name that cannot be looked up (a loop of symbolic
@@ -254,8 +257,7 @@ void assemble_first(Run& run, const Directory& d, Tables& t, std::size_t room, C
     run.operation = inferred;
     std::vector<FitFile> files = read_fit_files(run, d, t, room);
     if (files.empty()) {
-        check.remark("нет ни одного из файлов SUM.txt, residual.txt, multiplication.txt, division.txt в каталоге " +
-                     d.name());
+        check.remark("нет ни одного из файлов SUM.txt, residual.txt, multiplication.txt, division.txt" + d.where());
         return;
     }
     // Of the files that pass, that of the operation f3 was made by; several fit the
@@ -368,6 +370,8 @@ void assemble_second(Run& run, const Directory& d, Tables& t, std::size_t room, 
 
 }  // namespace
 
+// An empty dir is the working directory, and the messages name its files alone (the
+// page's files, as the user sees them).
 Run read_run(const fs::path& dir, std::size_t room)
 {
     Directory d(dir);
@@ -375,8 +379,8 @@ Run read_run(const fs::path& dir, std::size_t room)
     for (core::Operation op : core::operations) has_fit = has_fit || d.has(core::fit_file(op));
     const bool has_second = d.has(core::log_file) || d.has(core::fit2_file);
     if (!has_fit && !has_second && !d.has(core::f1_file) && !d.has(core::f2_file) && !d.has(core::f3_file))
-        throw NoTables("в каталоге " + dir.string() +
-                       " нет файлов таблиц (F1.txt, F2.txt, f3.txt, SUM.txt, residual.txt, "
+        throw NoTables((dir.empty() ? std::string() : "в каталоге " + dir.string() + " ") +
+                       "нет файлов таблиц (F1.txt, F2.txt, f3.txt, SUM.txt, residual.txt, "
                        "multiplication.txt, division.txt, interpol.txt, aprocsimation.txt)");
 
     Run run;

@@ -6,7 +6,11 @@
 // comments the script keeps too.
 //
 //   node build.mjs --tabulate1 T1.js --tabulate2 T2.js --plot P.js --out tabulate.html
+//
+// The Russian manual pages (man/ru) go into the page's help, rendered by mandoc where it
+// is installed; without it the help names them only.
 
+import { execFileSync } from 'node:child_process';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -57,9 +61,29 @@ const style = [
 ].map((f) => readFileSync(f, 'utf8')).join('\n');
 const escaped = (text) => text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
 const notices = readFileSync(join(here, 'NOTICES.txt'), 'utf8');
+// mandoc writes every letter outside ASCII as a character reference: the page is UTF-8.
+function manual(name) {
+  const html = execFileSync('mandoc', ['-T', 'html', '-O', 'fragment', join(here, '../man/ru', `${name}.1`)], { encoding: 'utf8' })
+    .replace(/&#x([0-9A-F]+);/gi, (all, hex) => (parseInt(hex, 16) >= 0x80 ? String.fromCodePoint(parseInt(hex, 16)) : all))
+    .replace(/<(\/?)h1\b/g, '<$1h4').replace(/<(\/?)h2\b/g, '<$1h5')
+    // Its anchors ("start", "step") are the page's fields' ids: each page's own.
+    .replace(/\b(id="|href="#)([^"]*)"/g, (all, attr, id) => `${attr}manual-${name}-${id}"`);
+  return `<details class="manual" id="manual-${name}"><summary>man ${name}</summary>\n${html}</details>`;
+}
+let manuals = '';
+let manualsNote = ' Здесь они не собраны: страница построена без mandoc.';
+try {
+  manuals = ['tabulate1', 'tabulate2', 'tabulate-plot'].map(manual).join('\n');
+  manualsNote = ' Они же — ниже.';
+} catch (e) {
+  if (e.code !== 'ENOENT') throw e;
+  console.log('build.mjs: mandoc is not installed; the page\'s help names the manual pages only');
+}
 const page = readFileSync(join(here, 'src/page.html'), 'utf8')
   .replace('/*NOTICES*/', () => escaped(notices))
   .replace('/*STYLE*/', () => style)
+  .replace('<!--MANUALS-NOTE-->', () => manualsNote)
+  .replace('<!--MANUALS-->', () => manuals)
   .replace('/*SCRIPT*/', () => script);
 writeFileSync(args.out, page);
 console.log(`${args.out}: ${page.length} bytes`);

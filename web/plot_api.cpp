@@ -21,6 +21,7 @@
 
 #include "format.h"
 #include "m4.h"
+#include "options.h"
 #include "panels.h"
 #include "run_files.h"
 
@@ -81,7 +82,8 @@ std::string axis_json(const plot::Axis& a)
         ticks += std::string(ticks.empty() ? "" : ",") + "{\"at\":" + json_number(at) +
                  ",\"label\":" + json_string(a.label(at)) + "}";
     }
-    return "{\"range\":[" + json_number(a.low) + "," + json_number(a.high) + "],\"ticks\":[" + ticks + "]}";
+    return "{\"range\":[" + json_number(a.low) + "," + json_number(a.high) +
+           "],\"exponent\":" + std::to_string(a.exponent) + ",\"ticks\":[" + ticks + "]}";
 }
 
 // "#1f77b4"
@@ -179,7 +181,8 @@ std::string result;
 
 extern "C" {
 
-// Reads the run whose files are in dir and keeps it (each table reduced as it is read),
+// Reads the run whose files are in dir ("": the working directory, whose files the
+// messages name alone) and keeps it (each table reduced as it is read),
 // in place of the one kept before: {"ok":true}, or ok false with the reason.
 EMSCRIPTEN_KEEPALIVE const char* tabulate_read(const char* dir)
 {
@@ -209,6 +212,17 @@ EMSCRIPTEN_KEEPALIVE const char* tabulate_picture(int columns, int has_grid, dou
     } catch (const std::exception& e) {
         result = failure_json(e.what());
     }
+    return result.c_str();
+}
+
+// A field of the page's picture read by the plotter's rule for --start (step 0) and its
+// steps: {"ok":true,"value":v} or {"ok":false,"message":the plotter's words}.
+EMSCRIPTEN_KEEPALIVE const char* tabulate_grid_value(const char* text, int step)
+{
+    double v = 0;
+    const std::optional<std::string> fault = plot::grid_value(text, step != 0, v);
+    result = fault ? "{\"ok\":false,\"message\":" + json_string(*fault) + "}"
+                   : "{\"ok\":true,\"value\":" + json_number(v) + "}";
     return result.c_str();
 }
 

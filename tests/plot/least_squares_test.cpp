@@ -12,6 +12,7 @@
 #include "format.h"
 #include "interpolation.h"
 #include "least_squares.h"
+#include "plot_tables.h"
 #include "read_number.h"
 #include "tabulate.h"
 
@@ -19,13 +20,7 @@ namespace {
 
 using core::Operation;
 
-// A value as a table holds it: printed with six digits and read back.
-double printed(double v)
-{
-    double back = 0;
-    core::read_number(core::format_number(v), back);
-    return back;
-}
+using plot_tables::printed;
 
 std::vector<double> printed(const std::vector<double>& v)
 {

@@ -14,13 +14,7 @@ namespace {
 
 using core::Operation;
 
-// A value as a table holds it: printed with six digits and read back.
-double printed(double v)
-{
-    double back = 0;
-    core::read_number(core::format_number(v), back);
-    return back;
-}
+using plot_tables::printed;
 
 struct Tables {
     std::vector<double> f1, f2, f3;

@@ -56,4 +56,43 @@ TEST(PlotOptions, CommandLinesThatCannotBeFollowed)
     }
 }
 
+// The rule the plotter's --start and steps and the page's fields share: the plotter's
+// message after the option's name.
+TEST(PlotOptions, GridValues)
+{
+    struct Case {
+        std::string text;
+        bool step;
+        std::string fault;  // "" for a value read
+        double value;
+    };
+    const std::vector<Case> cases = {
+        {"0.5", true, "", 0.5},
+        {"-1e-3", true, "", -1e-3},
+        {"0", false, "", 0},
+        {"0", true, "шаг не может быть нулём", 0},
+        {"-0.0", true, "шаг не может быть нулём", 0},
+        {"0x10", true, "ожидалось число, а не «0x10»", 0},
+        {"abc", false, "ожидалось число, а не «abc»", 0},
+        {"Infinity", true, "ожидалось число, а не «Infinity»", 0},
+        {"inf", false, "ожидалось число, а не «inf»", 0},
+        {"nan", true, "ожидалось число, а не «nan»", 0},
+        {"0,5", true, "ожидалось число, а не «0,5»", 0},
+        {"", false, "ожидалось число, а не «»", 0},
+        {"1e400", true, "ожидалось число, а не «1e400»", 0},
+    };
+    for (const Case& c : cases) {
+        double v = -7;
+        const auto fault = plot::grid_value(c.text, c.step, v);
+        EXPECT_EQ(fault.value_or(""), c.fault) << c.text;
+        EXPECT_EQ(v, c.fault.empty() ? c.value : -7) << c.text;
+    }
+    try {
+        parse_options({"--start", "0", "--interpolation-step", "0"});
+        ADD_FAILURE() << "a zero step taken";
+    } catch (const plot::UsageError& e) {
+        EXPECT_STREQ(e.what(), "--interpolation-step: шаг не может быть нулём");
+    }
+}
+
 }  // namespace

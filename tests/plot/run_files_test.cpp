@@ -363,4 +363,24 @@ TEST(Directory, OnlyRegularFilesAreRead)
     }
 }
 
+// The working directory given as "": the messages name the files alone, as the page's.
+TEST(Directory, TheWorkingDirectoryNamesItsFilesAlone)
+{
+    Directory d;
+    const fs::path was = fs::current_path();
+    fs::current_path(d.path());
+    try {
+        plot::read_run("");
+        ADD_FAILURE() << "no tables accepted";
+    } catch (const plot::NoTables& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("нет файлов таблиц (F1.txt,", 0), 0u) << e.what();
+    }
+    d.write("F1.txt", wide({"0", "0.125", "1"}));
+    const plot::Run run = plot::read_run("");
+    fs::current_path(was);
+    EXPECT_EQ(run.remarks, (std::vector<std::string>{
+                               "нет файла F2.txt", "нет файла f3.txt",
+                               "нет ни одного из файлов SUM.txt, residual.txt, multiplication.txt, division.txt"}));
+}
+
 }  // namespace

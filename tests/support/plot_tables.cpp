@@ -1,5 +1,8 @@
 #include "plot_tables.h"
 
+#include "format.h"
+#include "read_number.h"
+
 #include "operation.h"
 #include "table_file.h"
 
@@ -39,6 +42,13 @@ std::optional<core::Operation> infer_operation(const std::vector<double>& f1, co
     plot::OperationInference inference;
     for (std::size_t i = 0; i < n; ++i) inference.add(f1[i], f2[i], f3[i]);
     return inference.result();
+}
+
+double printed(double v)
+{
+    double back = 0;
+    core::read_number(core::format_number(v), back);
+    return back;
 }
 
 }  // namespace plot_tables

@@ -28,4 +28,7 @@ Table read_table(const std::filesystem::path& path, const std::string& file);
 std::optional<core::Operation> infer_operation(const std::vector<double>& f1, const std::vector<double>& f2,
                                                const std::vector<double>& f3);
 
+// A value as a table holds it: printed with six digits and read back.
+double printed(double v);
+
 }  // namespace plot_tables

@@ -12,12 +12,14 @@
 const gather = 256 << 10;  // the room of a piece that small writes are copied into
 const small = 16 << 10;    // a write up to this size is gathered, a larger one kept as it is
 
-// A file's bytes, growing as a run writes them.
+// A file's bytes, growing as a run writes them, and the run that wrote it last
+// ({program, started}: 1 or 2, and the run's Date.now() at its start).
 export class FileBytes {
   constructor(pieces = [], time = Date.now()) {
     this.pieces = pieces;  // Uint8Arrays, in order
     this.size = pieces.reduce((n, p) => n + p.length, 0);
     this.time = time;
+    this.writer = null;
     this.loan = null;      // the loan the pieces are out on
     this.waiting = [];     // [at, bytes] written while they are out
   }
@@ -83,6 +85,19 @@ export class FileBytes {
     }
   }
 
+  // A copy of the first n bytes (all of them where there are fewer).
+  head(n) {
+    const out = new Uint8Array(Math.min(n, this.size));
+    let at = 0;
+    for (const p of this.pieces) {
+      if (at === out.length) break;
+      const part = p.subarray(0, out.length - at);
+      out.set(part, at);
+      at += part.length;
+    }
+    return out;
+  }
+
   // The last byte, undefined for an empty file (or one out on a loan).
   last() {
     const p = this.pieces[this.pieces.length - 1];
@@ -113,7 +128,7 @@ export class Directory {
     this.back = [];          // resolves for what waits for the loans
   }
 
-  open(name, truncate) {
+  open(name, truncate, writer = null) {
     let f = this.files.get(name);
     if (!f) {
       f = new FileBytes();
@@ -121,12 +136,13 @@ export class Directory {
     } else if (truncate) {
       f.truncate();
     }
+    if (writer) f.writer = writer;
     ++this.version;
     return f;
   }
 
-  write(name, at, bytes) {
-    this.open(name, false).write(at, bytes);
+  write(name, at, bytes, writer = null) {
+    this.open(name, false, writer).write(at, bytes);
   }
 
   // Files from elsewhere (dropped on the page), each kept as one piece.
@@ -224,5 +240,11 @@ export class Directory {
     await this.whenBack();
     const f = this.files.get(name);
     return f ? f.blob() : null;
+  }
+
+  async head(name, n) {
+    await this.whenBack();
+    const f = this.files.get(name);
+    return f ? { bytes: f.head(n), size: f.size } : null;
   }
 }

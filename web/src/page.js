@@ -5,10 +5,15 @@
 //
 // The parts: terminal.js is the terminal (its line editing, keys and clipboard, the
 // dialogue kept to be saved), screen.js writes to it, run.js runs a program in its worker,
-// files.js keeps the files, plotter.js asks the plotting worker for the picture and
-// picture.js draws it.
+// files.js keeps the files and file_list.js lists them, plotter.js asks the plotting
+// worker for the picture, fields.js holds its fields, dropped.js reads the files
+// dropped, picture.js draws it, ask.js asks before what destroys or stops something.
 
 import { Directory } from './files.js';
+import { showFiles as listFiles, viewFile, viewed, zipFiles } from './file_list.js';
+import { showFieldsOf, setFields, fieldTexts, showFaults } from './fields.js';
+import { readDropped } from './dropped.js';
+import { ask } from './ask.js';
 import { drawPicture, pictureBlob, plotColumns } from './picture.js';
 import { Plotter } from './plotter.js';
 import { ProgramRun } from './run.js';
@@ -77,8 +82,18 @@ async function startFiles() {
   return [f.size > 0 ? { name: 'interpol.txt', size: f.size, last: f.last() } : { name: 'interpol.txt', size: 0 }];
 }
 
+const programNames = { 1: 'первая', 2: 'вторая' };
+
+// Another run while one goes on stops that one: asked first.
 async function startRun(program) {
-  if (run && run.running) run.stop();
+  if (run && run.running) {
+    const going = run;
+    const yes = await ask(`Идёт запуск: ${programNames[going.program]} программа. Остановить его и запустить `
+      + `${program === going.program ? 'её заново' : `${programNames[program]} программу`}? Записанные им файлы останутся.`,
+    'Остановить и запустить');
+    if (!yes) return;
+    if (going === run && run.running) run.stop();
+  }
   const asked = ++starting;
   let given;
   let module;
@@ -92,26 +107,29 @@ async function startRun(program) {
   if (asked !== starting) return;  // another start was asked for meanwhile
   tty.startRun();
   $('save-dialogue').disabled = true;
+  const writer = { program, started: Date.now() };
   const r = new ProgramRun(program, programUrls[program], { module, files: given }, {
     out: (fd, bytes) => {
       tty.output(bytes);
       $('save-dialogue').disabled = false;
     },
     open: (name, truncate) => {
-      files.open(name, truncate);
+      files.open(name, truncate, writer);
       filesChanged();
     },
     write: (name, at, bytes) => {
-      files.write(name, at, bytes);
+      files.write(name, at, bytes, writer);
       filesChanged();
     },
     crash: (message) => tty.note(`\r\n[сбой программы: ${message}]\r\n`),
     failure: (message) => tty.note(`\r\n[сбой: ${message}]\r\n`),
     end: (status) => endRun(r, status),
   }, { keepConsole: page.keepConsole });
+  r.writer = writer;
   run = r;
   $('stop').disabled = false;
-  setStatus(`Работает ${program === 1 ? 'первая' : 'вторая'} программа`);
+  updateControls();
+  setStatus(`Работает ${programNames[program]} программа`);
   tty.focus();
 }
 
@@ -137,10 +155,11 @@ function endRun(r, status) {
   showFiles();
   // The x of the picture from the numbers this run read; a field left empty gives the index.
   const at = xAnswers[r.program];
+  const values = {};
   for (const field of ['start', 'step', 'interpolation']) {
-    const v = at[field] !== undefined ? r.numbers[at[field]] : undefined;
-    $(field).value = v !== undefined ? String(v) : '';
+    if (at[field] !== undefined) values[field] = r.numbers[at[field]];
   }
+  setFields('run', values);
   source = 'run';
   requestPicture();
 }
@@ -165,32 +184,32 @@ function filesChanged() {
 }
 
 function showFiles() {
-  const list = $('files');
-  // The list drawn again keeps the keyboard's place in it.
-  const focused = list.contains(document.activeElement) ? document.activeElement.dataset.name : null;
-  list.replaceChildren();
-  for (const [name, size] of Object.entries(files.sizes())) {
-    const row = document.createElement('li');
-    const a = document.createElement('a');
-    a.textContent = name;
-    a.href = '#';
-    a.dataset.name = name;
-    a.addEventListener('click', async (e) => {
-      e.preventDefault();
-      const blob = await files.blob(name);
-      if (blob) download(name, blob);
-    });
-    const shown = document.createElement('span');
-    shown.className = 'size';
-    shown.textContent = `${size.toLocaleString('ru-RU')} байт`;
-    row.append(a, ' ', shown);
-    list.append(row);
-    if (name === focused) a.focus();
-  }
-  $('no-files').hidden = files.files.size > 0;
+  listFiles(files, {
+    onDownload: (name) => download(name, () => files.blob(name)),
+    onView: async (name) => {
+      const head = await files.head(name, viewed);
+      if (head) viewFile(name, head);
+    },
+  });
+  updateControls();
 }
 
-function download(name, blob) {
+function filesMessage(text) {
+  $('files-message').textContent = text;
+}
+
+// Saves a Blob, or what `make` gives (a Blob or a promise of one), as `name`, or says
+// why it cannot.
+async function download(name, make) {
+  let blob;
+  try {
+    blob = typeof make === 'function' ? await make() : make;
+  } catch (e) {
+    filesMessage(`Не удалось скачать ${name}: ${e.message || e}`);
+    return;
+  }
+  if (!blob) return;
+  filesMessage('');
   const a = document.createElement('a');
   a.href = URL.createObjectURL(blob);
   a.download = name;
@@ -200,14 +219,34 @@ function download(name, blob) {
   setTimeout(() => URL.revokeObjectURL(a.href), 10000);
 }
 
+// Each button is there when it can act: clearing neither during a run, which writes the
+// files on, nor with none; drawing with files to draw; saving with a picture drawn.
+function updateControls() {
+  const running = !!(run && run.running);
+  const any = files.files.size > 0;
+  $('clear').disabled = running || !any;
+  $('clear').title = running ? 'Идёт запуск: файлы удаляются, когда он закончится или остановлен' : '';
+  $('zip').disabled = !any;
+  $('redraw').disabled = (source === 'run' ? !any : dropped.files.size === 0);
+  $('page-files').disabled = !any;
+  const drawn = !!(lastPicture && lastPicture.picture && lastPicture.picture.ok);
+  $('save').disabled = !drawn;
+}
+
 // ---- the picture
 
-let source = 'run';              // the page's files, or 'dropped'
+let source = 'run';              // the page's files, or 'dropped' (dropped or opened)
 const dropped = new Directory();  // a native run's files dropped on the page
 let lastPicture = null;
 
 const plotter = new Plotter(plotUrl, {
   picture: (m) => {
+    if (m.picture.faults) {
+      showFaults(m.picture.faults);
+      clearPicture('Картинка не нарисована: поле не принято.');
+      page.pictureDrawn = performance.now();
+      return;
+    }
     lastPicture = m;
     showPicture(m);
   },
@@ -221,31 +260,37 @@ const plotter = new Plotter(plotUrl, {
   },
 });
 
-function grid(value) {
-  const v = value.trim();
-  return v === '' || !Number.isFinite(Number(v)) ? null : Number(v);
+function runText(r) {
+  return `${r.program === 1 ? 'tabulate1' : 'tabulate2'}, запуск в ${new Date(r.writer.started).toLocaleTimeString('ru-RU')}`;
+}
+
+// Which files the picture and the fields are of.
+function sourceCaption() {
+  if (source === 'dropped') return `файлы с компьютера: ${dropped.names().join(', ')}`;
+  return run ? `файлы страницы (последний запуск: ${runText(run)})` : 'файлы страницы';
+}
+
+function clearPicture(message) {
+  const host = $('picture');
+  for (const u of host.plots || []) u.destroy();
+  host.plots = [];
+  host.replaceChildren();
+  lastPicture = null;
+  $('picture-message').textContent = message;
+  $('picture-caption').textContent = '';
+  updateControls();
 }
 
 function requestPicture() {
+  showFieldsOf(source, `Поля — для картинки: ${sourceCaption()}`);
   const dir = source === 'run' ? files : dropped;
   if (dir.files.size === 0) {
     plotter.cancel();
-    $('picture').replaceChildren();
-    $('picture-message').textContent = 'Нет файлов для картинки';
-    lastPicture = null;
+    clearPicture('Нет файлов для картинки');
     return;
   }
-  const start = grid($('start').value);
-  const step = grid($('step').value);
-  const h = grid($('interpolation').value);
-  const withStart = start !== null ? start : 0;
   $('picture-message').textContent = 'Картинка рисуется…';
-  plotter.request({
-    dir,
-    columns: plotColumns(pictureWidth()),
-    grid: step !== null ? { start: withStart, step } : null,
-    interpolation: h !== null ? { start: withStart, step: h } : null,
-  });
+  plotter.request({ dir, columns: plotColumns(pictureWidth()), fields: fieldTexts() });
 }
 
 function pictureWidth() {
@@ -255,24 +300,33 @@ function pictureWidth() {
 function showPicture(m) {
   const p = m.picture;
   if (!p.ok) {
-    $('picture').replaceChildren();
-    $('picture-message').textContent = p.message;
+    clearPicture(p.message);
     page.pictureDrawn = performance.now();
     return;
   }
   drawPicture($('picture'), p, m.data, pictureWidth());
   $('picture-message').textContent = p.remarks.join('\n');
-  $('picture-caption').textContent = source === 'run' ? 'Файлы страницы' : 'Перетащенные файлы';
+  $('picture-caption').textContent = `Картинка: ${sourceCaption()}`;
+  updateControls();
   page.pictureDrawn = performance.now();
 }
 
-async function openDropped(fileList) {
-  const read = [];
-  for (const f of fileList) read.push({ name: f.name, bytes: new Uint8Array(await f.arrayBuffer()), time: f.lastModified });
-  if (read.length === 0) return;
+// A native run's files start on the point numbers: the fields are emptied, for the
+// user's interval and step.
+async function openDropped(fileList, folders) {
+  const { files: read, faults } = await readDropped(fileList, folders);
+  if (read.length === 0 && faults.length === 0) return;
+  plotter.cancel();
   dropped.clear();
   for (const f of read) dropped.add(f.name, f.bytes, f.time);
   source = 'dropped';
+  setFields('dropped', {});
+  if (faults.length) {
+    showFieldsOf(source, 'Поля — для картинки: файлы с компьютера (не прочитаны)');
+    clearPicture(`Картинки нет: ${faults.join('; ')}.`);
+    page.pictureDrawn = performance.now();
+    return;
+  }
   requestPicture();
 }
 
@@ -281,24 +335,38 @@ async function openDropped(fileList) {
 $('run1').addEventListener('click', () => startRun(1));
 $('run2').addEventListener('click', () => startRun(2));
 $('stop').addEventListener('click', stopRun);
-$('clear').addEventListener('click', () => {
+$('clear').addEventListener('click', async () => {
+  if (run && run.running) return;
+  const n = files.files.size;
+  if (!await ask(`Удалить все файлы страницы (${n})? Их не вернуть; скачайте нужные прежде.`, 'Удалить')) return;
+  if (run && run.running) return;
   files.clear();
   showFiles();
+  filesMessage('');
   if (source === 'run') requestPicture();
 });
+$('zip').addEventListener('click', () => download('tabulate.zip', () => zipFiles(files.sizes(), async (name) => {
+  const f = files.files.get(name);
+  const bytes = await files.bytes(name);
+  return bytes ? { bytes, time: f.time } : null;
+})));
 $('redraw').addEventListener('click', requestPicture);
 $('save-dialogue').addEventListener('click', () => {
   if (run) download(`tabulate${run.program}-dialogue.txt`, new Blob(tty.dialogue(), { type: 'text/plain' }));
 });
-$('save').addEventListener('click', async () => {
-  const blob = await pictureBlob($('picture'));
-  if (blob) download('plot.png', blob);
+$('save').addEventListener('click', () => {
+  const m = lastPicture;
+  if (m && m.picture.ok) download('plot.png', () => pictureBlob(m.picture, m.data, pictureWidth()));
 });
 $('page-files').addEventListener('click', () => {
   source = 'run';
   requestPicture();
 });
-$('open').addEventListener('change', (e) => openDropped(e.target.files));
+$('open').addEventListener('change', (e) => {
+  const chosen = [...e.target.files];
+  e.target.value = '';  // the same files chosen again are read again
+  openDropped(chosen);
+});
 for (const ev of ['dragenter', 'dragover']) {
   document.addEventListener(ev, (e) => {
     e.preventDefault();
@@ -309,7 +377,12 @@ document.addEventListener('dragleave', () => document.body.classList.remove('dra
 document.addEventListener('drop', (e) => {
   e.preventDefault();
   document.body.classList.remove('dragging');
-  openDropped(e.dataTransfer.files);
+  // A directory dropped is a File too; its entry says what it is.
+  const folders = new Set([...e.dataTransfer.items]
+    .map((item) => (item.webkitGetAsEntry ? item.webkitGetAsEntry() : null))
+    .filter((entry) => entry && entry.isDirectory)
+    .map((entry) => entry.name));
+  openDropped(e.dataTransfer.files, folders);
 });
 // A new width lays the run out again once the resizing stops.
 let resizeTimer = null;
@@ -320,6 +393,7 @@ window.addEventListener('resize', () => {
 
 tty.fit();
 showFiles();
+showFieldsOf(source, `Поля — для картинки: ${sourceCaption()}`);
 
 // What the tests and the benchmark read of the page. keepConsole, set before a run,
 // keeps its console's bytes for stdout() and stderr().
@@ -342,10 +416,11 @@ window.tabulatePage = {
   fileSizes: () => files.sizes(),
   fileBytes: async (name) => Array.from(await files.bytes(name)),
   columns: () => tty.cols,
-  screenLines: () => tty.lines(),
   picture: () => (lastPicture ? lastPicture.picture : null),
   screenDone: () => tty.idle(),
   screenWaiting: () => tty.screen.waiting,
+  // The terminal's lines, the scrollback's first, wrapped rows joined.
+  screenLines: () => tty.lines(),
   plotRequests: () => ({ ...plotter.sentCount }),
   set plotBatch(n) { plotter.batch = n; },
 };

@@ -4,33 +4,45 @@
 
 import uPlot from 'uplot';
 
-function colours() {
-  const s = getComputedStyle(document.documentElement);
+// The picture's colours: the page's scheme's, or (in an element of class
+// picture-print) the light ones a saved picture has in either scheme.
+function colours(el = document.documentElement) {
+  const s = getComputedStyle(el);
   const v = (name) => s.getPropertyValue(name).trim();
   return { background: v('--plot-bg'), ink: v('--plot-ink'), grid: v('--plot-grid'), notes: v('--plot-notes') };
 }
 
-// The width of the column beside the axes for the legend and the notes.
-function columnWidth(width) {
-  return Math.round(Math.max(140, width * 0.3));
+// Where the legend and the notes go: in a column beside the axes, or under them where the
+// picture is narrow (a phone), so that the plot keeps the width.
+const narrow = 600;
+const line = 20;
+export function layout(width) {
+  const below = width < narrow;
+  return { below, column: below ? 0 : Math.round(Math.max(140, width * 0.3)) };
 }
 
-// The legend at the top of the column, and under it the panel's notes (plot/panels.h).
-function drawColumn(u, panel, c) {
+// The lines of the legend and the notes, each of `line` pixels.
+function columnLines(panel) {
+  return panel.curves.length + 0.5 + panel.notes.length * 2.5;
+}
+
+// The legend at the top of the column (or under the axes), and under it the panel's
+// notes (plot/panels.h).
+function drawColumn(u, panel, c, below) {
   const ctx = u.ctx;
   const r = uPlot.pxRatio;
   const width = u.width * r;
-  const col = columnWidth(u.width) * r;
-  const left = width - col + 8 * r;
-  const line = 20 * r;
+  const col = below ? width - 16 * r : layout(u.width).column * r;
+  const left = below ? 8 * r : width - col + 8 * r;
+  const step = line * r;
   ctx.save();
   ctx.textBaseline = 'middle';
   ctx.font = `${13 * r}px sans-serif`;
   ctx.fillStyle = c.ink;
   ctx.textAlign = 'center';
-  ctx.fillText(panel.title, u.bbox.left + u.bbox.width / 2, 14 * r);
+  ctx.fillText(panel.title, u.bbox.left + u.bbox.width / 2, 14 * r, width - 8 * r);
   ctx.textAlign = 'left';
-  let y = u.bbox.top + line / 2;
+  let y = below ? u.height * r - (columnLines(panel) * line + 8) * r + step / 2 : u.bbox.top + step / 2;
   for (const curve of panel.curves) {
     ctx.strokeStyle = curve.colour;
     ctx.fillStyle = curve.colour;
@@ -47,16 +59,38 @@ function drawColumn(u, panel, c) {
     }
     ctx.fillStyle = c.ink;
     ctx.fillText(curve.label, left + 32 * r, y, col - 40 * r);
-    y += line;
+    y += step;
   }
   ctx.fillStyle = c.notes;
-  y += line / 2;
+  y += step / 2;
   for (const note of panel.notes) {
     ctx.fillText(note.head, left, y, col - 12 * r);
-    if (note.text) ctx.fillText(note.text, left + 12 * r, y + line, col - 24 * r);
-    y += 2.5 * line;
+    if (note.text) ctx.fillText(note.text, left + 12 * r, y + step, col - 24 * r);
+    y += 2.5 * step;
   }
   ctx.restore();
+}
+
+// A value in an axis's units as its labels read: "0.125", "1.5·10⁶".
+const superscript = { '-': '⁻', 0: '⁰', 1: '¹', 2: '²', 3: '³', 4: '⁴', 5: '⁵', 6: '⁶', 7: '⁷', 8: '⁸', 9: '⁹' };
+function valueText(v, exponent) {
+  if (v === null || v === undefined || !Number.isFinite(v)) return 'нет значения';
+  const m = String(Number(v.toPrecision(7)));
+  return exponent ? `${m}·10${String(exponent).split('').map((d) => superscript[d]).join('')}` : m;
+}
+
+// The values of the point under the pointer (uPlot's cursor), under the panel.
+function readout(panel, node) {
+  return (u) => {
+    const i = u.cursor.idx;
+    if (i === null || i === undefined) {
+      node.textContent = '';
+      return;
+    }
+    const parts = [`${panel.x_label} = ${valueText(u.data[0][i], panel.x.exponent)}`];
+    panel.curves.forEach((curve, k) => parts.push(`${curve.label}: ${valueText(u.data[k + 1][i], panel.y.exponent)}`));
+    node.textContent = parts.join(';  ');
+  };
 }
 
 function withGaps(a) {
@@ -65,14 +99,15 @@ function withGaps(a) {
   return out;
 }
 
-// Draws the picture into `host` (emptied first); gives the uPlot objects.
-export function drawPicture(host, picture, data, width) {
+// Draws the picture into `host` (emptied first) in the page's colours, or those of
+// `colourOf`; gives the uPlot objects.
+export function drawPicture(host, picture, data, width, colourOf = document.documentElement) {
   for (const old of host.plots || []) old.destroy();
   host.replaceChildren();
   host.plots = [];
-  const c = colours();
+  const c = colours(colourOf);
+  const { below, column } = layout(width);
   const panels = picture.panels;
-  const height = panels.length > 1 ? 340 : 440;
   panels.forEach((panel, k) => {
     const n = panel.points;
     const d = data[k];
@@ -104,17 +139,24 @@ export function drawPicture(host, picture, data, width) {
         return labels.map((l, i) => (i % k === 0 ? l : ''));
       },
     });
+    const legend = below ? Math.ceil(columnLines(panel) * line + 16) : 0;
+    const plotHeight = below ? 300 : panels.length > 1 ? 340 : 440;
+    const holder = document.createElement('div');
+    holder.className = 'panel';
+    const values = document.createElement('p');
+    values.className = 'readout';
+    values.setAttribute('aria-live', 'off');
     const options = {
       width,
-      height,
-      padding: [30, columnWidth(width), 0, 0],
+      height: plotHeight + legend,
+      padding: [30, below ? 12 : column, legend, 0],
       legend: { show: false },
-      cursor: { show: true, points: { show: false } },
+      cursor: { show: true, points: { show: false }, drag: { x: false, y: false } },
       scales: {
         x: { time: false, range: () => panel.x.range },
         y: { range: () => panel.y.range },
       },
-      axes: [{ ...axis(panel.x, true), label: panel.x_label }, { ...axis(panel.y, false), label: panel.y_label, size: 90 }],
+      axes: [{ ...axis(panel.x, true), label: panel.x_label }, { ...axis(panel.y, false), label: panel.y_label, size: below ? 70 : 90 }],
       series,
       hooks: {
         drawClear: [(u) => {
@@ -123,36 +165,48 @@ export function drawPicture(host, picture, data, width) {
           u.ctx.fillRect(0, 0, u.ctx.canvas.width, u.ctx.canvas.height);
           u.ctx.restore();
         }],
-        draw: [(u) => drawColumn(u, panel, c)],
+        draw: [(u) => drawColumn(u, panel, c, below)],
+        setCursor: [readout(panel, values)],
       },
     };
-    const holder = document.createElement('div');
-    holder.className = 'panel';
     host.append(holder);
     host.plots.push(new uPlot(options, columns, holder));
+    holder.append(values);
   });
   return host.plots;
 }
 
-// The panels' canvases one under the other, as one PNG.
-export function pictureBlob(host) {
-  const canvases = (host.plots || []).map((u) => u.ctx.canvas);
-  if (canvases.length === 0) return Promise.resolve(null);
-  const out = document.createElement('canvas');
-  out.width = Math.max(...canvases.map((cv) => cv.width));
-  out.height = canvases.reduce((h, cv) => h + cv.height, 0);
-  const ctx = out.getContext('2d');
-  ctx.fillStyle = colours().background;
-  ctx.fillRect(0, 0, out.width, out.height);
-  let y = 0;
-  for (const cv of canvases) {
-    ctx.drawImage(cv, 0, y);
-    y += cv.height;
+// The panels' canvases one under the other, as one PNG, in the light colours of a
+// printed page whatever the page's scheme: drawn again off the screen.
+export async function pictureBlob(picture, data, width) {
+  const host = document.createElement('div');
+  host.className = 'picture-print';
+  document.body.append(host);
+  try {
+    drawPicture(host, picture, data, width, host);
+    await new Promise((r) => requestAnimationFrame(() => r()));
+    const canvases = host.plots.map((u) => u.ctx.canvas);
+    if (canvases.length === 0) return null;
+    const out = document.createElement('canvas');
+    out.width = Math.max(...canvases.map((cv) => cv.width));
+    out.height = canvases.reduce((h, cv) => h + cv.height, 0);
+    const ctx = out.getContext('2d');
+    ctx.fillStyle = colours(host).background;
+    ctx.fillRect(0, 0, out.width, out.height);
+    let y = 0;
+    for (const cv of canvases) {
+      ctx.drawImage(cv, 0, y);
+      y += cv.height;
+    }
+    return await new Promise((resolve) => out.toBlob(resolve, 'image/png'));
+  } finally {
+    for (const u of host.plots || []) u.destroy();
+    host.remove();
   }
-  return new Promise((resolve) => out.toBlob(resolve, 'image/png'));
 }
 
 // The plot area's width in device pixels: the pixel columns the tables are reduced to.
 export function plotColumns(width) {
-  return Math.max(1, Math.round((width - columnWidth(width) - 90) * (window.devicePixelRatio || 1)));
+  const { below, column } = layout(width);
+  return Math.max(1, Math.round((width - (below ? 12 + 70 : column + 90)) * (window.devicePixelRatio || 1)));
 }

@@ -14,15 +14,18 @@
 //       in order, lent by transfer, after those sent ahead; time in ms since the
 //       epoch), keep the run, lay it out; give the pieces back `batch` to a message
 //   {type: 'layout', id, layout}   lay out the run kept
-//   layout: {columns, grid, interpolation}: columns the plot area's width in pixels;
-//       grid and interpolation {start, step} or null (x is then the point's index)
+//   layout: {columns, fields}: columns the plot area's width in pixels; fields the
+//       texts of the picture's fields {start, step, interpolation} ("" for one left
+//       empty: x is then the point's index), read by the plotter's rule for --start
+//       and its steps
 // To the page, one answer to each, after any number of
 //   {type: 'pieces', id, files: [{name, pieces}]}   the first pieces given back
 // and then:
 //   {type: 'picture', id, picture, data, files}
 //       picture: tabulate_picture's JSON (ok false with a message for tables that cannot
-//       be drawn); data: a Float64Array per panel; files: the rest of the pieces of a
-//       read given back (by transfer), null after a layout
+//       be drawn, and with faults, {field: the plotter's message}, for fields it
+//       refuses: the run is still kept); data: a Float64Array per panel; files: the
+//       rest of the pieces of a read given back (by transfer), null after a layout
 //   {type: 'failed', id, message, files}   the worker could not do it (the module failed
 //       to load, a bad message); files as above, null where there were none
 // id: an integer, the request's. The pieces go in batches: each buffer transferred
@@ -39,7 +42,8 @@ function plotModule() {
 }
 
 const finite = (v) => typeof v === 'number' && Number.isFinite(v);
-const gridOk = (g) => g === null || (g && finite(g.start) && finite(g.step));
+const fieldNames = ['start', 'step', 'interpolation'];
+const fieldsOk = (f) => f && fieldNames.every((k) => typeof f[k] === 'string');
 
 const piecesOk = (f) => f && typeof f.name === 'string' && f.name !== '' && !f.name.includes('/') &&
   Array.isArray(f.pieces) && f.pieces.every((p) => p instanceof Uint8Array);
@@ -49,9 +53,7 @@ function wrong(m) {
   if (!m || !Number.isInteger(m.id)) return 'id';
   if (m.type === 'pieces') return Array.isArray(m.files) && m.files.every(piecesOk) ? null : 'pieces: files';
   const l = m.layout;
-  if (!l || !Number.isInteger(l.columns) || l.columns < 1 || !gridOk(l.grid) || !gridOk(l.interpolation)) {
-    return 'layout: columns, grid and interpolation';
-  }
+  if (!l || !Number.isInteger(l.columns) || l.columns < 1 || !fieldsOk(l.fields)) return 'layout: columns and fields';
   if (m.type === 'layout') return null;
   if (m.type !== 'read') return `unknown message ${m.type}`;
   if (!Number.isInteger(m.batch) || m.batch < 1) return 'read: batch';
@@ -107,9 +109,26 @@ function clearDirectory(FS) {
   }
 }
 
+// The fields by the plotter's rule: {values: {field: number}, faults: {field: message}}.
+function readFields(module, fields) {
+  const values = {};
+  const faults = {};
+  for (const key of fieldNames) {
+    if (fields[key] === '') continue;
+    const r = JSON.parse(module.ccall('tabulate_grid_value', 'string', ['string', 'number'], [fields[key], key === 'start' ? 0 : 1]));
+    if (r.ok) values[key] = r.value;
+    else faults[key] = r.message;
+  }
+  return { values, faults };
+}
+
 function layOut(module, l) {
-  const g = l.grid;
-  const h = l.interpolation;
+  const { values, faults } = readFields(module, l.fields);
+  if (Object.keys(faults).length) return { picture: { ok: false, message: 'поле картинки не принято', faults }, data: [] };
+  // A step without a start starts at 0; a start without a step leaves the point numbers.
+  const start = values.start !== undefined ? values.start : 0;
+  const g = values.step !== undefined ? { start, step: values.step } : null;
+  const h = values.interpolation !== undefined ? { start, step: values.interpolation } : null;
   const text = module.ccall('tabulate_picture', 'string',
     ['number', 'number', 'number', 'number', 'number', 'number'],
     [l.columns, g ? 1 : 0, g ? g.start : 0, g ? g.step : 1, h ? 1 : 0, h ? h.step : 1]);
@@ -130,10 +149,12 @@ async function handle(m, files) {
   const FS = module.FS;
   if (m.type === 'read') {
     if (!FS.analyzePath(dir).exists) FS.mkdir(dir);
+    FS.chdir(dir);
     clearDirectory(FS);
     try {
       for (const f of files) lendFile(FS, dir + '/' + f.name, f.pieces, f.time);
-      const read = JSON.parse(module.ccall('tabulate_read', 'string', ['string'], [dir]));
+      // Read as the working directory: the plotter's messages name the files alone.
+      const read = JSON.parse(module.ccall('tabulate_read', 'string', ['string'], ['']));
       if (!read.ok) return { picture: read, data: [] };
     } finally {
       clearDirectory(FS);

@@ -59,7 +59,7 @@ export class Plotter {
     return this.sent !== null || this.next !== null;
   }
 
-  // want: {dir, columns, grid, interpolation}; grid and interpolation {start, step} or null.
+  // want: {dir, columns, fields}; fields the texts of the picture's fields (plot_worker.js).
   request(want) {
     this.next = want;
     if (!this.sent) this.send();
@@ -74,7 +74,7 @@ export class Plotter {
   send() {
     const want = this.next;
     this.next = null;
-    const layout = { columns: want.columns, grid: want.grid, interpolation: want.interpolation };
+    const layout = { columns: want.columns, fields: want.fields };
     const sent = { id: ++this.id, want, loan: null, version: want.dir.version };
     this.sent = sent;
     if (!this.worker) this.start();
@@ -123,7 +123,9 @@ export class Plotter {
     if (m.type === 'pieces') return;  // the answer follows
     if (sent.loan) sent.want.dir.giveBack(sent.loan, [...sent.back].map(([name, pieces]) => ({ name, pieces })));
     this.sent = null;
-    this.kept = m.type === 'picture' && m.picture.ok ? { dir: sent.want.dir, version: sent.version } : null;
+    // Fields refused leave the run read kept too.
+    const read = m.type === 'picture' && (m.picture.ok || m.picture.faults);
+    this.kept = read ? { dir: sent.want.dir, version: sent.version } : null;
     if (this.next) this.send();
     else if (sent.cancelled) return;
     else if (m.type === 'picture') this.on.picture(m);

@@ -18,6 +18,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
+import { unzipSync } from 'fflate';
 
 const page = resolve(process.env.TABULATE_PAGE || 'build-web/web/tabulate.html');
 const native = resolve(process.env.TABULATE_NATIVE || 'build');
@@ -639,7 +640,9 @@ test('the files behave as one working directory: interpol.txt appended, tables r
   assert.deepEqual(names, Object.keys(want.files).sort());
   for (const name of names) assert.ok((await downloaded(p, name)).equals(want.files[name]), name);
   await p.click('#clear');
-  assert.deepEqual(await p.evaluate(() => window.tabulatePage.fileNames()), []);
+  await p.click('#ask-yes');
+  // The dialog's answer comes with its close event, a task later.
+  await p.waitForFunction(() => window.tabulatePage.fileNames().length === 0);
   await p.context().close();
 });
 
@@ -766,18 +769,44 @@ test('large values: the tick labels carry their power of ten, as tabulate-plot\'
   await p.context().close();
 });
 
-test('a native Windows run\'s files (CR LF), dropped on the page or opened, are drawn', async () => {
-  const want = nativeRun('tabulate2', '-1 1 0.1 4 0.05\n');
-  const files = Object.entries(want.files).map(([name, bytes]) => ({
-    name, buffer: Buffer.from(bytes.toString('latin1').replace(/\n/g, '\r\n'), 'latin1'),
-  }));
-  const p = await openPage();
-  // Dropped, as a DataTransfer of files.
+// Drops files ({name, buffer}) on the page as a DataTransfer of files; a file with
+// `unreadable` set rejects its reading as Chrome does for one it cannot read.
+async function dropFiles(p, files) {
   await p.evaluate((list) => {
     const dt = new DataTransfer();
-    for (const f of list) dt.items.add(new File([new Uint8Array(f.bytes)], f.name, { type: 'text/plain' }));
+    for (const f of list) {
+      const file = new File([new Uint8Array(f.bytes)], f.name, { type: 'text/plain' });
+      if (f.unreadable) {
+        Object.defineProperty(file, 'arrayBuffer', {
+          value: () => Promise.reject(new DOMException('The requested file could not be read', f.unreadable)),
+        });
+      }
+      dt.items.add(file);
+    }
     document.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
-  }, files.map((f) => ({ name: f.name, bytes: [...f.buffer] })));
+  }, files.map((f) => ({ name: f.name, bytes: [...f.buffer], unreadable: f.unreadable })));
+}
+
+function filesOf(run, crlf = false) {
+  return Object.entries(run.files).map(([name, bytes]) => ({
+    name, buffer: crlf ? Buffer.from(bytes.toString('latin1').replace(/\n/g, '\r\n'), 'latin1') : bytes,
+  }));
+}
+
+// Waits for a picture drawn (or refused) after the one at `since`.
+async function nextPicture(p, since) {
+  await p.waitForFunction((t) => window.tabulatePage.pictureDrawn && window.tabulatePage.pictureDrawn > t, since || 0);
+  return p.evaluate(() => window.tabulatePage.picture());
+}
+
+const pictureTime = (p) => p.evaluate(() => window.tabulatePage.pictureDrawn);
+
+test('a native Windows run\'s files (CR LF), dropped on the page or opened, are drawn', async () => {
+  const want = nativeRun('tabulate2', '-1 1 0.1 4 0.05\n');
+  const files = filesOf(want, true);
+  const p = await openPage();
+  // Dropped, as a DataTransfer of files.
+  await dropFiles(p, files);
   await p.waitForFunction(() => window.tabulatePage.picture());
   let picture = await p.evaluate(() => window.tabulatePage.picture());
   assert.equal(picture.ok, true, picture.message);
@@ -1019,4 +1048,321 @@ test('a program worker that cannot run its program says why, and the run ends', 
     assert.match(await p.locator('#status').textContent(), /Сбой/, what);
     await context.close();
   }
+});
+
+test('clearing during a run is not possible, clearing asks first, another program during a run asks first', async () => {
+  const p = await openPage();
+  assert.equal(await p.isDisabled('#clear'), true, 'no files: nothing to clear');
+  // The run of the fault: a million points, clearing 0.7 s in spoilt F1.txt.
+  await typeDialogue(p, 'tabulate1', '0 1 0.000001 0.000001 1\n');
+  await p.waitForFunction(() => window.tabulatePage.fileNames().includes('F1.txt'), null, { timeout: 30000 });
+  await p.waitForTimeout(700);
+  assert.equal(await p.evaluate(() => window.tabulatePage.running), true);
+  assert.equal(await p.isDisabled('#clear'), true, 'disabled during a run');
+  // The other program: asked, and "Отмена" leaves the run going.
+  await p.click('#run2');
+  assert.equal(await p.isVisible('#ask'), true);
+  assert.match(await p.locator('#ask-text').textContent(), /Идёт запуск: первая программа/);
+  await p.click('#ask-no');
+  await p.waitForFunction(() => !document.getElementById('ask').open);
+  await p.waitForTimeout(100);
+  assert.equal(await p.evaluate(() => window.tabulatePage.running), true);
+  assert.equal(await p.locator('#status').textContent(), 'Работает первая программа');
+  await p.click('#stop');
+  assert.equal(await p.isDisabled('#clear'), false);
+  const f1 = await downloaded(p, 'F1.txt');
+  assert.ok(f1.length > 0 && !f1.includes(0), `F1.txt: ${f1.length} bytes, no NUL`);
+  // Clearing asks; "Отмена" keeps the files, "Удалить" removes them.
+  await p.click('#clear');
+  assert.match(await p.locator('#ask-text').textContent(), /Удалить все файлы страницы \(\d\)/);
+  await p.click('#ask-no');
+  await p.waitForFunction(() => !document.getElementById('ask').open);
+  await p.waitForTimeout(100);
+  assert.ok((await p.evaluate(() => window.tabulatePage.fileNames())).includes('F1.txt'));
+  await p.click('#clear');
+  await p.click('#ask-yes');
+  await p.waitForFunction(() => window.tabulatePage.fileNames().length === 0);
+  // A run stopped for another program, when the user says so: the new run's files are
+  // the native program's.
+  await typeDialogue(p, 'tabulate1', '0 1 0.000001 0.000001 1\n');
+  await p.waitForFunction(() => window.tabulatePage.fileNames().includes('F1.txt'), null, { timeout: 30000 });
+  await p.click('#run2');
+  await p.click('#ask-yes');
+  await p.waitForFunction(() => document.getElementById('status').textContent === 'Работает вторая программа');
+  await p.click('#terminal');
+  await p.keyboard.type('0 1 0.5 1 0.25');
+  await p.keyboard.press('Enter');
+  assert.equal(await waitForEnd(p), 0);
+  const dir = nativeRun('tabulate1', '0 1 0.000001 0.000001 1\n').dir;
+  const want = nativeRun('tabulate2', '0 1 0.5 1 0.25\n', dir);
+  for (const name of ['F1.txt', 'F2.txt', 'f3.txt', 'interpol.txt', 'aprocsimation.txt']) {
+    assert.ok((await downloaded(p, name)).equals(want.files[name]), name);
+  }
+  assert.deepEqual(p.errors, []);
+  await p.context().close();
+});
+
+test('a native run\'s files after a page run are drawn on the point numbers; the fields say whose they are', async () => {
+  const p = await openPage();
+  await typeDialogue(p, 'tabulate2', '-1 1 0.1 2 0.05\n');
+  assert.equal(await waitForEnd(p), 0);
+  await p.waitForFunction(() => window.tabulatePage.picture());
+  assert.match(await p.locator('#fields-for').textContent(), /файлы страницы \(последний запуск: tabulate2/);
+  assert.equal(await p.locator('#page-files').textContent(), 'Нарисовать запуск страницы');
+  const since = await pictureTime(p);
+  await dropFiles(p, filesOf(nativeRun('tabulate1', '0 1 0.1 0.2 3\n')));
+  const picture = await nextPicture(p, since);
+  assert.equal(picture.program, 1);
+  assert.equal(picture.panels[0].x_label, 'i (номер точки)');
+  const [low, high] = picture.panels[0].x.range;
+  assert.ok(low > -1 && low <= 0 && high >= 10 && high < 11, `x from ${low} to ${high}`);
+  assert.deepEqual(await p.evaluate(() => ['start', 'step', 'interpolation'].map((id) => document.getElementById(id).value)), ['', '', '']);
+  assert.match(await p.locator('#fields-for').textContent(), /файлы с компьютера: .*F1\.txt/);
+  assert.match(await p.locator('#picture-caption').textContent(), /файлы с компьютера/);
+  // The interval typed for them; the page's run keeps its own.
+  await p.fill('#start', '0');
+  await p.fill('#step', '0,1');
+  let t = await pictureTime(p);
+  await p.click('#redraw');
+  assert.deepEqual((await nextPicture(p, t)).panels[0].x.ticks.map((k) => k.label).slice(0, 2), ['0', '0.2']);
+  t = await pictureTime(p);
+  await p.click('#page-files');
+  const own = await nextPicture(p, t);
+  assert.equal(own.program, 2);
+  assert.deepEqual(await p.evaluate(() => ['start', 'step', 'interpolation'].map((id) => document.getElementById(id).value)), ['-1', '0.1', '0.05']);
+  assert.match(await p.locator('#picture-caption').textContent(), /файлы страницы/);
+  // Opened with the file dialogue: the same caption as dropped ones.
+  t = await pictureTime(p);
+  await p.setInputFiles('#open', filesOf(nativeRun('tabulate1', '0 1 0.5 0.5 1\n')).map((f) => ({ name: f.name, mimeType: 'text/plain', buffer: f.buffer })));
+  await nextPicture(p, t);
+  assert.match(await p.locator('#picture-caption').textContent(), /файлы с компьютера: .*SUM\.txt/);
+  await p.context().close();
+});
+
+test('the picture\'s fields: a comma as the point, and the plotter\'s refusals beside the field', async () => {
+  const p = await openPage();
+  await typeDialogue(p, 'tabulate1', '0 1 0.5 0.5 1\n');
+  assert.equal(await waitForEnd(p), 0);
+  await p.waitForFunction(() => window.tabulatePage.picture());
+  const cases = [
+    { field: 'step', text: '0', fault: 'шаг не может быть нулём' },
+    { field: 'step', text: '0x10', fault: 'ожидалось число, а не «0x10»' },
+    { field: 'step', text: 'abc', fault: 'ожидалось число, а не «abc»' },
+    { field: 'start', text: 'Infinity', fault: 'ожидалось число, а не «Infinity»' },
+    { field: 'start', text: '1,2,3', fault: 'ожидалось число, а не «1,2,3»' },
+    { field: 'step', text: '0,25', x: [0, 0.5] },
+    { field: 'start', text: '-1,5', x: [-1.5, -0.5] },
+  ];
+  for (const c of cases) {
+    await p.fill('#start', '0');
+    await p.fill('#step', '0.5');
+    await p.fill(`#${c.field}`, c.text);
+    const t = await pictureTime(p);
+    await p.click('#redraw');
+    const picture = await nextPicture(p, t);
+    const fault = await p.locator(`#${c.field}-fault`).textContent();
+    if (c.fault) {
+      assert.equal(fault, c.fault, c.text);
+      assert.equal(picture, null, `${c.text}: nothing drawn`);
+      assert.equal(await p.locator('#picture canvas').count(), 0);
+      assert.equal(await p.isDisabled('#save'), true);
+    } else {
+      assert.equal(fault, '', c.text);
+      // Three points from the start by the step, and a margin of 2% each side.
+      const [low, high] = picture.panels[0].x.range;
+      const margin = (c.x[1] - c.x[0]) * 0.02;
+      assert.ok(Math.abs(low - (c.x[0] - margin)) < 1e-9 && Math.abs(high - (c.x[1] + margin)) < 1e-9, `${c.text}: ${low} ${high}`);
+    }
+  }
+  await p.context().close();
+});
+
+test('files the page cannot take: unreadable, no name, a path, one name twice; a download that fails says why', async () => {
+  const run = filesOf(nativeRun('tabulate1', '0 1 0.5 0.5 1\n'));
+  const f1 = run.find((f) => f.name === 'F1.txt');
+  const cases = [
+    { files: [{ ...f1, unreadable: 'NotReadableError' }, ...run.filter((f) => f !== f1)], says: 'не удалось прочитать «F1.txt» (NotReadableError)' },
+    { files: [{ ...f1, name: '' }], says: 'файл без имени' },
+    { files: [{ ...f1, name: '..' }], says: '«..» — не имя файла' },
+    { files: [{ ...f1, name: 'run\\F1.txt' }], says: '«run\\F1.txt» — не имя файла' },
+    { files: [{ ...f1, name: '../F1.txt' }], says: '«../F1.txt» — не имя файла' },
+    { files: [f1, { ...f1 }], says: 'два файла с именем F1.txt' },
+  ];
+  const p = await openPage();
+  for (const c of cases) {
+    let t = await pictureTime(p);
+    await dropFiles(p, run);
+    assert.equal((await nextPicture(p, t)).program, 1);
+    t = await pictureTime(p);
+    await dropFiles(p, c.files);
+    assert.equal(await nextPicture(p, t), null, c.says);
+    assert.equal(await p.locator('#picture canvas').count(), 0, `${c.says}: the old picture cleared`);
+    assert.ok((await p.locator('#picture-message').textContent()).includes(c.says), await p.locator('#picture-message').textContent());
+  }
+  // The plotter's messages name the files as the user sees them.
+  for (const [files, says] of [
+    [[{ name: 'notes.txt', buffer: Buffer.from('x\n') }], /^нет файлов таблиц \(F1\.txt/],
+    [[f1], /^нет файла F2\.txt\nнет файла f3\.txt/],
+  ]) {
+    const t = await pictureTime(p);
+    await dropFiles(p, files);
+    await nextPicture(p, t);
+    const text = await p.locator('#picture-message').textContent();
+    assert.match(text, says);
+    assert.ok(!text.includes('/run'), text);
+  }
+  // A file the browser cannot make a download of (one of 2 GB and more may fail): said.
+  await typeDialogue(p, 'tabulate1', '0 1 0.5 0.5 1\n');
+  await waitForEnd(p);
+  await p.evaluate(() => {
+    window.Blob = class { constructor() { throw new RangeError('Array buffer allocation failed'); } };
+  });
+  await p.click('#files a[data-name="F1.txt"]');
+  await p.waitForFunction(() => document.getElementById('files-message').textContent !== '');
+  assert.equal(await p.locator('#files-message').textContent(), 'Не удалось скачать F1.txt: Array buffer allocation failed');
+  assert.deepEqual(p.errors, []);
+  await p.context().close();
+});
+
+test('buttons with nothing to act on are disabled; the saved PNG is light in the dark scheme', async () => {
+  const p = await openPage({ colorScheme: 'dark' });
+  for (const id of ['#save', '#clear', '#redraw', '#zip']) assert.equal(await p.isDisabled(id), true, id);
+  await typeDialogue(p, 'tabulate1', '-1 1 0.5 0.5 4\n');
+  await waitForEnd(p);
+  await p.waitForFunction(() => window.tabulatePage.picture());
+  for (const id of ['#save', '#clear', '#redraw', '#zip']) assert.equal(await p.isDisabled(id), false, id);
+  const [download] = await Promise.all([p.waitForEvent('download'), p.click('#save')]);
+  const png = readFileSync(await download.path());
+  writeFileSync(join(scratch, 'dark-saved.png'), png);
+  if (shots) writeFileSync(join(shots, 'saved-in-dark.png'), png);
+  // The saved picture's pixels: a light background, dark ink, the series' colours.
+  const counts = await p.evaluate(async (bytes) => {
+    const image = await createImageBitmap(new Blob([new Uint8Array(bytes)], { type: 'image/png' }));
+    const cv = new OffscreenCanvas(image.width, image.height);
+    const ctx = cv.getContext('2d');
+    ctx.drawImage(image, 0, 0);
+    const d = ctx.getImageData(0, 0, image.width, image.height).data;
+    let white = 0;
+    let dark = 0;
+    let blue = 0;
+    for (let i = 0; i < d.length; i += 4) {
+      if (d[i] > 250 && d[i + 1] > 250 && d[i + 2] > 250) ++white;
+      if (d[i] < 40 && d[i + 1] < 40 && d[i + 2] < 40) ++dark;
+      if (Math.abs(d[i] - 0x1f) + Math.abs(d[i + 1] - 0x77) + Math.abs(d[i + 2] - 0xb4) < 24) ++blue;
+    }
+    return { white: white / (d.length / 4), dark, blue };
+  }, [...png]);
+  assert.ok(counts.white > 0.8 && counts.dark > 200 && counts.blue > 100, JSON.stringify(counts));
+  // The page itself stays dark.
+  assert.equal(await p.evaluate(() => getComputedStyle(document.body).backgroundColor), 'rgb(22, 24, 28)');
+  await p.context().close();
+});
+
+test('on a phone the legend is under the plot, which keeps the width', async () => {
+  const p = await openPage({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 2 });
+  await typeDialogue(p, 'tabulate2', '-1 1 0.25\n4\n0.1\n');
+  await waitForEnd(p);
+  await p.waitForFunction(() => window.tabulatePage.picture());
+  const boxes = await p.evaluate(() => document.getElementById('picture').plots.map((u) => ({
+    plot: u.bbox.width / devicePixelRatio, width: u.width, top: u.bbox.top / devicePixelRatio,
+    bottom: (u.bbox.top + u.bbox.height) / devicePixelRatio, height: u.height,
+  })));
+  assert.equal(boxes.length, 2);
+  for (const b of boxes) {
+    assert.ok(b.plot > 0.65 * b.width, `plot ${b.plot} px of ${b.width}`);
+    assert.ok(b.height - b.bottom > 60, `room under the plot: ${b.height - b.bottom} px`);
+  }
+  // The legend's swatches are under the plot, not beside it.
+  const legend = await p.evaluate(() => {
+    const u = document.getElementById('picture').plots[0];
+    const cv = u.ctx.canvas;
+    const top = Math.round(u.bbox.top + u.bbox.height + 40 * devicePixelRatio);
+    const d = cv.getContext('2d').getImageData(0, top, cv.width, cv.height - top).data;
+    let blue = 0;
+    for (let i = 0; i < d.length; i += 4) if (Math.abs(d[i] - 0x1f) + Math.abs(d[i + 1] - 0x77) + Math.abs(d[i + 2] - 0xb4) < 24) ++blue;
+    return blue;
+  });
+  assert.ok(legend > 20, `F1's swatch under the plot: ${legend} pixels`);
+  await shot(p, 'phone-quotient.png');
+  await p.context().close();
+});
+
+test('the files: which run wrote each, a look inside, all of them as one zip', async () => {
+  const dir = mkdtempSync(join(scratch, 'native-'));
+  const p = await openPage();
+  await typeDialogue(p, 'tabulate2', '0 1 0.5 1 0.25\n');
+  await waitForEnd(p);
+  await typeDialogue(p, 'tabulate1', '0 1 0.0001 0.0001 1\n');
+  await waitForEnd(p);
+  nativeRun('tabulate2', '0 1 0.5 1 0.25\n', dir);
+  const want = nativeRun('tabulate1', '0 1 0.0001 0.0001 1\n', dir);
+  const writer = (name) => p.locator(`#files li:has(a[data-name="${name}"]) .writer`).textContent();
+  assert.match(await writer('interpol.txt'), /^tabulate2, запуск в \d\d:\d\d:\d\d$/);
+  assert.match(await writer('F1.txt'), /^tabulate1, запуск в \d\d:\d\d:\d\d$/);
+  // A look inside: the beginning of a big file, said to be the beginning.
+  await p.click('#files button.view[data-name="SUM.txt"]');
+  await p.locator('#viewer').waitFor();  // shown once the file's head is copied
+  assert.equal(await p.locator('#viewer-text').textContent(), want.files['SUM.txt'].subarray(0, 262144).toString('latin1'));
+  assert.match(await p.locator('#viewer-note').textContent(), new RegExp(`^Показаны первые 262\\s144 байт из ${want.files['SUM.txt'].length.toLocaleString('ru-RU').replace(/\s/g, '\\s')}`));
+  await p.click('#viewer-close');
+  await p.click('#files button.view[data-name="interpol.txt"]');
+  await p.waitForFunction(() => document.getElementById('viewer-title').textContent === 'interpol.txt');
+  assert.equal(await p.locator('#viewer-text').textContent(), want.files['interpol.txt'].toString('latin1'));
+  await p.keyboard.press('Escape');
+  await p.locator('#viewer').waitFor({ state: 'hidden', timeout: 2000 });
+  // All as one zip, each file the native program's.
+  const [download] = await Promise.all([p.waitForEvent('download'), p.click('#zip')]);
+  assert.equal(download.suggestedFilename(), 'tabulate.zip');
+  const zipped = unzipSync(new Uint8Array(readFileSync(await download.path())));
+  assert.deepEqual(Object.keys(zipped).sort(), Object.keys(want.files).sort());
+  for (const [name, bytes] of Object.entries(zipped)) assert.ok(Buffer.from(bytes).equals(want.files[name]), name);
+  await p.context().close();
+});
+
+test('the values of the point under the pointer, in both panels', async () => {
+  const p = await openPage();
+  await typeDialogue(p, 'tabulate2', '0 1 0.5 1 0.25\n');
+  await waitForEnd(p);
+  await p.waitForFunction(() => window.tabulatePage.picture());
+  const panels = p.locator('#picture .panel');
+  assert.equal(await panels.count(), 2);
+  const wants = [
+    [/^x = 1; {2}F1: x³: 1; {2}F2: x²: 1; {2}f3: сумма F1 \+ F2: 2$/],
+    [/^x = 1; {2}Апроксимация: [\d.]+; {2}f3, интерполяция: 2$/],
+  ];
+  for (let k = 0; k < 2; ++k) {
+    await panels.nth(k).scrollIntoViewIfNeeded();
+    const box = await p.evaluate((k) => {
+      const u = document.getElementById('picture').plots[k];
+      const r = u.over.getBoundingClientRect();
+      return { x: r.right - 2, y: r.top + r.height / 2 };
+    }, k);
+    await p.mouse.move(box.x, box.y);
+    const text = await panels.nth(k).locator('.readout').textContent();
+    assert.match(text, wants[k][0], text);
+  }
+  await p.context().close();
+});
+
+test('a help on the page: the programs, how to answer, the manual pages', async () => {
+  const p = await openPage();
+  const help = await p.locator('#help').textContent();
+  for (const words of ['tabulate1', 'tabulate2', 'Enter', 'Ctrl+D', 'man tabulate1', 'man/ru/']) assert.ok(help.includes(words), words);
+  // Rendered into the page where mandoc built it (the CI's build has it).
+  let mandoc = true;
+  try { execFileSync('sh', ['-c', 'command -v mandoc'], { stdio: 'ignore' }); } catch { mandoc = false; }
+  // Every id once: the manuals' anchors do not take the page's fields' ids.
+  const ids = await p.evaluate(() => [...document.querySelectorAll('[id]')].map((e) => e.id));
+  assert.deepEqual(ids.filter((id, k) => ids.indexOf(id) !== k), []);
+  assert.equal(await p.evaluate(() => document.getElementById('start').tagName), 'INPUT');
+  if (mandoc) {
+    for (const [name, words] of [['tabulate1', 'Введите начало отрезка'], ['tabulate2', 'Введите шаг для интерполяции'], ['tabulate-plot', '--start']]) {
+      const text = (await p.locator(`#manual-${name}`).textContent()).replace(/\s+/g, ' ');
+      assert.ok(text.includes(words), `${name}: ${words}`);
+    }
+    await p.click('#manual-tabulate1 summary');
+    assert.equal(await p.isVisible('#manual-tabulate1 .manual-text'), true);
+  }
+  await shot(p, 'help.png');
+  await p.context().close();
 });

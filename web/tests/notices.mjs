@@ -1,6 +1,6 @@
 // The page and the notices installed beside it hold the copyright notice of every
-// component that the page bundles, as the components' own files give them: xterm.js and
-// uPlot (web/node_modules), and what emscripten compiles into the programs (its runtime,
+// component that the page bundles, as the components' own files give them: xterm.js,
+// uPlot and fflate (web/node_modules), and what emscripten compiles into the programs (its runtime,
 // musl, LLVM's libc++, libc++abi and compiler-rt, dlmalloc) and fast_float, from
 // emscripten's sources and Debian's copyright files.
 //
@@ -31,6 +31,7 @@ const debianEmscripten = '/usr/share/doc/emscripten/copyright';
 const components = {
   'xterm.js': copyrightLines(join(here, 'node_modules/@xterm/xterm/LICENSE')),
   uPlot: copyrightLines(join(here, 'node_modules/uplot/LICENSE')),
+  fflate: copyrightLines(join(here, 'node_modules/fflate/LICENSE')),
   emscripten: debianCopyright(debianEmscripten, '*'),
   musl: copyrightLines(join(emscripten, 'system/lib/libc/musl/COPYRIGHT')).slice(0, 1),
   'libc++': debianCopyright(debianEmscripten, 'system/lib/libcxx/*'),
