@@ -17,6 +17,9 @@ function writerText(writer) {
 
 export function showFiles(dir, { onDownload, onView }) {
   const list = $('files');
+  // The list drawn again keeps the keyboard's place in it.
+  const active = document.activeElement;
+  const focused = list.contains(active) ? { name: active.dataset.name, tag: active.tagName } : null;
   list.replaceChildren();
   for (const name of dir.names()) {
     const f = dir.files.get(name);
@@ -45,6 +48,7 @@ export function showFiles(dir, { onDownload, onView }) {
     look.addEventListener('click', () => onView(name));
     row.append(a, ' ', size, ' ', by, ' ', look);
     list.append(row);
+    if (focused && focused.name === name) (focused.tag === 'A' ? a : look).focus();
   }
   $('no-files').hidden = dir.files.size > 0;
 }

@@ -3,12 +3,12 @@
 // The programs and the plotter's code are WebAssembly modules inside this file; each
 // runs in a Web Worker started from a Blob, so the page works opened from disk.
 //
-// The parts: screen.js writes the terminal, run.js runs a program in its worker,
+// The parts: terminal.js is the terminal (its line editing, keys and clipboard, the
+// dialogue kept to be saved), screen.js writes to it, run.js runs a program in its worker,
 // files.js keeps the files and file_list.js lists them, plotter.js asks the plotting
 // worker for the picture, fields.js holds its fields, dropped.js reads the files
 // dropped, picture.js draws it, ask.js asks before what destroys or stops something.
 
-import { Terminal } from '@xterm/xterm';
 import { Directory } from './files.js';
 import { showFiles as listFiles, viewFile, viewed, zipFiles } from './file_list.js';
 import { showFieldsOf, setFields, fieldTexts, showFaults } from './fields.js';
@@ -17,7 +17,7 @@ import { ask } from './ask.js';
 import { drawPicture, pictureBlob, plotColumns } from './picture.js';
 import { Plotter } from './plotter.js';
 import { ProgramRun } from './run.js';
-import { Screen } from './screen.js';
+import { PageTerminal } from './terminal.js';
 import tabulate1Source from 'tabulate1.js';
 import tabulate2Source from 'tabulate2.js';
 import tabulate1Wasm from 'tabulate1.wasm';
@@ -44,36 +44,16 @@ const plotUrl = workerUrl(plotSource, '\n', plotWorkerSource);
 
 // ---- the terminal
 
-const term = new Terminal({
-  cols: 80,
-  rows: 24,
-  convertEol: true,
-  scrollback: 5000,
-  fontFamily: 'monospace',
-  fontSize: 14,
-  theme: {},
+const tty = new PageTerminal($('terminal'), $('terminal-frame'), {
+  line: (text) => send(text + '\n'),
+  partial: (text) => send(text),
+  eof: () => { if (run && run.running) run.eof(); },
+  interrupt: () => stopRun(),
 });
-term.open($('terminal'));
-const screen = new Screen(term);
-
-// As wide as the page allows, up to 120 columns, and never narrower than the first
-// program's table lines (48 columns): on a phone they scroll sideways in their frame.
-const narrowest = 48;
-function fitTerminal() {
-  const host = $('terminal-frame');
-  const cell = term._core && term._core._renderService ? term._core._renderService.dimensions.css.cell.width : 8.4;
-  const cols = Math.max(narrowest, Math.min(120, Math.floor((host.clientWidth - 20) / (cell || 8.4))));
-  if (cols !== term.cols) term.resize(cols, term.rows);
-}
-window.addEventListener('resize', fitTerminal);
+window.addEventListener('resize', () => tty.fit());
 
 function applyTheme() {
-  const s = getComputedStyle(document.documentElement);
-  term.options.theme = {
-    background: s.getPropertyValue('--term-bg').trim(),
-    foreground: s.getPropertyValue('--term-fg').trim(),
-    cursor: s.getPropertyValue('--term-fg').trim(),
-  };
+  tty.applyTheme(getComputedStyle(document.documentElement));
 }
 applyTheme();
 window.matchMedia('(prefers-color-scheme: dark)').addEventListener('change', () => {
@@ -125,10 +105,14 @@ async function startRun(program) {
     return;
   }
   if (asked !== starting) return;  // another start was asked for meanwhile
-  screen.reset();
+  tty.startRun();
+  $('save-dialogue').disabled = true;
   const writer = { program, started: Date.now() };
   const r = new ProgramRun(program, programUrls[program], { module, files: given }, {
-    out: (fd, bytes) => screen.write(bytes),
+    out: (fd, bytes) => {
+      tty.output(bytes);
+      $('save-dialogue').disabled = false;
+    },
     open: (name, truncate) => {
       files.open(name, truncate, writer);
       filesChanged();
@@ -137,17 +121,16 @@ async function startRun(program) {
       files.write(name, at, bytes, writer);
       filesChanged();
     },
-    crash: (message) => screen.write(`\r\n[сбой программы: ${message}]\r\n`),
-    failure: (message) => screen.write(`\r\n[сбой: ${message}]\r\n`),
+    crash: (message) => tty.note(`\r\n[сбой программы: ${message}]\r\n`),
+    failure: (message) => tty.note(`\r\n[сбой: ${message}]\r\n`),
     end: (status) => endRun(r, status),
   }, { keepConsole: page.keepConsole });
-  r.line = '';  // being edited
   r.writer = writer;
   run = r;
   $('stop').disabled = false;
   updateControls();
   setStatus(`Работает ${programNames[program]} программа`);
-  term.focus();
+  tty.focus();
 }
 
 // The numbers of the dialogue's questions that place its tables on the x axis, by their
@@ -161,12 +144,13 @@ function endRun(r, status) {
   $('stop').disabled = true;
   if (r.failure !== undefined) {
     setStatus(`Сбой: ${r.failure}; записанные файлы сохранены`);
+    tty.endRun('');
   } else if (r.stopped) {
     setStatus('Запуск остановлен; записанные файлы сохранены');
-    screen.write('\r\n[остановлено]\r\n');
+    tty.endRun('[остановлено]');
   } else {
     setStatus(`Программа завершилась, код возврата ${status}`);
-    screen.write(`\r\n[код возврата ${status}]\r\n`);
+    tty.endRun(`[код возврата ${status}]`);
   }
   showFiles();
   // The x of the picture from the numbers this run read; a field left empty gives the index.
@@ -187,37 +171,6 @@ function stopRun() {
 function send(text) {
   if (run && run.running) run.input(encoder.encode(text));
 }
-
-// Line editing as a terminal's: the line goes to the program at Enter; Backspace takes
-// back a character; Ctrl+D sends the line typed so far, or on an empty line ends input.
-term.onData((data) => {
-  if (!run || !run.running) return;
-  for (const ch of data) {
-    if (ch === '\r' || ch === '\n') {
-      screen.write('\r\n');
-      send(run.line + '\n');
-      run.line = '';
-    } else if (ch === '\x7f' || ch === '\b') {
-      if (run.line.length) {
-        run.line = run.line.slice(0, -1);
-        screen.write('\b \b');
-      }
-    } else if (ch === '\x04') {
-      if (run.line.length) {
-        send(run.line);
-        run.line = '';
-      } else {
-        run.eof();
-      }
-    } else if (ch === '\x03') {
-      stopRun();
-      return;
-    } else if (ch >= ' ') {
-      run.line += ch;
-      screen.write(ch);
-    }
-  }
-});
 
 // ---- the files
 
@@ -398,6 +351,9 @@ $('zip').addEventListener('click', () => download('tabulate.zip', () => zipFiles
   return bytes ? { bytes, time: f.time } : null;
 })));
 $('redraw').addEventListener('click', requestPicture);
+$('save-dialogue').addEventListener('click', () => {
+  if (run) download(`tabulate${run.program}-dialogue.txt`, new Blob(tty.dialogue(), { type: 'text/plain' }));
+});
 $('save').addEventListener('click', () => {
   const m = lastPicture;
   if (m && m.picture.ok) download('plot.png', () => pictureBlob(m.picture, m.data, pictureWidth()));
@@ -435,7 +391,7 @@ window.addEventListener('resize', () => {
   resizeTimer = setTimeout(() => { if (lastPicture) requestPicture(); }, 300);
 });
 
-fitTerminal();
+tty.fit();
 showFiles();
 showFieldsOf(source, `Поля — для картинки: ${sourceCaption()}`);
 
@@ -459,17 +415,12 @@ window.tabulatePage = {
   fileNames: () => files.names(),
   fileSizes: () => files.sizes(),
   fileBytes: async (name) => Array.from(await files.bytes(name)),
-  columns: () => term.cols,
+  columns: () => tty.cols,
   picture: () => (lastPicture ? lastPicture.picture : null),
-  screenDone: () => screen.done(),
-  screenWaiting: () => screen.waiting,
-  // The terminal's lines, the scrollback's first, without the spaces that end them.
-  screenLines: () => {
-    const b = term.buffer.active;
-    const lines = [];
-    for (let i = 0; i < b.length; ++i) lines.push(b.getLine(i).translateToString(true));
-    return lines;
-  },
+  screenDone: () => tty.idle(),
+  screenWaiting: () => tty.screen.waiting,
+  // The terminal's lines, the scrollback's first, wrapped rows joined.
+  screenLines: () => tty.lines(),
   plotRequests: () => ({ ...plotter.sentCount }),
   set plotBatch(n) { plotter.batch = n; },
 };

@@ -43,7 +43,10 @@ function lastLineEnds(c, n) {
   return { at: -1, left: n };
 }
 
-const decode = (c) => (typeof c === 'string' ? c : cp1251.decode(c));
+// The one byte of Windows-1251 without a letter (0x98) decodes to a C1 control, which
+// xterm would take for the start of a string and swallow what follows: it is drawn as
+// the replacement character.
+const decode = (c) => (typeof c === 'string' ? c : cp1251.decode(c).replace(/[\x80-\x9f]/g, '\ufffd'));
 
 export class Screen {
   constructor(term) {

@@ -119,14 +119,17 @@ async function waitForEnd(p, timeout = 30000) {
 }
 
 // The terminal once written: its lines are the last of the program's standard output
-// and the page's line after it, as a terminal that had all of them shows them.
+// and the page's line after it, as a terminal that had all of them shows them, and
+// first and last the note that the start of the dialogue went off the screen.
 async function assertScreenEnds(p, out, status) {
   await p.evaluate(() => window.tabulatePage.screenDone());
-  const lines = await p.evaluate(() => window.tabulatePage.screenLines());
-  const text = new TextDecoder('windows-1251').decode(out) + `\n[код возврата ${status}]\n`;
-  const want = text.split('\n').map((l) => l.replace(/\r/g, '').trimEnd()).slice(-lines.length);
+  const lines = (await p.evaluate(() => window.tabulatePage.screenLines())).map((l) => l.trimEnd());
+  const note = lines[0];
+  assert.match(note, /^\[Начало диалога ушло с экрана/);
+  const text = new TextDecoder('windows-1251').decode(out) + `\n[код возврата ${status}]\n${note}`;
+  const want = text.split('\n').map((l) => l.replace(/\r/g, '').trimEnd()).slice(-(lines.length - 1));
   assert.ok(lines.length > 5000, `${lines.length} lines`);
-  assert.deepEqual(lines.map((l) => l.trimEnd()), want);
+  assert.deepEqual(lines.slice(1), want);
 }
 
 async function downloaded(p, name) {
@@ -203,6 +206,424 @@ test('a pasted line of answers, Backspace and a typo mended, as on a terminal', 
   const out = Buffer.from(await p.evaluate(() => window.tabulatePage.stdout()));
   assert.ok(out.equals(want.out));
   await p.context().close();
+});
+
+// ---- the terminal, as people expect one to behave
+
+// The screen's lines (wrapped rows joined), once everything is written.
+async function screen(p) {
+  await p.evaluate(() => window.tabulatePage.screenDone());
+  return p.evaluate(() => (window.tabulatePage.screenLines ? window.tabulatePage.screenLines()
+    : [...document.querySelectorAll('#terminal .xterm-rows > div')].map((r) => r.textContent.trimEnd())));
+}
+
+// Waits until the screen's text holds the string (as the rows xterm draws show it).
+async function waitForScreen(p, text, timeout = 30000) {
+  await p.waitForFunction((t) => document.querySelector('#terminal .xterm-rows').textContent.includes(t), text, { timeout });
+}
+
+// A paste into the terminal, as the browser hands one over.
+async function paste(p, text) {
+  await p.evaluate((t) => {
+    const dt = new DataTransfer();
+    dt.setData('text/plain', t);
+    document.querySelector('.xterm-helper-textarea')
+      .dispatchEvent(new ClipboardEvent('paste', { clipboardData: dt, bubbles: true, cancelable: true }));
+  }, text);
+}
+
+async function startProgram(p, program) {
+  await p.click(`#run${program === 'tabulate1' ? 1 : 2}`);
+  await p.click('#terminal');
+  await waitForScreen(p, 'Введите начало отрезка');
+}
+
+async function stdoutOf(p) {
+  return Buffer.from(await p.evaluate(() => window.tabulatePage.stdout()));
+}
+
+test('Ctrl+V pastes a line of answers from the clipboard', async () => {
+  const input = '0 1 0.01 0.01 1\n';
+  const p = await openPage({ permissions: ['clipboard-read', 'clipboard-write'] });
+  await p.evaluate((t) => navigator.clipboard.writeText(t), input);
+  await startProgram(p, 'tabulate1');
+  await p.keyboard.press('Control+V');
+  assert.equal(await waitForEnd(p, 10000), 0);
+  assert.ok((await stdoutOf(p)).equals(nativeRun('tabulate1', input).out));
+  // The line stays on the screen as typed, also after tables of 101 lines.
+  assert.equal((await screen(p))[0], `Введите начало отрезка ${input.trim()}`);
+  await p.context().close();
+});
+
+// Drags the mouse over the terminal's rows `from` to `to` (whole rows in between).
+async function selectRows(p, from, to) {
+  const box = await p.locator('#terminal .xterm-screen').boundingBox();
+  const row = box.height / 24;
+  await p.mouse.move(box.x + 2, box.y + row * (from + 0.5));
+  await p.mouse.down();
+  await p.mouse.move(box.x + box.width / 2, box.y + row * (to + 0.5), { steps: 5 });
+  await p.mouse.up();
+}
+
+test('Ctrl+C copies a selection during a run and after it, and stops the run only without one', async () => {
+  const p = await openPage({ permissions: ['clipboard-read', 'clipboard-write'] });
+  const clipboard = () => p.evaluate(() => navigator.clipboard.readText());
+  await p.evaluate(() => navigator.clipboard.writeText('nothing copied'));
+  await startProgram(p, 'tabulate1');
+  await p.keyboard.type('0 1 0.5\n');
+  await waitForScreen(p, 'Введите шаг для второй функции');
+  await selectRows(p, 0, 2);
+  await p.keyboard.press('Control+C');
+  await p.waitForFunction(() => navigator.clipboard.readText().then((t) => t !== 'nothing copied'));
+  const copied = await clipboard();
+  assert.match(copied, /^Введите начало отрезка 0 1 0\.5\n/);
+  assert.ok((await screen(p)).join('\n').startsWith(copied), JSON.stringify(copied));
+  assert.equal(await p.evaluate(() => window.tabulatePage.running), true, 'a copy does not stop the run');
+  // The selection goes with a click; then Ctrl+C stops the run.
+  await p.click('#terminal');
+  await p.keyboard.press('Control+C');
+  await waitForEnd(p, 5000);
+  assert.equal(await p.evaluate(() => window.tabulatePage.stopped), true);
+  // After a run has ended, too.
+  await typeDialogue(p, 'tabulate1', '0 1 0.5 0.5 1\n');
+  assert.equal(await waitForEnd(p), 0);
+  await screen(p);
+  await p.evaluate(() => navigator.clipboard.writeText('nothing copied'));
+  await selectRows(p, 3, 5);
+  await p.keyboard.press('Control+C');
+  await p.waitForFunction(() => navigator.clipboard.readText().then((t) => t !== 'nothing copied'));
+  const after = await clipboard();
+  assert.ok(after.split('\n').length >= 3 && (await screen(p)).join('\n').includes(after), JSON.stringify(after));
+  await p.context().close();
+});
+
+// The mean colour of a region of a PNG, decoded by the page.
+async function regionColour(p, png, [x0, y0, x1, y1]) {
+  return p.evaluate(async ({ data, r }) => {
+    const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+    const img = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
+    const cv = new OffscreenCanvas(img.width, img.height);
+    const cx = cv.getContext('2d');
+    cx.drawImage(img, 0, 0);
+    const d = cx.getImageData(r[0], r[1], r[2] - r[0], r[3] - r[1]).data;
+    const sum = [0, 0, 0];
+    for (let i = 0; i < d.length; i += 4) for (let k = 0; k < 3; ++k) sum[k] += d[i + k];
+    return sum.map((s) => s / (d.length / 4));
+  }, { data: png.toString('base64'), r: [x0, y0, x1, y1].map(Math.round) });
+}
+
+function contrast(a, b) {
+  const lum = (c) => {
+    const [r, g, bl] = c.map((v) => {
+      const s = v / 255;
+      return s <= 0.03928 ? s / 12.92 : ((s + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * bl;
+  };
+  const [l1, l2] = [lum(a), lum(b)].sort((x, y) => y - x);
+  return (l1 + 0.05) / (l2 + 0.05);
+}
+
+test('the terminal\'s selection is visible in the light and the dark scheme', async () => {
+  for (const colorScheme of ['light', 'dark']) {
+    const p = await openPage({ colorScheme, viewport: { width: 1366, height: 768 } });
+    await typeDialogue(p, 'tabulate1', '0 1 0.5 0.5 1\n');
+    assert.equal(await waitForEnd(p), 0);
+    await screen(p);
+    await selectRows(p, 2, 8);
+    const box = await p.locator('#terminal .xterm-screen').boundingBox();
+    const png = await p.locator('#terminal .xterm-screen').screenshot();
+    const row = box.height / 24;
+    // The right half of the rows is blank: rows 4 to 6 are selected there, 12 to 14 not.
+    const selected = await regionColour(p, png, [box.width * 0.6, row * 4, box.width * 0.9, row * 7]);
+    const plain = await regionColour(p, png, [box.width * 0.6, row * 12, box.width * 0.9, row * 15]);
+    const c = contrast(selected, plain);
+    assert.ok(c >= 1.4, `${colorScheme}: the selection ${selected.map(Math.round)} on ${plain.map(Math.round)}, contrast ${c.toFixed(2)}`);
+    await shot(p, `selection-${colorScheme}.png`);
+    await p.context().close();
+  }
+});
+
+test('arrows, Home, End, Delete and Backspace edit the line typed; Up and Down recall earlier answers', async () => {
+  // Each answer typed with its keys: what reaches the program is the line as edited.
+  const answers = [
+    { keys: ['type:10', 'ArrowLeft', 'Backspace'], line: '0' },
+    { keys: ['type:21', 'Home', 'Delete'], line: '1' },
+    { keys: ['type:5', 'Home', 'type:0.', 'End'], line: '0.5' },
+    { keys: ['ArrowUp', 'ArrowUp', 'ArrowDown'], line: '0.5' },
+    { keys: ['type:3', 'ArrowLeft', 'ArrowRight', 'Backspace', 'type:x1', 'ArrowLeft', 'ArrowLeft', 'Delete'], line: '1' },
+  ];
+  const p = await openPage();
+  await startProgram(p, 'tabulate1');
+  for (const a of answers) {
+    for (const k of a.keys) {
+      if (k.startsWith('type:')) await p.keyboard.type(k.slice(5));
+      else await p.keyboard.press(k);
+    }
+    await p.keyboard.press('Enter');
+  }
+  assert.equal(await waitForEnd(p), 0);
+  const want = nativeRun('tabulate1', answers.map((a) => a.line + '\n').join(''));
+  assert.equal((await stdoutOf(p)).toString('latin1'), want.out.toString('latin1'));
+  const lines = await screen(p);
+  assert.ok(!lines.some((l) => /\x1b|\[[A-D]|\^\[/.test(l)), 'no escape sequence on the screen');
+  assert.equal(lines[0], 'Введите начало отрезка 0');
+
+  // A line longer than the terminal's width, edited at its start, and recalled by Up in
+  // the next run of the page.
+  const long = `0${' '.repeat(200)}1 0.5 0.5 1`;
+  await p.click('#run1');
+  await p.click('#terminal');
+  await waitForScreen(p, 'Введите начало отрезка');
+  await p.keyboard.type(`9${long.slice(1)}`);
+  await p.keyboard.press('Home');
+  await p.keyboard.press('Delete');
+  await p.keyboard.type('0');
+  const typed = await screen(p);
+  assert.equal(typed[typed.length - 1], `Введите начало отрезка ${long}`);
+  await p.keyboard.press('ArrowUp');
+  await p.keyboard.press('ArrowDown');
+  await p.keyboard.press('End');
+  await p.keyboard.press('Enter');
+  assert.equal(await waitForEnd(p), 0);
+  assert.ok((await stdoutOf(p)).equals(nativeRun('tabulate1', long + '\n').out));
+  await p.click('#run1');
+  await p.click('#terminal');
+  await waitForScreen(p, 'Введите начало отрезка');
+  await p.keyboard.press('ArrowUp');
+  await p.keyboard.press('Enter');
+  assert.equal(await waitForEnd(p), 0);
+  assert.ok((await stdoutOf(p)).equals(nativeRun('tabulate1', long + '\n').out));
+  assert.deepEqual(p.errors, []);
+  await p.context().close();
+});
+
+test('the keyboard: Tab reaches every control in order and leaves the terminal, whose focus shows and whose name is Russian', async () => {
+  const p = await openPage();
+  await typeDialogue(p, 'tabulate1', '0 1 0.5 0.5 1\n');
+  assert.equal(await waitForEnd(p), 0);
+  await p.waitForFunction(() => window.tabulatePage.pictureDrawn);
+  await p.click('h1');  // Tab goes on from here, the start of the page
+  const name = () => p.evaluate(() => {
+    const e = document.activeElement;
+    if (e.closest('#terminal')) return 'terminal';
+    return e.id || `${e.tagName.toLowerCase()}:${e.textContent.trim()}`;
+  });
+  // Every control of the page in the document's order, the terminal's input among them.
+  const controls = await p.evaluate(() => [...document.querySelectorAll('button, a[href], input, select, textarea, summary, [tabindex]')]
+    .filter((e) => !e.disabled && e.tabIndex >= 0 && e.checkVisibility() && (!e.closest('#terminal') || e.classList.contains('xterm-helper-textarea')))
+    .map((e) => (e.closest('#terminal') ? 'terminal' : e.id || `${e.tagName.toLowerCase()}:${e.textContent.trim()}`)));
+  assert.ok(controls.includes('open') && controls.includes('terminal'), controls.join(' '));
+  const reached = [];
+  for (let k = 0; k < controls.length; ++k) {
+    await p.keyboard.press('Tab');
+    reached.push(await name());
+  }
+  assert.deepEqual(reached, controls);
+  for (let k = controls.length - 2; k >= 0; --k) {
+    await p.keyboard.press('Shift+Tab');
+    assert.equal(await name(), controls[k]);
+  }
+  // During a run, with the program waiting for an answer, as well.
+  await startProgram(p, 'tabulate1');
+  await p.keyboard.type('0 1');
+  await p.keyboard.press('Tab');
+  const next = controls[controls.indexOf('terminal') + 1];
+  assert.equal(await name(), next);
+  await p.keyboard.press('Shift+Tab');
+  assert.equal(await name(), 'terminal');
+  await p.keyboard.press('Shift+Tab');
+  assert.equal(await name(), 'stop');
+  await p.keyboard.press('Tab');
+  // The terminal's focus shows: an outline that stands out from the page.
+  const outline = await p.evaluate(() => {
+    const s = getComputedStyle(document.getElementById('terminal-frame'));
+    return { style: s.outlineStyle, width: parseFloat(s.outlineWidth), colour: s.outlineColor, bg: getComputedStyle(document.body).backgroundColor };
+  });
+  const rgb = (c) => c.match(/\d+(\.\d+)?/g).slice(0, 3).map(Number);
+  assert.ok(outline.style !== 'none' && outline.width >= 2, JSON.stringify(outline));
+  assert.ok(contrast(rgb(outline.colour), rgb(outline.bg)) >= 3, JSON.stringify(outline));
+  // Its accessible name.
+  const input = p.getByRole('textbox', { name: 'Терминал: ответы программе' });
+  assert.equal(await input.count(), 1);
+  assert.ok(await input.evaluate((e) => e === document.activeElement));
+  // The answer typed before Tab is still there.
+  await p.keyboard.type(' 0.5 0.5 1\n');
+  assert.equal(await waitForEnd(p), 0);
+  assert.ok((await stdoutOf(p)).equals(nativeRun('tabulate1', '0 1 0.5 0.5 1\n').out));
+  await p.context().close();
+});
+
+test('C1 control characters typed or pasted are not interpreted, and the terminal answers nothing into the input', async () => {
+  const p = await openPage();
+  await startProgram(p, 'tabulate1');
+  // CSI 6 n asks a terminal where its cursor is; DCS would swallow what follows it.
+  await paste(p, '\u009b6n');
+  await p.keyboard.press('Backspace');
+  await p.keyboard.press('Backspace');
+  await p.keyboard.insertText('\u0090');
+  await paste(p, '0 1\u0085 0.5\u009b 0.5 1');
+  await p.keyboard.press('Enter');
+  assert.equal(await waitForEnd(p), 0);
+  assert.ok((await stdoutOf(p)).equals(nativeRun('tabulate1', '0 1 0.5 0.5 1\n').out));
+  const lines = await screen(p);
+  assert.equal(lines[0], 'Введите начало отрезка 0 1 0.5 0.5 1');
+  assert.equal(lines[lines.length - 1], '[код возврата 0]');
+  await p.context().close();
+});
+
+test('tabs in a pasted line of answers reach the program, as through a terminal', async () => {
+  const input = '0\t1\t0.1\t0.2\t1\n';
+  const p = await openPage();
+  await startProgram(p, 'tabulate1');
+  await paste(p, input);
+  assert.equal(await waitForEnd(p), 0);
+  const want = nativeRun('tabulate1', input);
+  assert.equal((await stdoutOf(p)).toString('latin1'), want.out.toString('latin1'));
+  assert.deepEqual(await p.evaluate(() => window.tabulatePage.fileNames()), Object.keys(want.files).sort());
+  // On the screen a tab goes to the next multiple of 8 columns.
+  const first = (await screen(p))[0];
+  assert.match(first, /^Введите начало отрезка 0 +1 +0\.1 +0\.2 +1$/);
+  assert.equal(first.indexOf('1') % 8, 0, first);
+  await p.context().close();
+});
+
+// The console as the program wrote it, with the lines typed at the byte counts where
+// they were typed.
+function withAnswers(out, answers) {
+  const parts = [];
+  let at = 0;
+  for (const [where, line] of answers) {
+    parts.push(out.subarray(at, where), Buffer.from(line, 'latin1'));
+    at = where;
+  }
+  parts.push(out.subarray(at));
+  return Buffer.concat(parts);
+}
+
+async function savedDialogue(p) {
+  const [download] = await Promise.all([p.waitForEvent('download'), p.click('#save-dialogue')]);
+  return { name: download.suggestedFilename(), bytes: readFileSync(await download.path()) };
+}
+
+test('a run longer than the terminal keeps: the terminal says so, "Сохранить диалог" saves it all', async () => {
+  const p = await openPage();
+  await startProgram(p, 'tabulate1');
+  const answers = [];
+  answers.push([await p.evaluate(() => window.tabulatePage.stdoutSize()), '0 1 0.0001\n']);
+  await p.keyboard.type('0 1 0.0001\n');
+  // The 10,001 lines of the first table: the screen starts with the note, and the
+  // prompt waits at its end.
+  await p.waitForFunction(() => (window.tabulatePage.screenLines ? window.tabulatePage.screenLines()[0] || '' : document.querySelector('#terminal .xterm-rows').textContent).startsWith('[Начало диалога ушло с экрана'), null, { timeout: 30000 });
+  let lines = await screen(p);
+  assert.match(lines[0], /последние 5000 строк.*в файлах запуска.*«Сохранить диалог»/);
+  assert.match(lines[lines.length - 1], /^Введите шаг для второй функции/);
+  assert.ok(lines.length > 4900 && lines.length <= 5024, `${lines.length} lines`);
+  answers.push([await p.evaluate(() => window.tabulatePage.stdoutSize()), '0.0001 1\n']);
+  await p.keyboard.type('0.0001 1\n');
+  assert.equal(await waitForEnd(p), 0);
+  const want = nativeRun('tabulate1', '0 1 0.0001\n0.0001 1\n');
+  assert.ok((await stdoutOf(p)).equals(want.out));
+  lines = await screen(p);
+  assert.match(lines[0], /^\[Начало диалога ушло с экрана/);
+  assert.deepEqual(lines.slice(-2), ['[код возврата 0]', lines[0]]);
+  const saved = await savedDialogue(p);
+  assert.equal(saved.name, 'tabulate1-dialogue.txt');
+  assert.ok(saved.bytes.equals(withAnswers(want.out, answers)), `${saved.bytes.length} bytes saved`);
+  await p.context().close();
+});
+
+test('"Сохранить диалог" of a run of 20 MB: its start and its end, and how much was left out', async () => {
+  const input = '0 1 0.00001 0.00001 1\n';
+  const p = await openPage();
+  await startProgram(p, 'tabulate1');
+  const at = await p.evaluate(() => window.tabulatePage.stdoutSize());
+  await p.keyboard.type(input);
+  assert.equal(await waitForEnd(p, 60000), 0);
+  const whole = withAnswers(nativeRun('tabulate1', input).out, [[at, input]]);
+  const saved = (await savedDialogue(p)).bytes;
+  const text = saved.toString('latin1');
+  const cp1251 = new TextDecoder('windows-1251');
+  const noteStart = text.lastIndexOf('\n', text.indexOf('[\u0085')) + 1;
+  const noteEnd = text.indexOf('\n', noteStart) + 1;
+  const note = cp1251.decode(saved.subarray(noteStart, noteEnd));
+  const m = /^\[… здесь пропущено ([\d\s\u00a0]+) байт вывода/.exec(note);
+  assert.ok(m, note);
+  const head = saved.subarray(0, noteStart);
+  const tail = saved.subarray(noteEnd);
+  assert.ok(head.equals(whole.subarray(0, head.length)), 'the start as written');
+  assert.ok(tail.equals(whole.subarray(whole.length - tail.length)), 'the end as written');
+  assert.equal(Number(m[1].replace(/\D/g, '')), whole.length - head.length - tail.length);
+  assert.ok(head.length <= 8 << 20 && head.length > (8 << 20) - 200, `${head.length} bytes of the start`);
+  assert.ok(tail.length <= 8 << 20 && tail.length > (8 << 20) - 200, `${tail.length} bytes of the end`);
+  assert.ok(head[head.length - 1] === 10 && whole[whole.length - tail.length - 1] === 10, 'whole lines');
+  await p.context().close();
+});
+
+test('the terminal\'s frame: at 390 px no table line is wrapped or cut, on a desktop it fills the frame', async () => {
+  // The answers at once: the first program then writes the first lines of its tables
+  // right after its prompts.
+  const input = '-1 1 0.1 0.2 4\n';
+  const table = /X=\d+ +Y=\S+/g;
+  const native = new TextDecoder('windows-1251').decode(nativeRun('tabulate1', input).out);
+  const want = native.match(table);
+  assert.ok(native.split('\n').some((l) => /^ +X=\d+ +Y=/.test(l) && l.trimEnd().length > 48), 'table lines wider than 48 columns');
+  const p = await openPage({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+  await typeDialogue(p, 'tabulate1', input);
+  assert.equal(await waitForEnd(p), 0);
+  await screen(p);
+  // The screen's rows as drawn: their table lines are whole ones, in the program's order.
+  const rowsText = () => p.evaluate(() => [...document.querySelectorAll('#terminal .xterm-rows > div')].map((r) => r.textContent));
+  const drawn = await rowsText();
+  const shown = drawn.flatMap((r) => r.match(table) || []);
+  assert.ok(shown.length > 10, drawn.join('\n'));
+  const at = want.findIndex((_, k) => shown.every((t, n) => want[k + n] === t));
+  assert.ok(at >= 0, `the table lines drawn are the program's: ${shown.join(' | ')}`);
+  for (const r of drawn) assert.ok(!/^[\d.e+-]+ *$/.test(r), `a row with the end of a cut line: ${JSON.stringify(r)}`);
+  // A finger drawn to the left over the terminal scrolls it sideways, and every table
+  // line ends within what the frame can show.
+  const box = await p.locator('#terminal-frame').boundingBox();
+  const cdp = await p.context().newCDPSession(p);
+  const [x0, y] = [box.x + box.width * 0.9, box.y + box.height / 2];
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: x0, y }] });
+  for (let k = 1; k <= 25; ++k) {
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x: x0 - k * 13, y }] });
+    await p.waitForTimeout(16);
+  }
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await p.waitForTimeout(500);
+  const ends = await p.evaluate(() => {
+    const frame = document.getElementById('terminal-frame');
+    const f = frame.getBoundingClientRect();
+    const cell = document.querySelector('#terminal .xterm-screen').getBoundingClientRect().width / window.tabulatePage.columns();
+    const rows = [...document.querySelectorAll('#terminal .xterm-rows > div')].filter((r) => /Y=/.test(r.textContent));
+    return {
+      frame: [f.left, f.right], scrolled: frame.scrollLeft, width: frame.scrollWidth,
+      ends: rows.map((r) => ({ plain: /^ +X=/.test(r.textContent), end: r.getBoundingClientRect().left + r.textContent.trimEnd().length * cell })),
+    };
+  });
+  assert.ok(ends.scrolled > 100, `a touch scrolls the frame sideways: ${ends.scrolled} px`);
+  for (const e of ends.ends) {
+    assert.ok(e.end - ends.frame[0] + ends.scrolled <= ends.width, `a line's end at ${e.end} beyond the frame's ${ends.width} px`);
+    if (e.plain) assert.ok(e.end <= ends.frame[1] && e.end > ends.frame[0], `a table line's end at ${e.end}, the frame ${ends.frame}`);
+  }
+  await shot(p, 'phone-table.png');
+  await p.context().close();
+
+  const d = await openPage({ viewport: { width: 1366, height: 768 } });
+  await typeDialogue(d, 'tabulate1', '0 1 0.5 0.5 1\n');
+  assert.equal(await waitForEnd(d), 0);
+  const fit = await d.evaluate(() => {
+    const f = document.getElementById('terminal-frame');
+    const s = getComputedStyle(f);
+    const inner = f.getBoundingClientRect().right - parseFloat(s.borderRightWidth) - parseFloat(s.paddingRight);
+    const bar = document.querySelector('#terminal .xterm-scrollable-element .scrollbar.vertical');
+    const cell = document.querySelector('#terminal .xterm-screen').getBoundingClientRect().width / window.tabulatePage.columns();
+    return { inner, bar: bar.getBoundingClientRect().right, cell, scrolls: f.scrollWidth > f.clientWidth };
+  });
+  assert.ok(fit.inner - fit.bar >= 0 && fit.inner - fit.bar < fit.cell, `the scrollbar ends ${fit.inner - fit.bar} px before the frame's edge`);
+  assert.equal(fit.scrolls, false);
+  await d.context().close();
 });
 
 test('the files behave as one working directory: interpol.txt appended, tables replaced', async () => {
