@@ -118,27 +118,22 @@ std::uint64_t divide_digits(std::uint64_t u1, std::uint64_t u0, std::uint64_t d,
 
 }  // namespace
 
-// floor(r * 2^128 / d) for r < d and d >= 2^63: two 128-by-64-bit divisions in 64-bit
-// arithmetic.
-bool divide_wide_portable(std::uint64_t r, std::uint64_t d, std::uint64_t& hi, std::uint64_t& lo)
+// floor(r * 2^64 / d) for r < d and d >= 2^63, and the remainder: a 128-by-64-bit
+// division in 64-bit arithmetic.
+std::uint64_t divide_wide_portable(std::uint64_t r, std::uint64_t d, std::uint64_t& rest)
 {
-    std::uint64_t rest;
-    hi = divide_digits(r, 0, d, rest);
-    lo = divide_digits(rest, 0, d, rest);
-    return rest != 0;
+    return divide_digits(r, 0, d, rest);
 }
 
-bool divide_wide(std::uint64_t r, std::uint64_t d, std::uint64_t& hi, std::uint64_t& lo)
+std::uint64_t divide_wide(std::uint64_t r, std::uint64_t d, std::uint64_t& rest)
 {
 #if defined(WIDE_INT128)
     __extension__ typedef unsigned __int128 u128;
-    const u128 n1 = static_cast<u128>(r) << 64;
-    hi = static_cast<std::uint64_t>(n1 / d);
-    const u128 n2 = (n1 % d) << 64;
-    lo = static_cast<std::uint64_t>(n2 / d);
-    return n2 % d != 0;
+    const u128 n = static_cast<u128>(r) << 64;
+    rest = static_cast<std::uint64_t>(n % d);
+    return static_cast<std::uint64_t>(n / d);
 #else
-    return divide_wide_portable(r, d, hi, lo);
+    return divide_wide_portable(r, d, rest);
 #endif
 }
 
@@ -329,15 +324,21 @@ SoftExtended operator/(const SoftExtended& a, const SoftExtended& b)
     }
     if (a.kind_ == Kind::zero) return {Kind::zero, negative, 0, 0};
 
-    // a/b lies in (1/2, 2): either 1 + r/b with r = a - b, or a/b itself below 1.
-    std::uint64_t q_hi, q_lo;
-    if (a.sig_ >= b.sig_) {
-        const bool rest = divide_wide(a.sig_ - b.sig_, b.sig_, q_hi, q_lo);
-        return SoftExtended::round(negative, a.exp_ - b.exp_, top | (q_hi >> 1),
-                                   (q_hi << 63) | (q_lo >> 1), rest || (q_lo & 1));
+    // a/b lies in (1/2, 2): either 1 + r/b with r = a - b, or a/b itself below 1. The
+    // rounding needs 64 bits of the quotient, the next one and whether any other is
+    // set: the quotient's 64 bits and the remainder tell them.
+    const std::uint64_t d = b.sig_;
+    std::uint64_t rest;
+    if (a.sig_ >= d) {
+        const std::uint64_t q = divide_wide(a.sig_ - d, d, rest);
+        return SoftExtended::round(negative, a.exp_ - b.exp_, top | (q >> 1), q << 63, rest != 0);
     }
-    const bool rest = divide_wide(a.sig_, b.sig_, q_hi, q_lo);
-    return SoftExtended::round(negative, a.exp_ - b.exp_ - 1, q_hi, q_lo, rest);
+    const std::uint64_t q = divide_wide(a.sig_, d, rest);
+    // The next bit is set where 2 * rest >= d; what is left after it is 2 * rest or
+    // 2 * rest - d.
+    const bool next = rest >= d - rest;
+    return SoftExtended::round(negative, a.exp_ - b.exp_ - 1, q, next ? top : 0,
+                               rest != 0 && rest != d - rest);
 }
 
 INLINED_PATH bool operator<(const SoftExtended& a, const SoftExtended& b)

@@ -71,8 +71,8 @@ inline double to_double(const SoftExtended& x) { return x.to_double(); }
 void multiply_wide(std::uint64_t a, std::uint64_t b, std::uint64_t& hi, std::uint64_t& lo);
 void multiply_wide_portable(std::uint64_t a, std::uint64_t b, std::uint64_t& hi, std::uint64_t& lo);
 
-// floor(r * 2^128 / d) as hi:lo, for r < d and d >= 2^63; true when it is not exact.
-bool divide_wide(std::uint64_t r, std::uint64_t d, std::uint64_t& hi, std::uint64_t& lo);
-bool divide_wide_portable(std::uint64_t r, std::uint64_t d, std::uint64_t& hi, std::uint64_t& lo);
+// floor(r * 2^64 / d) for r < d and d >= 2^63, and the remainder in rest.
+std::uint64_t divide_wide(std::uint64_t r, std::uint64_t d, std::uint64_t& rest);
+std::uint64_t divide_wide_portable(std::uint64_t r, std::uint64_t d, std::uint64_t& rest);
 
 }  // namespace core

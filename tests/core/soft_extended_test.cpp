@@ -307,11 +307,10 @@ TEST(SoftExtended, WideArithmeticWithoutInt128)
         const bool edge = i < static_cast<int>(sizeof edges / sizeof *edges);
         const std::uint64_t d = edge ? edges[i][0] : random() | (std::uint64_t(1) << 63);
         const std::uint64_t r = edge ? edges[i][1] : random() % d;
-        std::uint64_t q_hi, q_lo, p_hi, p_lo;
-        const bool inexact = core::divide_wide(r, d, q_hi, q_lo);
-        ASSERT_EQ(core::divide_wide_portable(r, d, p_hi, p_lo), inexact);
-        ASSERT_EQ(p_hi, q_hi);
-        ASSERT_EQ(p_lo, q_lo);
+        const u128 n = static_cast<u128>(r) << 64;
+        std::uint64_t rest;
+        ASSERT_EQ(core::divide_wide_portable(r, d, rest), static_cast<std::uint64_t>(n / d));
+        ASSERT_EQ(rest, static_cast<std::uint64_t>(n % d));
     }
 }
 
