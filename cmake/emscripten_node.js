@@ -1,4 +1,4 @@
-// Put before the programs and tests built for Node.js (NODERAWFS), to mend three things of
+// Put before the programs and tests built for Node.js (NODERAWFS), to mend four things of
 // emscripten 3.1.6 and Node there.
 Module['preRun'] = [function () {
   if (typeof NODERAWFS === 'undefined') return;
@@ -6,6 +6,29 @@ Module['preRun'] = [function () {
   // set by a program landed some thirty thousand years ahead.
   var utime = FS.utime;
   FS.utime = function (path, atime, mtime) { return utime(path, atime / 1000, mtime / 1000); };
+  // The C library hands a stream's write to writev as two pieces, what its own buffer
+  // holds (nothing, as a rule) and the bytes written, and emscripten makes a system call
+  // of each piece, of an empty one too: half of the system calls of a run's tables and
+  // output wrote nothing. The empty pieces beside others are left out; a write of nothing
+  // alone still goes to the system, for the error it may give.
+  var doWritev = SYSCALLS.doWritev;
+  SYSCALLS.doWritev = function (stream, iov, iovcnt, offset) {
+    var pieces = 0;
+    for (var i = 0; i < iovcnt; ++i) {
+      if (HEAP32[(iov + 8 * i + 4) >> 2] !== 0) ++pieces;
+    }
+    if (pieces === 0 || pieces === iovcnt) return doWritev(stream, iov, iovcnt, offset);
+    var written = 0;
+    for (var i = 0; i < iovcnt; ++i) {
+      var ptr = HEAP32[(iov + 8 * i) >> 2];
+      var len = HEAP32[(iov + 8 * i + 4) >> 2];
+      if (len === 0) continue;
+      var n = FS.write(stream, HEAP8, ptr, len, offset);
+      if (n < 0) return -1;
+      written += n;
+    }
+    return written;
+  };
 }];
 Module['onRuntimeInitialized'] = function () {
   if (typeof NODERAWFS === 'undefined') return;
