@@ -1053,8 +1053,9 @@ test('a program worker that cannot run its program says why, and the run ends', 
 test('clearing during a run is not possible, clearing asks first, another program during a run asks first', async () => {
   const p = await openPage();
   assert.equal(await p.isDisabled('#clear'), true, 'no files: nothing to clear');
-  // The run of the fault: a million points, clearing 0.7 s in spoilt F1.txt.
-  await typeDialogue(p, 'tabulate1', '0 1 0.000001 0.000001 1\n');
+  // The run of the fault: a million points, clearing 0.7 s in spoilt F1.txt. No menu
+  // answer, so that the run is still going at the menu on a machine of any speed.
+  await typeDialogue(p, 'tabulate1', '0 1 0.000001 0.000001\n');
   await p.waitForFunction(() => window.tabulatePage.fileNames().includes('F1.txt'), null, { timeout: 30000 });
   await p.waitForTimeout(700);
   assert.equal(await p.evaluate(() => window.tabulatePage.running), true);
@@ -1084,7 +1085,7 @@ test('clearing during a run is not possible, clearing asks first, another progra
   await p.waitForFunction(() => window.tabulatePage.fileNames().length === 0);
   // A run stopped for another program, when the user says so: the new run's files are
   // the native program's.
-  await typeDialogue(p, 'tabulate1', '0 1 0.000001 0.000001 1\n');
+  await typeDialogue(p, 'tabulate1', '0 1 0.000001 0.000001\n');
   await p.waitForFunction(() => window.tabulatePage.fileNames().includes('F1.txt'), null, { timeout: 30000 });
   await p.click('#run2');
   await p.click('#ask-yes');
