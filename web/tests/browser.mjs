@@ -1,145 +1,19 @@
 // The page in Debian's headless Chromium, driven by playwright-core: whole dialogues typed
 // into its terminal give the console bytes and the files of the native programs, the
 // picture holds the series and the notes, a native run's files dropped on the page are
-// drawn, a long run leaves the page answering, Stop keeps the files written.
-//
-//   TABULATE_PAGE=build-web/web/tabulate.html TABULATE_NATIVE=build \
-//     node --test web/tests/browser.mjs
-//
-// TABULATE_NATIVE is a native build's directory (its tabulate1 and tabulate2 give the
-// bytes to compare with); TABULATE_SHOTS, if set, a directory for screenshots.
+// drawn, a long run leaves the page answering, Stop keeps the files written (how to run
+// it: support.mjs).
 
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, readdirSync, writeFileSync, mkdirSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import { pathToFileURL } from 'node:url';
-import { chromium } from 'playwright-core';
+import { join } from 'node:path';
 import { unzipSync } from 'fflate';
-
-const page = resolve(process.env.TABULATE_PAGE || 'build-web/web/tabulate.html');
-const native = resolve(process.env.TABULATE_NATIVE || 'build');
-const shots = process.env.TABULATE_SHOTS ? resolve(process.env.TABULATE_SHOTS) : null;
-const pageUrl = pathToFileURL(page).href;
-
-let browser;
-let scratch;
-
-before(async () => {
-  scratch = mkdtempSync(join(tmpdir(), 'tabulate-browser-'));
-  browser = await chromium.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    args: [
-      ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []),
-      '--disable-gpu', '--disable-background-networking', '--disable-component-update',
-      '--disable-sync', '--no-first-run',
-    ],
-  });
-  if (shots) mkdirSync(shots, { recursive: true });
-});
-
-after(async () => {
-  await browser.close();
-  rmSync(scratch, { recursive: true, force: true });
-});
-
-// A native run in a directory of its own (or the one given, for runs that follow each
-// other): its standard output, status and files.
-function nativeRun(program, input, dir = mkdtempSync(join(scratch, 'native-'))) {
-  let out;
-  let status = 0;
-  try {
-    out = execFileSync(join(native, program), { input, cwd: dir, stdio: ['pipe', 'pipe', 'pipe'], maxBuffer: 1 << 30 });
-  } catch (e) {
-    out = e.stdout;
-    status = e.status;
-  }
-  const files = {};
-  for (const name of readdirSync(dir)) files[name] = readFileSync(join(dir, name));
-  return { out, status, files, dir };
-}
-
-// options.workers: for the page's n-th Worker (0 is the plotting worker, started with
-// the page; 1 the first run's), {replace: a script} to run in place of the worker's or
-// {append: a script} to run after it.
-async function openPage(options = {}) {
-  const { workers, ...contextOptions } = options;
-  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1200, height: 1000 }, ...contextOptions });
-  if (workers) {
-    await context.addInitScript((workers) => {
-      const Original = window.Worker;
-      const made = URL.createObjectURL;
-      const blobs = new Map();
-      URL.createObjectURL = (blob) => {
-        const url = made(blob);
-        blobs.set(url, blob);
-        return url;
-      };
-      let started = 0;
-      window.Worker = function (url, o) {
-        const w = workers[started++];
-        if (w) url = made(new Blob(w.replace ? [w.replace] : [blobs.get(String(url)), '\n', w.append]));
-        return new Original(url, o);
-      };
-    }, workers);
-  }
-  const p = await context.newPage();
-  const errors = [];
-  p.on('pageerror', (e) => errors.push(String(e)));
-  await p.goto(options.url || pageUrl);
-  // The console's bytes are kept only when asked for.
-  await p.evaluate(() => { window.tabulatePage.keepConsole = true; });
-  p.errors = errors;
-  return p;
-}
-
-// Types the input into the terminal as a user would: line by line with Enter, and
-// Ctrl+D where the input ends without its last line end.
-async function typeDialogue(p, program, input, { end = false } = {}) {
-  await p.click(`#run${program === 'tabulate1' ? 1 : 2}`);
-  await p.click('#terminal');
-  const lines = input.split('\n');
-  const last = lines.pop();
-  for (const line of lines) {
-    await p.keyboard.type(line);
-    await p.keyboard.press('Enter');
-  }
-  if (last) await p.keyboard.type(last);
-  // As on a terminal: Ctrl+D sends a line typed so far, and on an empty line ends input.
-  if (end && last) await p.keyboard.press('Control+D');
-  if (end) await p.keyboard.press('Control+D');
-}
-
-async function waitForEnd(p, timeout = 30000) {
-  await p.waitForFunction(() => !window.tabulatePage.running, null, { timeout });
-  return p.evaluate(() => window.tabulatePage.status);
-}
-
-// The terminal once written: its lines are the last of the program's standard output
-// and the page's line after it, as a terminal that had all of them shows them, and
-// first and last the note that the start of the dialogue went off the screen.
-async function assertScreenEnds(p, out, status) {
-  await p.evaluate(() => window.tabulatePage.screenDone());
-  const lines = (await p.evaluate(() => window.tabulatePage.screenLines())).map((l) => l.trimEnd());
-  const note = lines[0];
-  assert.match(note, /^\[Начало диалога ушло с экрана/);
-  const text = new TextDecoder('windows-1251').decode(out) + `\n[код возврата ${status}]\n${note}`;
-  const want = text.split('\n').map((l) => l.replace(/\r/g, '').trimEnd()).slice(-(lines.length - 1));
-  assert.ok(lines.length > 5000, `${lines.length} lines`);
-  assert.deepEqual(lines.slice(1), want);
-}
-
-async function downloaded(p, name) {
-  const [download] = await Promise.all([p.waitForEvent('download'), p.click(`#files a[data-name="${name}"]`)]);
-  return readFileSync(await download.path());
-}
-
-async function shot(p, name) {
-  if (shots) await p.screenshot({ path: join(shots, name), fullPage: true });
-}
+import {
+  browser, scratch, page, native, shots, pageUrl, nativeRun, openPage, typeDialogue, waitForEnd, assertScreenEnds, downloaded, shot,
+} from './support.mjs';
 
 // Whole dialogues of both programs: each menu choice, the quotient through 0, a typo, a
 // second step refused, end of input in the middle; with the numbers each run read, a
