@@ -30,6 +30,9 @@ struct Curve {
     Colour colour;
     std::string label;
     bool markers = false;  // points, not a line
+    // The fitted line's equation as the dialogue printed it ("Апроксимация: 2*x+(-0.5)"),
+    // where the run's grid is known; "" for other curves.
+    std::string equation = {};
 };
 
 // One set of axes with its curves; the legend and the notes go into the column beside it.
@@ -50,6 +53,10 @@ using GridName = std::function<std::string(const std::optional<Grid>& grid, bool
 // abscissas of a table are not finite or cannot be told apart.
 std::vector<Panel> panels(const Run& run, const std::optional<Grid>& grid, const std::optional<Grid>& interpolation,
                           const GridName& name);
+
+// The dialogue's line of the least-squares line y = a·x + b, of the line in the point
+// number on the grid x = i·step + start.
+std::string fit_equation(const FitCheck::Line& line, const Grid& grid, Program program);
 
 // The abscissa of point i, as the dialogues compute it.
 double abscissa(const Grid& g, std::uint64_t i);
