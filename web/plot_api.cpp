@@ -24,6 +24,7 @@
 #include "options.h"
 #include "panels.h"
 #include "run_files.h"
+#include "table_layout.h"
 
 namespace {
 
@@ -121,7 +122,10 @@ std::string panel_json(const plot::Panel& p, int columns)
         }
 
     std::string j = "{\"title\":" + json_string(p.title) + ",\"x_label\":" + json_string(p.x_label) +
-                    ",\"y_label\":\"y\",\"x\":" + axis_json(x) + ",\"y\":" + axis_json(y) +
+                    ",\"y_label\":\"y\",\"grid\":" +
+                    (p.x_label == "x" ? "{\"start\":" + json_number(grid.start) + ",\"step\":" + json_number(grid.step) + "}"
+                                      : std::string("null")) +
+                    ",\"x\":" + axis_json(x) + ",\"y\":" + axis_json(y) +
                     ",\"points\":" + std::to_string(kept.size()) + ",\"data\":" + std::to_string(panel_data.size()) +
                     ",\"curves\":[";
     for (std::size_t k = 0; k < p.curves.size(); ++k) {
@@ -131,7 +135,9 @@ std::string panel_json(const plot::Panel& p, int columns)
              ",\"label\":" + json_string(c.label) + ",\"colour\":" + json_string(hex(plot::rgb(c.colour))) +
              ",\"markers\":" + (mark == plot::Mark::markers ? "true" : "false") +
              ",\"band\":" + (mark == plot::Mark::band ? "true" : "false") +
-             ",\"note\":" + json_string(plot::note_of(*c.series)) + "}";
+             ",\"note\":" + json_string(plot::note_of(*c.series)) +
+             ",\"equation\":" + json_string(c.equation) + ",\"whole\":" +
+             (c.series->index.size() == c.series->count && kept.size() >= c.series->count ? "true" : "false") + "}";
     }
     j += "],\"left_out\":[";
     for (std::size_t k = 0; k < p.left_out.size(); ++k)
@@ -223,6 +229,40 @@ EMSCRIPTEN_KEEPALIVE const char* tabulate_grid_value(const char* text, int step)
     const std::optional<std::string> fault = plot::grid_value(text, step != 0, v);
     result = fault ? "{\"ok\":false,\"message\":" + json_string(*fault) + "}"
                    : "{\"ok\":true,\"value\":" + json_number(v) + "}";
+    return result.c_str();
+}
+
+// The values of table lines (one a line, in any of the tables' layouts) as the files
+// print them: a JSON array of texts, null for a line of no layout.
+EMSCRIPTEN_KEEPALIVE const char* tabulate_table_values(const char* lines)
+{
+    result = "[";
+    std::string_view rest(lines);
+    for (bool first = true; !rest.empty() || first; first = false) {
+        const std::size_t end = std::min(rest.find('\n'), rest.size());
+        std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        std::optional<core::TableLineFields> fields;
+        for (const core::TableLayout l : {core::TableLayout::wide, core::TableLayout::narrow, core::TableLayout::log})
+            if (!fields) fields = core::table_line_fields(l, line);
+        std::string_view value = fields ? fields->value : std::string_view();
+        while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+        result += std::string(first ? "" : ",") + (fields ? json_string(std::string(value)) : "null");
+    }
+    result += "]";
+    return result.c_str();
+}
+
+// The abscissas of points first … first + count − 1 on the grid x = i·step + start, as
+// the tables print numbers: a JSON array of texts.
+EMSCRIPTEN_KEEPALIVE const char* tabulate_abscissas(double start, double step, double first, int count)
+{
+    result = "[";
+    for (int k = 0; k < count; ++k)
+        result += std::string(k ? "," : "") +
+                  json_string(core::format_number(plot::abscissa(Grid{start, step}, static_cast<std::uint64_t>(first) + k)));
+    result += "]";
     return result.c_str();
 }
 
