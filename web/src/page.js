@@ -16,6 +16,7 @@ import { readDropped } from './dropped.js';
 import { ask } from './ask.js';
 import { drawPicture, pictureBlob, plotColumns } from './picture.js';
 import { Plotter } from './plotter.js';
+import { RunTable } from './run_table.js';
 import { ProgramRun } from './run.js';
 import { PageTerminal } from './terminal.js';
 import tabulate1Source from 'tabulate1.js';
@@ -25,6 +26,7 @@ import tabulate2Wasm from 'tabulate2.wasm';
 import plotSource from 'plot.js';
 import programWorkerSource from './program_worker.js';
 import plotWorkerSource from './plot_worker.js';
+import tableWorkerSource from './table_worker.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -41,6 +43,7 @@ const programModules = {
   2: WebAssembly.compile(tabulate2Wasm),
 };
 const plotUrl = workerUrl(plotSource, '\n', plotWorkerSource);
+const tableUrl = workerUrl(plotSource, '\n', tableWorkerSource);
 
 // ---- the terminal
 
@@ -278,6 +281,7 @@ function clearPicture(message) {
   lastPicture = null;
   $('picture-message').textContent = message;
   $('picture-caption').textContent = '';
+  runTable.clear();
   updateControls();
 }
 
@@ -305,11 +309,21 @@ function showPicture(m) {
     return;
   }
   drawPicture($('picture'), p, m.data, pictureWidth());
+  showTable();
   $('picture-message').textContent = p.remarks.join('\n');
   $('picture-caption').textContent = `Картинка: ${sourceCaption()}`;
   updateControls();
   page.pictureDrawn = performance.now();
 }
+
+// The table of the run drawn, read from its files once it is opened.
+const runTable = new RunTable($('run-table'), tableUrl);
+function showTable() {
+  const m = lastPicture;
+  if (!$('table-details').open || !m) runTable.clear();
+  else runTable.show(source === 'run' ? files : dropped, m.picture);
+}
+$('table-details').addEventListener('toggle', showTable);
 
 // A native run's files start on the point numbers: the fields are emptied, for the
 // user's interval and step.
