@@ -187,8 +187,9 @@ let panelCount = 0;
 
 // Draws the picture into `host` (emptied first) in the page's colours, or those of
 // `colourOf`; gives the uPlot objects. onCanvas: the title, the legend and the notes
-// drawn on the canvas (a saved picture) rather than as text of the page.
-export function drawPicture(host, picture, data, width, colourOf = document.documentElement, onCanvas = false) {
+// drawn on the canvas (a saved picture) rather than as text of the page; printed:
+// lower panels, for a page of paper.
+export function drawPicture(host, picture, data, width, { colourOf = document.documentElement, onCanvas = false, printed = false } = {}) {
   for (const old of host.plots || []) old.destroy();
   host.replaceChildren();
   host.plots = [];
@@ -235,7 +236,7 @@ export function drawPicture(host, picture, data, width, colourOf = document.docu
       },
     });
     const legend = below && onCanvas ? Math.ceil(columnLines(panel) * line + 16) : 0;
-    const plotHeight = below ? 300 : panels.length > 1 ? 340 : 440;
+    const plotHeight = printed ? (panels.length > 1 ? 220 : 320) : below ? 300 : panels.length > 1 ? 340 : 440;
     const holder = element('div', 'panel');
     const values = element('p', 'readout');
     values.id = `readout-${++panelCount}`;
@@ -311,7 +312,7 @@ export async function pictureBlob(picture, data, width) {
   host.className = 'picture-print';
   document.body.append(host);
   try {
-    drawPicture(host, picture, data, width, host, true);
+    drawPicture(host, picture, data, width, { colourOf: host, onCanvas: true });
     await new Promise((r) => requestAnimationFrame(() => r()));
     const canvases = host.plots.map((u) => u.ctx.canvas);
     if (canvases.length === 0) return null;
@@ -332,6 +333,10 @@ export async function pictureBlob(picture, data, width) {
     host.remove();
   }
 }
+
+// The width of the picture on a page of A4 paper with the print style's margins, in CSS
+// pixels.
+export const printedWidth = 680;
 
 // The plot area's width in device pixels: the pixel columns the tables are reduced to.
 export function plotColumns(width) {
