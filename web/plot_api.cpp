@@ -188,6 +188,38 @@ std::string picture(int columns, std::optional<Grid> tables_grid, std::optional<
            ",\"remarks\":[" + remarks + "],\"panels\":[" + panels + "]}";
 }
 
+// The fitted line of a dialogue whose numbers were these, in the order it read them
+// (the first program: start, end, its two steps, the menu's answer; the second: start,
+// end, step, the menu's answer, the interpolation step), computed as the dialogue does:
+// the tables, their combination, the resampling, the fit. Nothing where the menu's
+// answer is none of the four operations.
+std::optional<core::Line> dialogue_line(int program, const double* n, int& points, double& step)
+{
+    const double start = n[0], end = n[1];
+    const auto count = [&](double h) { return core::point_count(core::count_before_truncation(start, end, h)); };
+    const double choice = n[program == 1 ? 4 : 3];
+    // Tables beyond a few million points would take more memory than the worker has.
+    const int most = 4'000'000;
+    for (const double h : {n[2], n[program == 1 ? 3 : 4]})
+        if (!core::count_fits(core::count_before_truncation(start, end, h), most)) return std::nullopt;
+    if (!(choice == 1 || choice == 2 || choice == 3 || choice == 4)) return std::nullopt;
+    const core::Operation op = core::operations[static_cast<int>(choice) - 1];
+    if (program == 1) {
+        const std::vector<double> f1 = core::tabulate_cube(count(n[2]), n[2], start);
+        const std::vector<double> f2 = core::resample(core::tabulate_square(count(n[3]), n[3], start), n[3], start, end, n[2]);
+        const std::vector<double> f3 = core::combine(op, f1, f2);
+        points = static_cast<int>(f3.size());
+        step = n[2];
+        return core::fit_line(f3, n[2], start);
+    }
+    const int m = count(n[2]);
+    const std::vector<double> f3 = core::combine(op, core::tabulate_cube(m, n[2], start), core::tabulate_square(m, n[2], start));
+    const std::vector<double> resampled = core::resample(f3, n[2], start, end, n[4]);
+    points = static_cast<int>(resampled.size());
+    step = n[4];
+    return core::fit_line(resampled, n[4], start);
+}
+
 std::string result;
 
 }  // namespace
@@ -237,38 +269,6 @@ EMSCRIPTEN_KEEPALIVE const char* tabulate_grid_value(const char* text, int step)
     result = fault ? "{\"ok\":false,\"message\":" + json_string(*fault) + "}"
                    : "{\"ok\":true,\"value\":" + json_number(v) + "}";
     return result.c_str();
-}
-
-// The fitted line of a dialogue whose numbers were these, in the order it read them
-// (the first program: start, end, its two steps, the menu's answer; the second: start,
-// end, step, the menu's answer, the interpolation step), computed as the dialogue does:
-// the tables, their combination, the resampling, the fit. Nothing where the menu's
-// answer is none of the four operations.
-std::optional<core::Line> dialogue_line(int program, const double* n, int& points, double& step)
-{
-    const double start = n[0], end = n[1];
-    const auto count = [&](double h) { return core::point_count(core::count_before_truncation(start, end, h)); };
-    const double choice = n[program == 1 ? 4 : 3];
-    // Tables beyond a few million points would take more memory than the worker has.
-    const int most = 4'000'000;
-    for (const double h : {n[2], n[program == 1 ? 3 : 4]})
-        if (!core::count_fits(core::count_before_truncation(start, end, h), most)) return std::nullopt;
-    if (!(choice == 1 || choice == 2 || choice == 3 || choice == 4)) return std::nullopt;
-    const core::Operation op = core::operations[static_cast<int>(choice) - 1];
-    if (program == 1) {
-        const std::vector<double> f1 = core::tabulate_cube(count(n[2]), n[2], start);
-        const std::vector<double> f2 = core::resample(core::tabulate_square(count(n[3]), n[3], start), n[3], start, end, n[2]);
-        const std::vector<double> f3 = core::combine(op, f1, f2);
-        points = static_cast<int>(f3.size());
-        step = n[2];
-        return core::fit_line(f3, n[2], start);
-    }
-    const int m = count(n[2]);
-    const std::vector<double> f3 = core::combine(op, core::tabulate_cube(m, n[2], start), core::tabulate_square(m, n[2], start));
-    const std::vector<double> resampled = core::resample(f3, n[2], start, end, n[4]);
-    points = static_cast<int>(resampled.size());
-    step = n[4];
-    return core::fit_line(resampled, n[4], start);
 }
 
 // The values of table lines (one a line, in any of the tables' layouts) as the files

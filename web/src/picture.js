@@ -1,7 +1,7 @@
 // The picture of a run drawn with uPlot from what web/plot_api.cpp laid out: a panel per
 // set of axes. On the page the title, the legend (with the fitted line's equation) and
-// the notes are text of the page laid over the canvas's column; in a saved picture the
-// canvas holds them too, as tabulate-plot draws them. A drag over a plot zooms into x
+// the notes are text of the page laid over the canvas's column, which holds them too (a
+// saved picture has them), as tabulate-plot draws them. A drag over a plot zooms into x
 // (the panels that share x together), a double click goes back; the arrows move along
 // the points of a plot that has the focus.
 
@@ -186,8 +186,8 @@ function keyboard(u, values) {
 let panelCount = 0;
 
 // Draws the picture into `host` (emptied first) in the page's colours, or those of
-// `colourOf`; gives the uPlot objects. onCanvas: the title, the legend and the notes
-// drawn on the canvas (a saved picture) rather than as text of the page; printed:
+// `colourOf`; gives the uPlot objects. onCanvas: the title, the legend and the notes on
+// the canvas only (a saved picture), not also as text of the page; printed:
 // lower panels, for a page of paper.
 export function drawPicture(host, picture, data, width, { colourOf = document.documentElement, onCanvas = false, printed = false } = {}) {
   for (const old of host.plots || []) old.destroy();
@@ -235,7 +235,7 @@ export function drawPicture(host, picture, data, width, { colourOf = document.do
         return labels.map((l, i) => (i % step === 0 ? l : ''));
       },
     });
-    const legend = below && onCanvas ? Math.ceil(columnLines(panel) * line + 16) : 0;
+    const legend = below ? Math.ceil(columnLines(panel) * line + 16) : 0;
     const plotHeight = printed ? (panels.length > 1 ? 220 : 320) : below ? 300 : panels.length > 1 ? 340 : 440;
     const holder = element('div', 'panel');
     const values = element('p', 'readout');
@@ -266,7 +266,7 @@ export function drawPicture(host, picture, data, width, { colourOf = document.do
           u.ctx.fillRect(0, 0, u.ctx.canvas.width, u.ctx.canvas.height);
           u.ctx.restore();
         }],
-        draw: onCanvas ? [(u) => drawColumn(u, panel, c, below)] : [],
+        draw: [(u) => drawColumn(u, panel, c, below)],
         setCursor: [readout(panel, values)],
         setScale: [(u, key) => {
           if (key === 'x') holder.classList.toggle('zoomed', !full(u.scales.x.min, u.scales.x.max));
@@ -280,6 +280,7 @@ export function drawPicture(host, picture, data, width, { colourOf = document.do
       const title = element('h3', 'panel-title', panel.title);
       title.style.left = `${u.bbox.left / uPlot.pxRatio}px`;
       title.style.width = `${u.bbox.width / uPlot.pxRatio}px`;
+      title.style.height = `${u.bbox.top / uPlot.pxRatio}px`;
       holder.prepend(title);
       const whole = element('button', 'whole', 'Весь график');
       whole.type = 'button';
@@ -288,16 +289,14 @@ export function drawPicture(host, picture, data, width, { colourOf = document.do
         for (const other of shared ? host.plots : [u]) other.setScale('x', { min: other.data[0][0], max: other.data[0][other.data[0].length - 1] });
       });
       title.after(whole);
+      // Over the canvas's own column (or the room under the axes), which it hides.
       const box = legendElement(panel);
-      if (below) {
-        holder.append(box);
-      } else {
-        box.classList.add('beside');
-        box.style.left = `${width - column + 8}px`;
-        box.style.top = `${u.bbox.top / uPlot.pxRatio}px`;
-        box.style.width = `${column - 16}px`;
-        holder.append(box);
-      }
+      const top = below ? plotHeight : u.bbox.top / uPlot.pxRatio;
+      box.style.left = `${below ? 8 : width - column + 8}px`;
+      box.style.top = `${top}px`;
+      box.style.width = `${below ? width - 8 : column - 8}px`;
+      box.style.minHeight = `${plotHeight + legend - top}px`;
+      holder.append(box);
       keyboard(u, values);
     }
     holder.append(values);
