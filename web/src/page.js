@@ -14,7 +14,7 @@ import { showFiles as listFiles, viewFile, viewed, zipFiles } from './file_list.
 import { showFieldsOf, setFields, fieldTexts, showFaults } from './fields.js';
 import { readDropped } from './dropped.js';
 import { ask } from './ask.js';
-import { drawPicture, pictureBlob, plotColumns, printedWidth } from './picture.js';
+import { drawPicture, pictureBlob, plotColumns, printedWidth, zoomOf } from './picture.js';
 import { Plotter } from './plotter.js';
 import { RunTable } from './run_table.js';
 import { ProgramRun } from './run.js';
@@ -61,7 +61,7 @@ function applyTheme() {
 applyTheme();
 window.matchMedia('(prefers-color-scheme: dark)').addEventListener('change', () => {
   applyTheme();
-  if (lastPicture) showPicture(lastPicture);
+  if (lastPicture) showPicture(lastPicture, zoomOf($('picture')));
 });
 
 // ---- a run
@@ -301,14 +301,15 @@ function pictureWidth() {
   return Math.max(320, $('picture-frame').clientWidth - 4);
 }
 
-function showPicture(m) {
+// zoom: the x ranges in view to keep (zoomOf), for the same layout drawn again.
+function showPicture(m, zoom = []) {
   const p = m.picture;
   if (!p.ok) {
     clearPicture(p.message);
     page.pictureDrawn = performance.now();
     return;
   }
-  drawPicture($('picture'), p, m.data, pictureWidth());
+  drawPicture($('picture'), p, m.data, pictureWidth(), { zoom });
   showTable();
   dialogueEquation(m);
   $('picture-message').textContent = p.remarks.join('\n');
@@ -339,15 +340,17 @@ async function dialogueEquation(m) {
   }
 }
 
-// Printed: the picture as wide as the paper, in the colours of paper; then as it was.
+// Printed: the picture as wide as the paper, in the colours of paper, with the part of x
+// in view; then as it was.
 window.addEventListener('beforeprint', () => {
   const m = lastPicture;
   document.body.classList.add('printing');
-  if (m && m.picture.ok) drawPicture($('picture'), m.picture, m.data, printedWidth, { colourOf: $('picture-frame'), printed: true });
+  const zoom = zoomOf($('picture'));
+  if (m && m.picture.ok) drawPicture($('picture'), m.picture, m.data, printedWidth, { colourOf: $('picture-frame'), printed: true, zoom });
 });
 window.addEventListener('afterprint', () => {
   document.body.classList.remove('printing');
-  if (lastPicture) showPicture(lastPicture);
+  if (lastPicture) showPicture(lastPicture, zoomOf($('picture')));
 });
 
 // The table of the run drawn, read from its files: at once for a small run (it is

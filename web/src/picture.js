@@ -188,8 +188,10 @@ let panelCount = 0;
 // Draws the picture into `host` (emptied first) in the page's colours, or those of
 // `colourOf`; gives the uPlot objects. onCanvas: the title, the legend and the notes on
 // the canvas only (a saved picture), not also as text of the page; printed:
-// lower panels, for a page of paper.
-export function drawPicture(host, picture, data, width, { colourOf = document.documentElement, onCanvas = false, printed = false } = {}) {
+// lower panels, for a page of paper; zoom: of each panel the x range in view, or null
+// for the whole (zoomOf gives them).
+export function drawPicture(host, picture, data, width,
+  { colourOf = document.documentElement, onCanvas = false, printed = false, zoom = [] } = {}) {
   for (const old of host.plots || []) old.destroy();
   host.replaceChildren();
   host.plots = [];
@@ -276,6 +278,7 @@ export function drawPicture(host, picture, data, width, { colourOf = document.do
     host.append(holder);
     const u = new uPlot(options, columns, holder);
     host.plots.push(u);
+    if (zoom[k]) u.setScale('x', { min: zoom[k][0], max: zoom[k][1] });
     if (!onCanvas) {
       const title = element('h3', 'panel-title', panel.title);
       title.style.left = `${u.bbox.left / uPlot.pxRatio}px`;
@@ -302,6 +305,11 @@ export function drawPicture(host, picture, data, width, { colourOf = document.do
     holder.append(values);
   });
   return host.plots;
+}
+
+// The x range in view of each panel drawn in host: null where it shows the whole.
+export function zoomOf(host) {
+  return (host.plots || []).map((u) => (u.root.parentNode.classList.contains('zoomed') ? [u.scales.x.min, u.scales.x.max] : null));
 }
 
 // The panels' canvases one under the other, as one PNG, in the light colours of a

@@ -102,6 +102,11 @@ test('a drag over a plot zooms into x, both panels together; a double click and 
   assert.ok(ticks.length >= 2 && ticks.every((t) => t >= zoomed[0][0] && t <= zoomed[0][1]), JSON.stringify(ticks));
   assert.ok(await p.locator('#picture .whole').first().isVisible());
   await shot(p, 'picture-zoomed.png');
+  // Printing draws the picture again, for the paper and then for the screen: the zoom stays.
+  await p.pdf({ format: 'A4' });
+  await p.waitForFunction(() => document.querySelector('#picture canvas').width > 800 * devicePixelRatio);
+  const kept = await scales(p);
+  for (const [k, z] of kept.entries()) assert.ok(Math.abs(z[0] - zoomed[k][0]) < 1e-9 && Math.abs(z[1] - zoomed[k][1]) < 1e-9, JSON.stringify(kept));
   await p.locator('#picture .u-over').nth(1).dblclick();
   assert.deepEqual(await scales(p), range);
   assert.ok(!await p.locator('#picture .whole').first().isVisible());
