@@ -12,7 +12,9 @@
 #include <streambuf>
 #include <string>
 
+#include "directory_lock.h"
 #include "grid.h"
+#include "input_file.h"
 #include "pause.h"
 #include "platform.h"
 #include "windows1251.h"
@@ -149,20 +151,34 @@ double Console::read_step(std::string_view prompt, double start, double ending)
     }
 }
 
-bool ends_inside_a_line(const char* name)
+Console::FileEnd Console::file_end(const char* name)
 {
-    std::ifstream file(name, std::ios::binary | std::ios::ate);
-    if (!file || file.tellg() <= 0) return false;
+    // Opened without waiting: a FIFO with no writer opens at once.
+    platform::InputFile file(name);
+    if (file.error() == ENOENT) return {};  // created by the append
+    if (file.error() != 0) return {false, platform::error_text(file.error())};
+    if (file.kind() == platform::FileKind::fifo) return {false, platform::kind_name(file.kind())};
+    // Anything else but a regular file is left to the append, which writes to a device
+    // and fails on a directory.
+    if (file.kind() != platform::FileKind::regular || file.size() <= 0) return {};
     char last = '\n';
-    return file.seekg(-1, std::ios::end) && file.get(last) && last != '\n';
+    if (file.read_at(file.size() - 1, &last, 1) < 0) return {false, platform::error_text(file.error())};
+    return {last != '\n', ""};
 }
 
 void Console::file_failed(const char* name, int errnum)
 {
+    file_failed(name, errnum != 0 ? platform::error_text(errnum) : std::string());
+}
+
+void Console::file_failed(const char* name, const std::string& reason)
+{
     for (const std::string& f : failed_files_)
         if (f == name) return;
     failed_files_.emplace_back(name);
-    warn(with_reason("Не удалось записать файл \"" + std::string(name) + "\"", errnum));
+    std::string message = "Не удалось записать файл \"" + std::string(name) + "\"";
+    if (!reason.empty()) message += ": " + reason;
+    warn(message);
 }
 
 namespace {
@@ -303,7 +319,14 @@ int run_on_standard_streams(void (*dialogue)(Console&))
     Console con(std::cin, std::cout, std::cerr, core::max_points());
     con.out_text = stream_encoder(1);
     con.err_text = stream_encoder(2);
-    const int status = run_dialogue(con, dialogue);
+    // A second run in the directory stops before it writes a byte, rather than mix its
+    // tables into the files of the run that is writing them.
+    int status = 1;
+    if (platform::take_current_directory())
+        status = run_dialogue(con, dialogue);
+    else
+        con.warn("В этом каталоге уже идёт другой запуск, который пишет сюда свои файлы: "
+                 "дождитесь его конца или запустите программу в другом каталоге");
     platform::wait_for_enter_if_alone_on_console();
     // The streams outlive these buffers.
     std::cin.rdbuf(buffers[0]);

@@ -65,8 +65,7 @@ void functya::interpol(double __start, double __ending, double __step)
     // not at all (nor created) when there are none; one whose last line was cut off gets
     // a line end first, so that the lines of this run are whole.
     if (!mass1.empty()) {
-        const bool torn = edge::ends_inside_a_line(core::log_file);
-        con->write_file(core::log_file, std::ios::out | std::ios::app, [&](std::ostream& log) {
+        con->append_file(core::log_file, [&](std::ostream& log, bool torn) {
             edge::LoggedTable table(con->out, log);
             if (torn) table.log().put(TableLine().text("\n"));
             core::FormattedNumber index(0);

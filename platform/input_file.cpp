@@ -33,6 +33,17 @@ FileKind kind_of(unsigned mode)
 
 }  // namespace
 
+const char* kind_name(FileKind kind)
+{
+    switch (kind) {
+    case FileKind::directory: return "каталог";
+    case FileKind::fifo: return "канал (FIFO)";
+    case FileKind::device: return "устройство";
+    case FileKind::socket: return "сокет";
+    default: return "не обычный файл";
+    }
+}
+
 #if defined(_WIN32)
 
 // A directory cannot be opened at all here: it is told by its name.
@@ -49,6 +60,7 @@ InputFile::InputFile(const std::string& path)
         return;
     }
     kind_ = kind_of(st.st_mode);
+    size_ = st.st_size;
 }
 
 InputFile::~InputFile()
@@ -60,6 +72,21 @@ long InputFile::read(char* to, std::size_t n)
 {
     const int got = _read(fd_, to, static_cast<unsigned>(n > 1u << 30 ? 1u << 30 : n));
     if (got < 0) error_ = errno;
+    return got;
+}
+
+long InputFile::read_at(long long offset, char* to, std::size_t n)
+{
+    const long long at = _telli64(fd_);
+    if (at < 0 || _lseeki64(fd_, offset, SEEK_SET) < 0) {
+        error_ = errno;
+        return -1;
+    }
+    const long got = read(to, n);
+    if (_lseeki64(fd_, at, SEEK_SET) < 0 && got >= 0) {
+        error_ = errno;
+        return -1;
+    }
     return got;
 }
 
@@ -76,6 +103,7 @@ InputFile::InputFile(const std::string& path)
         return;
     }
     kind_ = kind_of(st.st_mode);
+    size_ = st.st_size;
 }
 
 InputFile::~InputFile()
@@ -87,6 +115,18 @@ long InputFile::read(char* to, std::size_t n)
 {
     for (;;) {
         const ssize_t got = ::read(fd_, to, n);
+        if (got >= 0) return static_cast<long>(got);
+        if (errno != EINTR) {
+            error_ = errno;
+            return -1;
+        }
+    }
+}
+
+long InputFile::read_at(long long offset, char* to, std::size_t n)
+{
+    for (;;) {
+        const ssize_t got = ::pread(fd_, to, n, static_cast<off_t>(offset));
         if (got >= 0) return static_cast<long>(got);
         if (errno != EINTR) {
             error_ = errno;

@@ -26,18 +26,6 @@ std::string point_number(std::uint64_t i) { return "ожидался номер 
 
 const char* const cut_short = "строка без конца строки: файл оборван";
 
-// What a file that is not a regular one is, for the message.
-const char* kind_name(platform::FileKind kind)
-{
-    switch (kind) {
-    case platform::FileKind::directory: return "каталог";
-    case platform::FileKind::fifo: return "канал (FIFO)";
-    case platform::FileKind::device: return "устройство";
-    case platform::FileKind::socket: return "сокет";
-    default: return "не обычный файл";
-    }
-}
-
 std::runtime_error cannot(const char* what, const std::string& file, int error)
 {
     return std::runtime_error(std::string(what) + " " + file + ": " + platform::user_error_text(error));
@@ -55,7 +43,7 @@ LineSource::LineSource(const std::filesystem::path& path, std::string file)
 {
     if (input_->error()) throw cannot("не удалось открыть", file_, input_->error());
     if (input_->kind() != platform::FileKind::regular)
-        throw std::runtime_error(file_ + ": " + kind_name(input_->kind()) + ", а не файл таблицы");
+        throw std::runtime_error(file_ + ": " + platform::kind_name(input_->kind()) + ", а не файл таблицы");
     buffer_.resize(std::size_t(1) << 18);
 }
 
