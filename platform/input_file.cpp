@@ -96,6 +96,14 @@ long InputFile::read_at(long long offset, char* to, std::size_t n)
 // the same with it.
 InputFile::InputFile(const std::string& path)
 {
+#if defined(__EMSCRIPTEN__)
+    // Node.js opens the host's files without O_NONBLOCK: a FIFO is told by its name.
+    struct stat named;
+    if (::stat(path.c_str(), &named) == 0 && S_ISFIFO(named.st_mode)) {
+        kind_ = FileKind::fifo;
+        return;
+    }
+#endif
     fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat st;
     if (fd_ < 0 || fstat(fd_, &st) != 0) {
