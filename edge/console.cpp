@@ -21,15 +21,7 @@
 
 namespace edge {
 
-namespace {
-
-std::string with_reason(std::string message, int errnum)
-{
-    if (errnum != 0) message += ": " + platform::error_text(errnum);
-    return message;
-}
-
-}  // namespace
+using platform::with_reason;
 
 Console::Console(std::istream& in, std::ostream& out, std::ostream& err, int max_count)
     : in(in), out(out), err(err), out_text(to_cp1251), err_text(to_cp1251),
@@ -176,9 +168,7 @@ void Console::file_failed(const char* name, const std::string& reason)
     for (const std::string& f : failed_files_)
         if (f == name) return;
     failed_files_.emplace_back(name);
-    std::string message = "Не удалось записать файл \"" + std::string(name) + "\"";
-    if (!reason.empty()) message += ": " + reason;
-    warn(message);
+    warn(with_reason("Не удалось записать файл \"" + std::string(name) + "\"", reason));
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstring>
+#include <utility>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -98,6 +99,22 @@ void listen_to_numbers(NumberListener listener) { number_listener = listener; }
 void number_read(double value, bool repeat)
 {
     if (number_listener) number_listener(value, repeat);
+}
+
+std::string with_reason(std::string message, const std::string& reason)
+{
+    if (!reason.empty()) message += ": " + reason;
+    return message;
+}
+
+std::string with_reason(std::string message, int errnum)
+{
+    return with_reason(std::move(message), errnum != 0 ? error_text(errnum) : std::string());
+}
+
+std::string with_user_reason(std::string message, int errnum)
+{
+    return with_reason(std::move(message), errnum != 0 ? user_error_text(errnum) : std::string());
 }
 
 }  // namespace platform

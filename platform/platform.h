@@ -35,6 +35,13 @@ std::string error_text(int errnum);
 // "Нет такого файла или каталога" under ru_RU.UTF-8.
 std::string user_error_text(int errnum);
 
+// A message with its reason: "message: reason", or the message alone where the reason
+// is empty (or errnum 0). The reason of an error code in English (error_text), as the
+// dialogues give it, or in the user's language (user_error_text), as tabulate-plot does.
+std::string with_reason(std::string message, const std::string& reason);
+std::string with_reason(std::string message, int errnum);
+std::string with_user_reason(std::string message, int errnum);
+
 // Each number a dialogue has read, in order, for whoever runs the dialogue and wants to
 // know them: the page's console (platform/web_console.cpp) passes them on to the page,
 // which places its picture by them; nobody else listens. repeat: the number answers the

@@ -28,7 +28,7 @@ const char* const cut_short = "строка без конца строки: фа
 
 std::runtime_error cannot(const char* what, const std::string& file, int error)
 {
-    return std::runtime_error(std::string(what) + " " + file + ": " + platform::user_error_text(error));
+    return std::runtime_error(platform::with_user_reason(std::string(what) + " " + file, error));
 }
 
 }  // namespace
