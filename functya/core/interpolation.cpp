@@ -23,7 +23,8 @@ double interpolate(const std::vector<double>& y, double h, double s, double x)
     const long n = static_cast<long>(y.size());
     const extended q = (extended(x) - s) / h;
     long i0 = q >= extended(n) ? n : q > 0 ? truncate_index(q) : 0;
-    const auto node = [&](long i) { return to_double(extended(i) * h + s); };
+    // The node x_i of the grid; i is at most n, which a table keeps within int.
+    const auto node = [&](long i) { return abscissa(static_cast<int>(i), h, s); };
     double x0 = 0;
     if (i0 < n) {
         x0 = node(i0);
