@@ -181,10 +181,4 @@ LogBlock read_log(LineSource& lines, std::size_t room)
     return block;
 }
 
-LogBlock parse_log(std::string_view bytes, const std::string& file, std::size_t room)
-{
-    LineSource lines(bytes, file);
-    return read_log(lines, room);
-}
-
 }  // namespace plot

@@ -96,6 +96,5 @@ struct LogBlock {
 // and followed by the next run's first line ("y(5y(0) =0 ") that first line is read.
 // Throws BadLine only for a line that is too long.
 LogBlock read_log(LineSource& lines, std::size_t room = Reducer::default_room);
-LogBlock parse_log(std::string_view bytes, const std::string& file, std::size_t room = Reducer::default_room);
 
 }  // namespace plot

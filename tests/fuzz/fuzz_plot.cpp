@@ -185,7 +185,7 @@ void check_series(const plot::Series& s, const std::vector<double>& values, std:
     for (std::uint64_t width = s.bucket; width <= 8 * s.bucket; width *= 2) {
         const int columns = static_cast<int>(std::min<std::uint64_t>((values.size() + width - 1) / width, 1 << 20));
         const double x_max = static_cast<double>(width) * columns;
-        const std::vector<std::size_t> all = plot::m4(values, 0, 1, 0, x_max, columns);
+        const std::vector<std::size_t> all = plot_tables::m4(values, 0, 1, 0, x_max, columns);
         const std::vector<std::size_t> of_kept = plot::m4(s.index, s.values, 0, 1, 0, x_max, columns);
         check(all.size() == of_kept.size(), "as many M4 points among the kept as among all");
         for (std::size_t k = 0; k < all.size(); ++k)
@@ -237,7 +237,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (has(core::log_file)) {
         const WholeLog log = whole_log(bytes[core::log_file]);
         try {
-            const plot::LogBlock block = plot::parse_log(bytes[core::log_file], "interpol.txt", room);
+            const plot::LogBlock block = plot_tables::parse_log(bytes[core::log_file], "interpol.txt", room);
             check(!log.too_long, "a log line too long is refused");
             check(block.damaged_line == log.damaged_line, "the first damaged line of the last block is named");
             check(block.skipped_count == log.skipped.size(), "the damaged lines before the last block are counted");
