@@ -73,7 +73,7 @@ struct Reading {
         points.add(value);
         return true;
     }
-    Read done() { return Read{Series{points.take(), name}, reader.format()}; }
+    Read done() { return Read{Series{points.take(), name}, reader.layout()}; }
 };
 
 bool same(double a, double b) { return std::isnan(a) ? std::isnan(b) : a == b; }

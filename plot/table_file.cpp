@@ -14,7 +14,7 @@ const char* const any_table_line =
     "ожидалась строка таблицы: X=номер и Y=число, затем пробел "
     "(в полях по 20 знаков у первой программы, через 8 пробелов у второй)";
 
-const char* same_format(core::TableLayout f)
+const char* same_layout(core::TableLayout f)
 {
     return f == core::TableLayout::wide ? "ожидалась строка первой программы, как в строке 1 "
                                           "(X= и Y= в полях по 20 знаков)"
@@ -102,10 +102,10 @@ bool TableReader::next(double& v)
     if (cut) throw BadLine(lines_.file(), number, cut_short);
     std::optional<core::TableLineFields> fields;
     for (core::TableLayout layout : {core::TableLayout::wide, core::TableLayout::narrow}) {
-        if (fields || (format_ && layout != *format_)) continue;
-        if ((fields = core::table_line_fields(layout, line))) format_ = layout;
+        if (fields || (layout_ && layout != *layout_)) continue;
+        if ((fields = core::table_line_fields(layout, line))) layout_ = layout;
     }
-    if (!fields) throw BadLine(lines_.file(), number, format_ ? same_format(*format_) : any_table_line);
+    if (!fields) throw BadLine(lines_.file(), number, layout_ ? same_layout(*layout_) : any_table_line);
     std::uint64_t index = 0;
     if (!core::read_index(fields->index, index) || index != count_)
         throw BadLine(lines_.file(), number, point_number(count_));

@@ -70,12 +70,12 @@ public:
     // The next value; false at the end. Throws BadLine.
     bool next(double& v);
     // Wide or narrow, as its first line; none before the first line or for an empty file.
-    std::optional<core::TableLayout> format() const { return format_; }
+    std::optional<core::TableLayout> layout() const { return layout_; }
     std::uint64_t count() const { return count_; }
 
 private:
     LineSource& lines_;
-    std::optional<core::TableLayout> format_;
+    std::optional<core::TableLayout> layout_;
     std::uint64_t count_ = 0;
 };
 

@@ -97,7 +97,7 @@ Whole whole_table(const std::string& bytes)
     try {
         const plot_tables::Table t = plot_tables::parse_table(bytes, "t");
         w.values = t.values;
-        w.format = t.format;
+        w.layout = t.layout;
     } catch (const plot::BadLine& e) {
         const char* line = std::strchr(e.what(), ':') + 1;
         w.bad_line = std::strtoul(line, nullptr, 10);
@@ -294,8 +294,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool has_second = has(core::log_file) || has(core::fit2_file);
     std::optional<plot::Program> program;
     for (const char* name : {core::f1_file, core::f2_file, core::f3_file})
-        if (!program && has(name) && whole[name].format)
-            program = *whole[name].format == core::TableLayout::wide ? plot::Program::first : plot::Program::second;
+        if (!program && has(name) && whole[name].layout)
+            program = *whole[name].layout == core::TableLayout::wide ? plot::Program::first : plot::Program::second;
     const plot::Program expected =
         program ? *program : has_second && !has_fit ? plot::Program::second : plot::Program::first;
     check(run.program == expected, "the program of F1's layout");
@@ -306,7 +306,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     const auto layout_ok = [&](const std::string& name) {
         const Whole& w = whole[name];
-        return !w.format || (*w.format == core::TableLayout::wide) == (run.program == plot::Program::first);
+        return !w.layout || (*w.layout == core::TableLayout::wide) == (run.program == plot::Program::first);
     };
     const auto check_table = [&](const std::optional<plot::Series>& s, const std::string& name, bool drawn) {
         if (!has(name)) {

@@ -22,7 +22,7 @@
 
 namespace {
 
-using LineFormat = core::TableLayout;
+using LineLayout = core::TableLayout;
 
 const double inf = std::numeric_limits<double>::infinity();
 const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -70,7 +70,7 @@ std::string crlf(const std::string& lf)
 struct TableCase {
     std::string name;
     std::string bytes;
-    LineFormat format;
+    LineLayout layout;
     friend void PrintTo(const TableCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -79,22 +79,22 @@ class TableFile : public ::testing::TestWithParam<TableCase> {};
 TEST_P(TableFile, EveryNumberFormInBothLineFormatsAndLineEnds)
 {
     const plot_tables::Table t = plot_tables::parse_table(GetParam().bytes, "F1.txt");
-    ASSERT_TRUE(t.format.has_value());
-    EXPECT_EQ(*t.format, GetParam().format);
+    ASSERT_TRUE(t.layout.has_value());
+    EXPECT_EQ(*t.layout, GetParam().layout);
     expect_values(t.values, values_);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, TableFile,
-                         ::testing::Values(TableCase{"wide LF", wide_, LineFormat::wide},
-                                           TableCase{"wide CRLF", crlf(wide_), LineFormat::wide},
-                                           TableCase{"narrow LF", narrow_, LineFormat::narrow},
-                                           TableCase{"narrow CRLF", crlf(narrow_), LineFormat::narrow}));
+                         ::testing::Values(TableCase{"wide LF", wide_, LineLayout::wide},
+                                           TableCase{"wide CRLF", crlf(wide_), LineLayout::wide},
+                                           TableCase{"narrow LF", narrow_, LineLayout::narrow},
+                                           TableCase{"narrow CRLF", crlf(narrow_), LineLayout::narrow}));
 
 TEST(TableFile, EmptyFileIsAnEmptyTableOfNoFormat)
 {
     const plot_tables::Table t = plot_tables::parse_table("", "f3.txt");
     EXPECT_TRUE(t.values.empty());
-    EXPECT_FALSE(t.format.has_value());
+    EXPECT_FALSE(t.layout.has_value());
 }
 
 struct BadCase {

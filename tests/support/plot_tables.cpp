@@ -17,7 +17,7 @@ Table read_whole(plot::LineSource& lines)
     Table t;
     double v = 0;
     while (reader.next(v)) t.values.push_back(v);
-    t.format = reader.format();
+    t.layout = reader.layout();
     return t;
 }
 

@@ -17,7 +17,7 @@ namespace plot_tables {
 
 struct Table {
     std::vector<double> values;               // by point index
-    std::optional<core::TableLayout> format;  // wide or narrow; none for an empty file
+    std::optional<core::TableLayout> layout;  // wide or narrow; none for an empty file
 };
 
 // Throw plot::BadLine for any line that is not a table line.
