@@ -23,7 +23,7 @@ double interpolate(const std::vector<double>& y, double h, double s, double x)
     const long n = static_cast<long>(y.size());
     const extended q = (extended(x) - s) / h;
     long i0 = q >= extended(n) ? n : q > 0 ? truncate_index(q) : 0;
-    const auto node = [&](long i) { return to_double(extended(i) * h + s); };
+    const auto node = [&](long i) { return sum_of_product_rounded(s, static_cast<double>(i), h); };
     double x0 = 0;
     if (i0 < n) {
         x0 = node(i0);
@@ -33,7 +33,7 @@ double interpolate(const std::vector<double>& y, double h, double s, double x)
         i0 = n - 2;
         x0 = node(i0);
     }
-    const double x1 = to_double(extended(h) + x0);
+    const double x1 = sum_rounded(h, x0);
     const double v = to_double((extended(x) - x0) * (extended(y[i0 + 1]) - y[i0]) /
                                    (extended(x1) - x0) + y[i0]);
     if (!std::isfinite(v) && x == node(i0 + 1)) return y[i0 + 1];
