@@ -17,6 +17,13 @@
 #include <cstdint>
 #include <cstring>
 
+// Inlined into every formula: a call in WebAssembly costs about as much as the path.
+#if defined(__GNUC__) || defined(__clang__)
+#define IN_DOUBLES_INLINE inline __attribute__((always_inline))
+#else
+#define IN_DOUBLES_INLINE inline
+#endif
+
 namespace core {
 
 namespace in_doubles {
@@ -106,7 +113,7 @@ inline double rounded_error(double p, double pl)
 }  // namespace in_doubles
 
 // to_double(extended(a) + b) in r, where it can be told in doubles.
-inline bool sum_in_doubles(double a, double b, double& r)
+IN_DOUBLES_INLINE bool sum_in_doubles(double a, double b, double& r)
 {
     double s, t;
     in_doubles::two_sum(a, b, s, t);
@@ -116,7 +123,7 @@ inline bool sum_in_doubles(double a, double b, double& r)
 }
 
 // to_double(extended(a) * b) in r, where it can be told in doubles.
-inline bool product_in_doubles(double a, double b, double& r)
+IN_DOUBLES_INLINE bool product_in_doubles(double a, double b, double& r)
 {
     double p, e;
     in_doubles::two_product(a, b, p, e);
@@ -126,7 +133,7 @@ inline bool product_in_doubles(double a, double b, double& r)
 
 // to_double(extended(c) + extended(a) * b) in r, where it can be told in doubles: the
 // product rounded to 64 bits, p + rp, then c + p + rp.
-inline bool sum_of_product_in_doubles(double c, double a, double b, double& r)
+IN_DOUBLES_INLINE bool sum_of_product_in_doubles(double c, double a, double b, double& r)
 {
     double p, e;
     in_doubles::two_product(a, b, p, e);
@@ -142,3 +149,5 @@ inline bool sum_of_product_in_doubles(double c, double a, double b, double& r)
 }
 
 }  // namespace core
+
+#undef IN_DOUBLES_INLINE
