@@ -6,12 +6,11 @@ namespace core {
 
 double combine(Operation op, double left, double right)
 {
-    const extended l = left;
     switch (op) {
-    case Operation::sum: return to_double(l + right);
-    case Operation::difference: return to_double(l - right);
-    case Operation::product: return to_double(l * right);
-    case Operation::quotient: return to_double(l / right);
+    case Operation::sum: return sum_rounded(left, right);
+    case Operation::difference: return difference_rounded(left, right);
+    case Operation::product: return product_rounded(left, right);
+    case Operation::quotient: return to_double(extended(left) / right);
     }
     return 0;
 }

@@ -34,7 +34,7 @@ double interpolate(const std::vector<double>& y, double h, double s, double x)
         i0 = n - 2;
         x0 = node(i0);
     }
-    const double x1 = to_double(extended(h) + x0);
+    const double x1 = sum_rounded(h, x0);
     const double v = to_double((extended(x) - x0) * (extended(y[i0 + 1]) - y[i0]) /
                                    (extended(x1) - x0) + y[i0]);
     if (!std::isfinite(v) && x == node(i0 + 1)) return y[i0 + 1];

@@ -11,8 +11,7 @@ template <class Power>
 std::vector<double> tabulate(int n, double step, double start, Power power)
 {
     std::vector<double> y(n > 0 ? n : 0);
-    for (int i = 0; i < n; ++i)
-        y[i] = to_double(power(extended(abscissa(i, step, start))));
+    for (int i = 0; i < n; ++i) y[i] = power(abscissa(i, step, start));
     return y;
 }
 
@@ -20,12 +19,12 @@ std::vector<double> tabulate(int n, double step, double start, Power power)
 
 std::vector<double> tabulate_cube(int n, double step, double start)
 {
-    return tabulate(n, step, start, [](extended x) { return x * x * x; });
+    return tabulate(n, step, start, [](double x) { return to_double(extended(x) * x * x); });
 }
 
 std::vector<double> tabulate_square(int n, double step, double start)
 {
-    return tabulate(n, step, start, [](extended x) { return x * x; });
+    return tabulate(n, step, start, [](double x) { return product_rounded(x, x); });
 }
 
 }  // namespace core
