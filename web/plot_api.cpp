@@ -1,10 +1,14 @@
 // The page's picture of a run: the plotter's reading of the tables (read_run), the
-// panels of its picture (panels.h: series, names, colours, axes, notes) and its
-// reduction of long tables (m4), compiled to WebAssembly and called from the page's
-// plotting worker; the page draws what this lays out.
+// check of the files by the run's answers (check.h: the run recomputed with the
+// dialogues' own code, a verdict per file), the panels of its picture (panels.h: series,
+// names, colours, axes, notes) and its reduction of long tables (m4), compiled to
+// WebAssembly and called from the page's plotting worker; the page draws what this lays
+// out.
 //
-// tabulate_read reads a run's files and keeps the run; tabulate_picture lays out the run
-// kept, for a width and the x of the fields, as often as asked. It gives a JSON text;
+// tabulate_read reads a run's files and keeps the run and the files' bytes;
+// tabulate_picture checks the files kept by the answers given (or inferred from them)
+// and lays out the run, for a width, as often as asked: the x of the tables are the
+// recomputed run's, or, where there are no answers, the fields'. It gives a JSON text;
 // the numbers go in arrays of doubles, one per panel: its x values, then each curve's y
 // at those x (NaN where the curve has no finite point, which breaks its line).
 
@@ -15,14 +19,18 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "check.h"
 #include "format.h"
 #include "m4.h"
 #include "options.h"
 #include "panels.h"
+#include "table_layout.h"
 #include "run_files.h"
 
 namespace {
@@ -146,20 +154,132 @@ std::string panel_json(const plot::Panel& p, int columns)
     return j + "]}";
 }
 
-// The run read last, or why it could not be read.
+// The run read last, or why it could not be read; and the bytes of its table files.
 std::optional<plot::Run> kept_run;
 std::string kept_failure = "файлы запуска не прочитаны";
+check::Files kept_files;
 
-std::string failure_json(const std::string& message)
+// The check of the files kept, by the program and the answers it was made with.
+struct KeptCheck {
+    int program;
+    std::string answers;
+    check::Report report;
+};
+std::optional<KeptCheck> kept_check;
+
+// program: 1, 2, or 0 for the files' own; answers: as typed, blank for those inferred.
+const check::Report& checked(int program, const std::string& answers)
 {
-    return "{\"ok\":false,\"message\":" + json_string(message) + "}";
+    if (kept_check && kept_check->program == program && kept_check->answers == answers) return kept_check->report;
+    std::optional<check::Program> of;
+    if (program != 0) of = program == 1 ? check::Program::tabulate1 : check::Program::tabulate2;
+    const bool blank = answers.find_first_not_of(" \t\r\n") == std::string::npos;
+    if (!blank && !of) of = check::program_of(kept_files);
+    check::Report report;
+    if (blank)
+        report = check::check_files(of, kept_files);
+    else if (of)
+        report = check::check_files(*of, answers, kept_files);
+    else
+        report.failure = "по файлам не узнать, какая программа их записала";
+    kept_check = KeptCheck{program, answers, std::move(report)};
+    return kept_check->report;
 }
 
-std::string picture(int columns, std::optional<Grid> tables_grid, std::optional<Grid> interpolation_grid)
+bool drawn(check::Verdict v)
+{
+    return v == check::Verdict::same || v == check::Verdict::layout || v == check::Verdict::last_digit;
+}
+
+const char* verdict_key(check::Verdict v)
+{
+    switch (v) {
+    case check::Verdict::same: return "same";
+    case check::Verdict::layout: return "layout";
+    case check::Verdict::last_digit: return "last_digit";
+    case check::Verdict::differs: return "differs";
+    case check::Verdict::other_run: return "other_run";
+    case check::Verdict::missing: return "missing";
+    case check::Verdict::not_of_run: return "not_of_run";
+    }
+    return "differs";
+}
+
+// The report as the page shows it and offers it to download: the answers' line, then a
+// line per file.
+std::string check_json(const check::Report& r)
+{
+    std::string text = r.failure.empty() ? check::describe_answers(r) : "файлы не проверены по ответам: " + r.failure;
+    std::string files;
+    for (const check::FileCheck& f : r.files) {
+        const std::string line = check::describe(f);
+        text += "\n" + line;
+        files += std::string(files.empty() ? "" : ",") + "{\"file\":" + json_string(f.name) + ",\"verdict\":\"" +
+                 verdict_key(f.verdict) + "\",\"drawn\":" + (drawn(f.verdict) ? "true" : "false") +
+                 ",\"text\":" + json_string(line) + "}";
+    }
+    return "{\"answers\":" + json_string(r.answers) + ",\"inferred\":" + (r.inferred ? "true" : "false") +
+           ",\"answers_line\":" + json_string(r.failure.empty() ? check::describe_answers(r) : "") +
+           ",\"failure\":" + json_string(r.failure) + ",\"files\":[" + files + "],\"text\":" +
+           json_string(text + "\n") + "}";
+}
+
+// The run as the check has it: a table that is not what the answers give is left out,
+// with the check's words for its note.
+plot::Run as_checked(plot::Run run, const check::Report& r)
+{
+    std::optional<Series>* tables[] = {&run.f1, &run.f2, &run.f3, &run.fit, &run.resampled};
+    run.remarks.clear();
+    for (const check::FileCheck& f : r.files) {
+        if (drawn(f.verdict)) continue;
+        bool resampled = false;
+        for (std::optional<Series>* t : tables)
+            if (*t && (*t)->file == f.name) {
+                resampled = t == &run.fit ? run.program == plot::Program::second : t == &run.resampled;
+                t->reset();
+            }
+        std::string why = check::describe(f);
+        if (why.rfind(f.name, 0) == 0) why.erase(0, why.find_first_not_of(",: ", f.name.size()));
+        // In place of what the tables' own checks said of it.
+        const auto same_file = [&](const plot::LeftOut& l) { return l.file == f.name; };
+        const auto was = std::find_if(run.left_out.begin(), run.left_out.end(), same_file);
+        if (was != run.left_out.end()) resampled = was->resampled;
+        run.left_out.erase(std::remove_if(run.left_out.begin(), run.left_out.end(), same_file), run.left_out.end());
+        run.left_out.push_back({f.name, why, resampled});
+    }
+    return run;
+}
+
+// The grid of a table of the recomputed run.
+std::optional<Grid> grid_of(const check::Run& run, const char* file)
+{
+    const auto g = run.grids.find(file);
+    if (g == run.grids.end()) return std::nullopt;
+    return Grid{g->second.start, g->second.step};
+}
+
+std::string failure_json(const std::string& message, const check::Report* report = nullptr)
+{
+    return "{\"ok\":false,\"message\":" + json_string(message) +
+           (report ? ",\"check\":" + check_json(*report) : "") + "}";
+}
+
+std::string picture(int columns, std::optional<Grid> tables_grid, std::optional<Grid> interpolation_grid, int program,
+                    const std::string& answers)
 {
     panel_data.clear();
-    if (!kept_run) return failure_json(kept_failure);
-    const plot::Run& run = *kept_run;
+    const check::Report* report = kept_files.empty() ? nullptr : &checked(program, answers);
+    if (!kept_run) return failure_json(kept_failure, report);
+    plot::Run run = *kept_run;
+    if (report && report->failure.empty()) {
+        // The x of every table are the recomputed run's.
+        run = as_checked(std::move(run), *report);
+        if (tables_grid || interpolation_grid)
+            run.remarks.push_back("x — по ответам запуска: поля начала и шагов не нужны и не использованы");
+        tables_grid = grid_of(report->run, core::f1_file);
+        interpolation_grid = grid_of(report->run, core::log_file);
+        if (!interpolation_grid) interpolation_grid = grid_of(report->run, core::fit2_file);
+    }
     // The numbers a refused axis names, as the page's fields call them.
     const auto name = [](const std::optional<Grid>& g, bool resampled) {
         return g ? "начало " + core::format_number(g->start) + (resampled ? ", шаг интерполяции " : ", шаг ") +
@@ -172,7 +292,19 @@ std::string picture(int columns, std::optional<Grid> tables_grid, std::optional<
     std::string remarks;
     for (const std::string& r : run.remarks) remarks += (remarks.empty() ? "" : ",") + json_string(r);
     return std::string("{\"ok\":true,\"program\":") + (run.program == plot::Program::first ? "1" : "2") +
-           ",\"remarks\":[" + remarks + "],\"panels\":[" + panels + "]}";
+           ",\"remarks\":[" + remarks + "],\"panels\":[" + panels + "]" +
+           (report ? ",\"check\":" + check_json(*report) : "") + "}";
+}
+
+// The bytes of the table files in the working directory.
+check::Files read_files()
+{
+    check::Files files;
+    for (const std::string& name : check::table_files()) {
+        std::ifstream in(name, std::ios::binary);
+        if (in) files[name].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return files;
 }
 
 std::string result;
@@ -187,8 +319,11 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE const char* tabulate_read(const char* dir)
 {
     kept_run.reset();
+    kept_check.reset();
+    kept_files.clear();
     panel_data.clear();
     try {
+        kept_files = read_files();
         kept_run = plot::read_run(dir);
         result = "{\"ok\":true}";
     } catch (const std::exception& e) {
@@ -198,17 +333,20 @@ EMSCRIPTEN_KEEPALIVE const char* tabulate_read(const char* dir)
     return result.c_str();
 }
 
-// The picture of the run kept, for panels `columns` pixels wide; x is i·step + start
-// where has_grid (the second program's resampled table: i·interpolation_step + start
-// where has_interpolation), else the index i.
+// The picture of the run kept, for panels `columns` pixels wide, with the check of its
+// files by the answers (as typed; blank: inferred from the files) of the program (1, 2;
+// 0: the one the files tell). x is the recomputed run's; where there are no answers,
+// i·step + start where has_grid (the second program's resampled table:
+// i·interpolation_step + start where has_interpolation), else the index i.
 EMSCRIPTEN_KEEPALIVE const char* tabulate_picture(int columns, int has_grid, double start, double step,
-                                                  int has_interpolation, double interpolation_step)
+                                                  int has_interpolation, double interpolation_step, int program,
+                                                  const char* answers)
 {
     std::optional<Grid> grid, interpolation;
     if (has_grid) grid = Grid{start, step};
     if (has_interpolation) interpolation = Grid{start, interpolation_step};
     try {
-        result = picture(columns, grid, interpolation);
+        result = picture(columns, grid, interpolation, program, answers);
     } catch (const std::exception& e) {
         result = failure_json(e.what());
     }

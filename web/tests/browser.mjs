@@ -16,23 +16,24 @@ import {
 } from './support.mjs';
 
 // Whole dialogues of both programs: each menu choice, the quotient through 0, a typo, a
-// second step refused, end of input in the middle; with the numbers each run read, a
-// step asked again in place of the one refused.
+// second step refused, end of input in the middle; with the run's answers, the bytes
+// of its input the program consumed: to the end of the last number it read, or all
+// that was typed where it waited for more.
 const dialogues = [
-  { name: 'tabulate1 sum', numbers: [0, 1, 0.1, 0.2, 1], program: 'tabulate1', input: '0 1 0.1 0.2 1\n' },
-  { name: 'tabulate1 difference', numbers: [0, 1, 0.1, 0.2, 2], program: 'tabulate1', input: '0 1 0.1 0.2 2\n' },
-  { name: 'tabulate1 product', numbers: [0, 1, 0.25, 0.5, 3], program: 'tabulate1', input: '0 1 0.25 0.5 3\n' },
-  { name: 'tabulate1 quotient through 0', numbers: [-1, 1, 0.5, 0.5, 4], program: 'tabulate1', input: '-1 1 0.5 0.5 4\n', shot: 'tabulate1-quotient.png' },
-  { name: 'tabulate1 typo and a smaller second step', numbers: [0, 1, 0.1, 0.1, 1], program: 'tabulate1', input: '0 abc\n1 0.1\n0.05\n0.1\n1.0\n' },
-  { name: 'tabulate1 menu choice 5', numbers: [0, 1, 0.5, 0.5, 5], program: 'tabulate1', input: '0 1 0.5 0.5 5\n' },
-  { name: 'tabulate1 end of input at the second step', numbers: [0, 1, 0.1], program: 'tabulate1', input: '0 1 0.1', end: true },
-  { name: 'tabulate2 sum', numbers: [0, 1, 0.5, 1, 0.25], program: 'tabulate2', input: '0 1 0.5 1 0.25\n', shot: 'tabulate2-sum.png' },
-  { name: 'tabulate2 difference', numbers: [-1, 1, 0.1, 2, 0.05], program: 'tabulate2', input: '-1 1 0.1 2 0.05\n' },
-  { name: 'tabulate2 product', numbers: [0, 2, 0.25, 3, 0.5], program: 'tabulate2', input: '0 2 0.25 3 0.5\n' },
-  { name: 'tabulate2 quotient through 0', numbers: [-1, 1, 0.25, 4, 0.1], program: 'tabulate2', input: '-1 1 0.25\n4\n0.1\n', shot: 'tabulate2-quotient.png' },
-  { name: 'tabulate2 choice 1.5 answers the interpolation step', numbers: [0, 1, 0.5, 1, 0.5], program: 'tabulate2', input: '0 1 0.5 1.5\n' },
-  { name: 'tabulate2 typo at the menu', numbers: [0, 1, 0.5, 1, 0.5], program: 'tabulate2', input: '0 1 0.5\nx\n1 0.5\n' },
-  { name: 'tabulate2 end of input at the interpolation step', numbers: [0, 1, 0.5, 2], program: 'tabulate2', input: '0 1 0.5 2\n', end: true },
+  { name: 'tabulate1 sum', answers: '0 1 0.1 0.2 1', program: 'tabulate1', input: '0 1 0.1 0.2 1\n' },
+  { name: 'tabulate1 difference', answers: '0 1 0.1 0.2 2', program: 'tabulate1', input: '0 1 0.1 0.2 2\n' },
+  { name: 'tabulate1 product', answers: '0 1 0.25 0.5 3', program: 'tabulate1', input: '0 1 0.25 0.5 3\n' },
+  { name: 'tabulate1 quotient through 0', answers: '-1 1 0.5 0.5 4', program: 'tabulate1', input: '-1 1 0.5 0.5 4\n', shot: 'tabulate1-quotient.png' },
+  { name: 'tabulate1 typo and a smaller second step', answers: '0 abc\n1 0.1\n0.05\n0.1\n1.0', program: 'tabulate1', input: '0 abc\n1 0.1\n0.05\n0.1\n1.0\n' },
+  { name: 'tabulate1 menu choice 5', answers: '0 1 0.5 0.5 5', program: 'tabulate1', input: '0 1 0.5 0.5 5\n' },
+  { name: 'tabulate1 end of input at the second step', answers: '0 1 0.1', program: 'tabulate1', input: '0 1 0.1', end: true },
+  { name: 'tabulate2 sum', answers: '0 1 0.5 1 0.25', program: 'tabulate2', input: '0 1 0.5 1 0.25\n', shot: 'tabulate2-sum.png' },
+  { name: 'tabulate2 difference', answers: '-1 1 0.1 2 0.05', program: 'tabulate2', input: '-1 1 0.1 2 0.05\n' },
+  { name: 'tabulate2 product', answers: '0 2 0.25 3 0.5', program: 'tabulate2', input: '0 2 0.25 3 0.5\n' },
+  { name: 'tabulate2 quotient through 0', answers: '-1 1 0.25\n4\n0.1', program: 'tabulate2', input: '-1 1 0.25\n4\n0.1\n', shot: 'tabulate2-quotient.png' },
+  { name: 'tabulate2 choice 1.5 answers the interpolation step', answers: '0 1 0.5 1.5', program: 'tabulate2', input: '0 1 0.5 1.5\n' },
+  { name: 'tabulate2 typo at the menu', answers: '0 1 0.5\nx\n1 0.5', program: 'tabulate2', input: '0 1 0.5\nx\n1 0.5\n' },
+  { name: 'tabulate2 end of input at the interpolation step', answers: '0 1 0.5 2\n', program: 'tabulate2', input: '0 1 0.5 2\n', end: true },
 ];
 
 for (const d of dialogues) {
@@ -51,7 +52,7 @@ for (const d of dialogues) {
     }
     const shown = await p.locator('#status').textContent();
     assert.match(shown, new RegExp(`код возврата ${want.status}`));
-    assert.deepEqual(await p.evaluate(() => window.tabulatePage.numbers()), d.numbers, 'the numbers read');
+    assert.equal(await p.evaluate(() => window.tabulatePage.answers()), d.answers, 'the answers consumed');
     if (d.shot) {
       await p.waitForFunction(() => window.tabulatePage.pictureDrawn);
       await shot(p, d.shot);
