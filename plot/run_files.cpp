@@ -168,10 +168,15 @@ Verdict operation(const OperationInference& inference)
                           "не даёт ни одно действие");
 }
 
-// values: what the line was fitted to, and the file they are in, for the note.
-Verdict fitted(const FitCheck& check, const std::string& values, const std::string& file)
+// values: what the line was fitted to, and the file they are in, for the note. A fitted
+// table of nan only, where it is the only one that can be this run's, is the dialogues'
+// own line where their sums lose every digit (x the same to some thirteen digits at
+// every point): it draws nothing, and is not another run's.
+Verdict fitted(const FitCheck& check, const Series& fit, bool only, const std::string& values,
+               const std::string& file)
 {
     if (check.fits()) return std::nullopt;
+    if (only && fit.count > 0 && fit.non_finite == fit.count) return std::nullopt;
     const std::string at = " (точка " + std::to_string(*check.first_miss()) + ")";
     if (!check.straight()) return of_another_run("точки не на одной прямой", at);
     return of_another_run("не прямая МНК значений " + values, at, "не прямая МНК по " + file);
@@ -270,7 +275,7 @@ std::vector<FitFile> read_fit_files(const Run& run, const Directory& d, const Ta
         f.verdict = layout(f.read, run.program);
         if (!f.verdict) f.verdict = length(f.read, as_long_as);
         if (!f.verdict) f.verdict = against(core::f3_file, t.f3.has_value(), run.f3.has_value());
-        if (!f.verdict && run.f3) f.verdict = fitted(line, core::f3_file, core::f3_file);
+        if (!f.verdict && run.f3) f.verdict = fitted(line, f.read.series, op == t.inference.result(), core::f3_file, core::f3_file);
         files.push_back(std::move(f));
     }
     return files;
@@ -376,7 +381,7 @@ void assemble_second(Run& run, const Directory& d, Tables& t, std::size_t room, 
         if (!v && block && block_verdict)
             v = Failure{"сверить не с чем (последний блок interpol.txt не показан), не показан",
                         "не сверить без interpol.txt"};
-        if (!v && checked && n == in_block) v = fitted(line, "последнего блока interpol.txt", core::log_file);
+        if (!v && checked && n == in_block) v = fitted(line, fit.series, true, "последнего блока interpol.txt", core::log_file);
         if (!v && checked && n != in_block)
             block_verdict = Failure{"последний блок (" + std::to_string(in_block) +
                                         " точек) не той же длины, что aprocsimation.txt (" + std::to_string(n) +
