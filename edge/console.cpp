@@ -119,6 +119,7 @@ T Console::read(std::string_view prompt)
         errno = 0;
         if (extract(in, value)) {
             platform::number_read(static_cast<double>(value), prompt == last_prompt_);
+            if (numbers_read) numbers_read->emplace_back(prompt, static_cast<double>(value));
             last_prompt_ = prompt;
             return value;
         }
@@ -147,6 +148,33 @@ double Console::read_step(std::string_view prompt, double start, double ending)
              "бесконечно или больше " +
              std::to_string(max_count) + ". Введите другой шаг");
     }
+}
+
+Console::MemoryFile::MemoryFile(std::map<std::string, std::string>& files, const char* name,
+                                std::ios::openmode mode)
+    : std::ostream(nullptr), buffer_(files[name])
+{
+    if (!(mode & std::ios::app)) files[name].clear();
+    rdbuf(&buffer_);
+}
+
+Console::MemoryFile::Buffer::int_type Console::MemoryFile::Buffer::overflow(int_type c)
+{
+    if (!traits_type::eq_int_type(c, traits_type::eof())) bytes_.push_back(traits_type::to_char_type(c));
+    return traits_type::not_eof(c);
+}
+
+std::streamsize Console::MemoryFile::Buffer::xsputn(const char* s, std::streamsize n)
+{
+    bytes_.append(s, static_cast<std::size_t>(n));
+    return n;
+}
+
+bool Console::file_ends_inside_a_line(const char* name) const
+{
+    if (!memory_files) return ends_inside_a_line(name);
+    const auto f = memory_files->find(name);
+    return f != memory_files->end() && !f->second.empty() && f->second.back() != '\n';
 }
 
 bool ends_inside_a_line(const char* name)

@@ -5,9 +5,11 @@
 #include <cerrno>
 #include <cstddef>
 #include <fstream>
+#include <map>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "encoder.h"
@@ -34,6 +36,14 @@ public:
     Encoder err_text;  // and for err
     int max_count;     // the largest point count a step may give
 
+    // Where the files go, when set: kept here (name -> bytes) in place of the disk, a
+    // file opened for appending appended to what the map holds under its name (nothing,
+    // or what was put there before the run).
+    std::map<std::string, std::string>* memory_files = nullptr;
+    // Where each number read goes, when set, with the prompt it answered: the run's
+    // answers as the dialogue took them.
+    std::vector<std::pair<std::string, double>>* numbers_read = nullptr;
+
     // Dialogue text (UTF-8 in the source) on out.
     void say(std::string_view text);
     // A message on err, with a line end.
@@ -55,6 +65,11 @@ public:
     template <class Fill>
     void write_file(const char* name, std::ios::openmode mode, Fill fill)
     {
+        if (memory_files) {
+            MemoryFile file(*memory_files, name, mode);
+            fill(static_cast<std::ostream&>(file));
+            return;
+        }
         // A table's blocks go out whole: libc++'s own buffer of 4 KB would cut each one
         // into sixteen writes.
         std::vector<char> buffer(table_file_buffer);
@@ -74,10 +89,34 @@ public:
 
     bool failed() const { return !failed_files_.empty(); }
 
+    // Whether the file's last line was cut off (edge::ends_inside_a_line), in memory_files
+    // when set.
+    bool file_ends_inside_a_line(const char* name) const;
+
     // The buffer of a file written with write_file: as large as a table's block.
     static constexpr std::size_t table_file_buffer = 1 << 16;
 
 private:
+    // A file of memory_files, written through a stream.
+    class MemoryFile : public std::ostream {
+    public:
+        MemoryFile(std::map<std::string, std::string>& files, const char* name, std::ios::openmode mode);
+
+    private:
+        class Buffer : public std::streambuf {
+        public:
+            explicit Buffer(std::string& bytes) : bytes_(bytes) {}
+
+        protected:
+            int_type overflow(int_type c) override;
+            std::streamsize xsputn(const char* s, std::streamsize n) override;
+
+        private:
+            std::string& bytes_;
+        };
+        Buffer buffer_;
+    };
+
     template <class T>
     T read(std::string_view prompt);
     void file_failed(const char* name, int errnum);

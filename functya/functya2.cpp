@@ -65,7 +65,7 @@ void functya::interpol(double __start, double __ending, double __step)
     // not at all (nor created) when there are none; one whose last line was cut off gets
     // a line end first, so that the lines of this run are whole.
     if (!mass1.empty()) {
-        const bool torn = edge::ends_inside_a_line(core::log_file);
+        const bool torn = con->file_ends_inside_a_line(core::log_file);
         con->write_file(core::log_file, std::ios::out | std::ios::app, [&](std::ostream& log) {
             edge::LoggedTable table(con->out, log);
             if (torn) table.log().put(TableLine().text("\n"));
