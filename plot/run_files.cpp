@@ -47,6 +47,7 @@ private:
 struct Read {
     Series series;
     std::optional<core::TableLayout> format;
+    Drift drift;
 };
 
 std::optional<Program> program_of(const Read& t)
@@ -73,7 +74,7 @@ struct Reading {
         points.add(value);
         return true;
     }
-    Read done() { return Read{Series{points.take(), name}, reader.format()}; }
+    Read done() { return Read{Series{points.take(), name}, reader.format(), reader.drift()}; }
 };
 
 bool same(double a, double b) { return std::isnan(a) ? std::isnan(b) : a == b; }
@@ -167,10 +168,15 @@ Verdict operation(const OperationInference& inference)
                           "не даёт ни одно действие");
 }
 
-// values: what the line was fitted to, and the file they are in, for the note.
-Verdict fitted(const FitCheck& check, const std::string& values, const std::string& file)
+// values: what the line was fitted to, and the file they are in, for the note. A fitted
+// table of nan only, where it is the only one that can be this run's, is the dialogues'
+// own line where their sums lose every digit (x the same to some thirteen digits at
+// every point): it draws nothing, and is not another run's.
+Verdict fitted(const FitCheck& check, const Series& fit, bool only, const std::string& values,
+               const std::string& file)
 {
     if (check.fits()) return std::nullopt;
+    if (only && fit.count > 0 && fit.non_finite == fit.count) return std::nullopt;
     const std::string at = " (точка " + std::to_string(*check.first_miss()) + ")";
     if (!check.straight()) return of_another_run("точки не на одной прямой", at);
     return of_another_run("не прямая МНК значений " + values, at, "не прямая МНК по " + file);
@@ -195,6 +201,14 @@ public:
         run_.left_out.push_back({name, f.note, resampled});
     }
     void remark(const std::string& r) { run_.remarks.push_back(r); }
+    // Said once per file: its numbers are read all the same.
+    void drift(const std::string& name, const Drift& d)
+    {
+        if (d.count == 0) return;
+        remark(d_.path(name) + ":" + std::to_string(d.line) + ": " + d.what +
+               (d.count > 1 ? " (и ещё строк: " + std::to_string(d.count - 1) + ")" : "") +
+               ": разметка не та, что пишет программа, числа прочитаны");
+    }
 
 private:
     const Directory& d_;
@@ -204,6 +218,8 @@ private:
 // F1, F2 and f3 into the run.
 void take_tables(Run& run, Tables& t, Checker& check)
 {
+    for (const std::optional<Read>* r : {&t.f1, &t.f2, &t.f3})
+        if (*r) check.drift((*r)->series.file, (*r)->drift);
     if (t.f1) run.f1 = check.take(*t.f1, layout(*t.f1, run.program));
     const Series* f1 = run.f1 ? &*run.f1 : nullptr;
     if (t.f2) {
@@ -230,7 +246,8 @@ struct FitFile {
 
 // Each fit file there, read and checked: its layout, its length, and that it is the
 // least-squares line of f3.
-std::vector<FitFile> read_fit_files(const Run& run, const Directory& d, const Tables& t, std::size_t room)
+std::vector<FitFile> read_fit_files(const Run& run, const Directory& d, const Tables& t, std::size_t room,
+                                    Checker& check)
 {
     const Series* as_long_as = run.f1 ? &*run.f1 : run.f3 ? &*run.f3 : nullptr;
     std::vector<FitFile> files;
@@ -239,13 +256,26 @@ std::vector<FitFile> read_fit_files(const Run& run, const Directory& d, const Ta
         if (!d.has(name)) continue;
         Reading r(d, name, room);
         FitCheck line(t.f3_line);
-        while (r.next())
-            if (run.f3) line.add(r.value);
+        // One of the four files, maybe an earlier run's: a damaged one is left out, and
+        // the others drawn.
+        std::optional<BadLine> damaged;
+        try {
+            while (r.next())
+                if (run.f3) line.add(r.value);
+        } catch (const BadLine& e) {
+            damaged = e;
+        }
         FitFile f{op, r.done(), std::nullopt};
+        if (damaged) {
+            f.verdict = Failure{damaged->expected() + ", не показан", "файл повреждён", damaged->line()};
+            files.push_back(std::move(f));
+            continue;
+        }
+        check.drift(name, f.read.drift);
         f.verdict = layout(f.read, run.program);
         if (!f.verdict) f.verdict = length(f.read, as_long_as);
         if (!f.verdict) f.verdict = against(core::f3_file, t.f3.has_value(), run.f3.has_value());
-        if (!f.verdict && run.f3) f.verdict = fitted(line, core::f3_file, core::f3_file);
+        if (!f.verdict && run.f3) f.verdict = fitted(line, f.read.series, op == t.inference.result(), core::f3_file, core::f3_file);
         files.push_back(std::move(f));
     }
     return files;
@@ -255,7 +285,7 @@ void assemble_first(Run& run, const Directory& d, Tables& t, std::size_t room, C
 {
     const std::optional<core::Operation> inferred = run.f3 ? t.inference.result() : std::nullopt;
     run.operation = inferred;
-    std::vector<FitFile> files = read_fit_files(run, d, t, room);
+    std::vector<FitFile> files = read_fit_files(run, d, t, room, check);
     if (files.empty()) {
         check.remark("нет ни одного из файлов SUM.txt, residual.txt, multiplication.txt, division.txt" + d.where());
         return;
@@ -294,6 +324,7 @@ LogBlock read_last_block(const Directory& d, std::size_t room, Checker& check)
     const std::string log = d.path(core::log_file);
     LineSource lines(d.at(core::log_file), log);
     LogBlock block = read_log(lines, room);
+    check.drift(core::log_file, block.drift);
     if (block.skipped_count > 0) {
         std::string numbers;
         for (std::size_t n : block.skipped) numbers += (numbers.empty() ? "" : ", ") + std::to_string(n);
@@ -344,12 +375,13 @@ void assemble_second(Run& run, const Directory& d, Tables& t, std::size_t room, 
         while (r.next())
             if (checked) line.add(r.value);
         Read fit = r.done();
+        check.drift(core::fit2_file, fit.drift);
         const std::uint64_t n = fit.series.count, in_block = checked ? block->points.count : 0;
         Verdict v = layout(fit, run.program);
         if (!v && block && block_verdict)
             v = Failure{"сверить не с чем (последний блок interpol.txt не показан), не показан",
                         "не сверить без interpol.txt"};
-        if (!v && checked && n == in_block) v = fitted(line, "последнего блока interpol.txt", core::log_file);
+        if (!v && checked && n == in_block) v = fitted(line, fit.series, true, "последнего блока interpol.txt", core::log_file);
         if (!v && checked && n != in_block)
             block_verdict = Failure{"последний блок (" + std::to_string(in_block) +
                                         " точек) не той же длины, что aprocsimation.txt (" + std::to_string(n) +

@@ -57,7 +57,10 @@ struct NoTables : std::runtime_error {
 //   the last block of interpol.txt;
 // - that block starts at f3.txt's first value and is as long as aprocsimation.txt.
 // A table checked against one that was left out is left out too; a check that needs a
-// file that is not there is not made. Throws NoTables, BadLine for a malformed line,
+// file that is not there is not made. A fit file of the first program with a malformed
+// line is left out, as one of four that may be an earlier run's; lines laid out
+// otherwise than the dialogues write them, their numbers read (table_file.h), are
+// remarked once per file. Throws NoTables, BadLine for another file's malformed line,
 // and std::runtime_error for a file that cannot be read or is not a regular file.
 Run read_run(const std::filesystem::path& dir, std::size_t room = Reducer::default_room);
 

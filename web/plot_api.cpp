@@ -113,7 +113,7 @@ std::string panel_json(const plot::Panel& p, int columns)
     std::vector<std::uint64_t> kept;
     for (const plot::Curve& c : p.curves) {
         const Series& s = *c.series;
-        for (std::size_t k : plot::m4(s.index, s.values, x.scaled(grid.start), x.scaled(grid.step), x.low, x.high,
+        for (std::size_t k : plot::m4(s.index, s.values, x.scaled(grid.start), x.scaled_width(grid.step), x.low, x.high,
                                       columns))
             kept.push_back(s.index[k]);
     }
