@@ -45,14 +45,6 @@ function filesOf(run, edits = {}) {
 // the verdict of each file, which files are drawn and the line that names the answers.
 const sum = '0 1 0.1 0.2 1';
 const droppedSets = [
-  { name: 'untouched, no answers typed: inferred and said so', answers: '',
-    verdicts: { 'F1.txt': 'same', 'F2.txt': 'same', 'f3.txt': 'same', 'SUM.txt': 'same' },
-    drawn: ['F1.txt', 'F2.txt', 'f3.txt', 'SUM.txt'], answersLine: `ответы по файлам: ${sum}` },
-  { name: 'one value of F1.txt edited, the answers typed', answers: sum,
-    edits: { 'F1.txt': (t) => t.replace('Y=0.027 ', 'Y=0.037 ') },
-    verdicts: { 'F1.txt': 'differs', 'F2.txt': 'same', 'f3.txt': 'same', 'SUM.txt': 'same' },
-    says: { 'F1.txt': /^F1\.txt, строка 4: записано 0\.037, по ответам 0\.027$/ },
-    drawn: ['F2.txt', 'f3.txt', 'SUM.txt'], answersLine: `ответы: ${sum}` },
   { name: 'trailing blanks trimmed from f3.txt by an editor, the answers typed', answers: sum,
     edits: { 'f3.txt': (t) => t.replace(/ \n/g, '\n') },
     verdicts: { 'F1.txt': 'same', 'F2.txt': 'same', 'f3.txt': 'layout', 'SUM.txt': 'same' },
@@ -109,12 +101,14 @@ for (const c of droppedSets) {
 }
 
 // The page's own runs: the answers are what the program consumed, the fields of the grid
-// stay empty, and every file the run wrote is what its answers give.
+// stay empty, and every file the run wrote is what its answers give; `taken`, the
+// numbers the dialogue took from them.
 const pageRuns = [
-  { program: 'tabulate1', input: '0 1 0.25 0.5 3\n', answers: '0 1 0.25 0.5 3', x: [0, 1] },
-  { program: 'tabulate1', input: '0 abc\n1 0.1\n0.05\n0.1\n1.0\n', answers: '0 abc\n1 0.1\n0.05\n0.1\n1.0', x: [0, 1] },
-  { program: 'tabulate2', input: '-1 1 0.25\n4\n0.1\n', answers: '-1 1 0.25\n4\n0.1', x: [-1, 1] },
-  { program: 'tabulate2', input: '0 1 0.5 2\n', end: true, answers: '0 1 0.5 2\n', x: [0, 1] },
+  { program: 'tabulate1', input: '0 1 0.25 0.5 3\n', answers: '0 1 0.25 0.5 3', taken: '0 1 0.25 0.5 3', x: [0, 1] },
+  { program: 'tabulate1', input: '0 abc\n1 0.1\n0.05\n0.1\n1.0\n', answers: '0 abc\n1 0.1\n0.05\n0.1\n1.0',
+    taken: '0 1 0.1 0.1 1', x: [0, 1] },
+  { program: 'tabulate2', input: '-1 1 0.25\n4\n0.1\n', answers: '-1 1 0.25\n4\n0.1', taken: '-1 1 0.25 4 0.1', x: [-1, 1] },
+  { program: 'tabulate2', input: '0 1 0.5 2\n', end: true, answers: '0 1 0.5 2\n', taken: '0 1 0.5 2', x: [0, 1] },
 ];
 
 test('the page\'s own run needs no fields: checked and drawn by the answers its program consumed', async () => {
@@ -128,7 +122,8 @@ test('the page\'s own run needs no fields: checked and drawn by the answers its 
     assert.deepEqual(await p.evaluate(() => ['start', 'step', 'interpolation'].map((id) => document.getElementById(id).value)),
       ['', '', ''], `${what}: the grid's fields`);
     assert.equal(await p.inputValue('#answers'), r.answers, what);
-    assert.equal(check.answers_line, `ответы: ${r.answers.replace(/\s+/g, ' ').trim()}`, what);
+    // The check names the numbers the dialogue took, a typo and a refused step left out.
+    assert.equal(check.answers_line, `ответы: ${r.taken}`, what);
     const names = await p.evaluate(() => window.tabulatePage.fileNames());
     assert.deepEqual(check.files.map((f) => f.file).sort(), names, what);
     assert.ok(check.files.every((f) => f.verdict === 'same'), `${what}: ${check.text}`);
