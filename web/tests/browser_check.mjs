@@ -25,7 +25,8 @@ const pictureTime = (p) => p.evaluate(() => window.tabulatePage.pictureDrawn || 
 // The picture drawn (or refused) after the one at `since`, and the check beside it.
 async function nextPicture(p, since) {
   await p.waitForFunction((t) => (window.tabulatePage.pictureDrawn || 0) > t && !window.tabulatePage.picturing, since);
-  return p.evaluate(() => ({ picture: window.tabulatePage.picture(), check: window.tabulatePage.check() }));
+  return p.evaluate(() => ({ picture: window.tabulatePage.picture(),
+    check: window.tabulatePage.check ? window.tabulatePage.check() : null }));
 }
 
 // The verdicts as the page's text shows them: {file: text}.
