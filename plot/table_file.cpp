@@ -83,6 +83,25 @@ LineSource::LineSource(const std::filesystem::path& path, std::string file)
     buffer_.resize(std::size_t(1) << 18);
 }
 
+std::string read_whole_file(const std::filesystem::path& path, const std::string& file)
+{
+    platform::InputFile input(path.string());
+    if (input.error()) throw cannot("не удалось открыть", file, input.error());
+    if (input.kind() != platform::FileKind::regular)
+        throw std::runtime_error(file + ": " + kind_name(input.kind()) + ", а не файл таблицы");
+    std::string bytes;
+    std::size_t size = 0;
+    for (;;) {
+        bytes.resize(size + (std::size_t(1) << 18));
+        const long got = input.read(&bytes[size], bytes.size() - size);
+        if (got < 0) throw cannot("не удалось прочитать", file, input.error());
+        if (got == 0) break;
+        size += static_cast<std::size_t>(got);
+    }
+    bytes.resize(size);
+    return bytes;
+}
+
 LineSource::LineSource(std::string_view bytes, std::string file) : file_(std::move(file)), bytes_(bytes), at_end_(true)
 {
 }

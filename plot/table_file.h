@@ -89,6 +89,10 @@ private:
     std::size_t number_ = 0;
 };
 
+// The bytes of the file at path, named `file` in the messages, read whole, with the
+// checks of LineSource: only a regular file is read. Throws std::runtime_error.
+std::string read_whole_file(const std::filesystem::path& path, const std::string& file);
+
 // The values of a table, one at a time.
 class TableReader {
 public:
