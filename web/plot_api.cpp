@@ -19,8 +19,6 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -154,41 +152,47 @@ std::string panel_json(const plot::Panel& p, int columns)
     return j + "]}";
 }
 
-// The run read last, or why it could not be read; and the bytes of its table files.
+// The run read last by its tables' own checks, or why it could not be read; and the
+// bytes of its table files, for the check by recomputing it.
 std::optional<plot::Run> kept_run;
 std::string kept_failure = "файлы запуска не прочитаны";
 check::Files kept_files;
+enum class Kept { nothing, files, too_large } kept = Kept::nothing;
 
-// The check of the files kept, by the program and the answers it was made with.
+// The table files kept for the check take at most so much of the module's memory (the
+// files themselves are lent to it as well, and the recomputed run holds as much again).
+constexpr std::uint64_t check_room = 256u << 20;
+
+// The check of the files kept, by the program and the answers it was made with, and the
+// run as the check has it (checked_run), where the files were checked.
 struct KeptCheck {
     int program;
     std::string answers;
     check::Report report;
+    std::optional<plot::Run> run;
 };
 std::optional<KeptCheck> kept_check;
 
 // program: 1, 2, or 0 for the files' own; answers: as typed, blank for those inferred.
-const check::Report& checked(int program, const std::string& answers)
+const KeptCheck& checked(int program, const std::string& answers)
 {
-    if (kept_check && kept_check->program == program && kept_check->answers == answers) return kept_check->report;
+    if (kept_check && kept_check->program == program && kept_check->answers == answers) return *kept_check;
     std::optional<check::Program> of;
     if (program != 0) of = program == 1 ? check::Program::tabulate1 : check::Program::tabulate2;
     const bool blank = answers.find_first_not_of(" \t\r\n") == std::string::npos;
-    if (!blank && !of) of = check::program_of(kept_files);
-    check::Report report;
-    if (blank)
-        report = check::check_files(of, kept_files);
-    else if (of)
-        report = check::check_files(*of, answers, kept_files);
+    if (!of) of = check::program_of(kept_files);
+    KeptCheck k{program, answers, {}, std::nullopt};
+    if (kept == Kept::too_large)
+        k.report.failure = "таблицы больше " + std::to_string(check_room >> 20) + " МБ, их не проверить на странице";
+    else if (!of)
+        k.report.failure = "по файлам не понять, какая программа их записала";
+    else if (blank)
+        k.report = check::check_files(of, kept_files);
     else
-        report.failure = "по файлам не узнать, какая программа их записала";
-    kept_check = KeptCheck{program, answers, std::move(report)};
-    return kept_check->report;
-}
-
-bool drawn(check::Verdict v)
-{
-    return v == check::Verdict::same || v == check::Verdict::layout || v == check::Verdict::last_digit;
+        k.report = check::check_files(*of, answers, kept_files);
+    if (k.report.failure.empty()) k.run = plot::checked_run("", kept_files, k.report);
+    kept_check = std::move(k);
+    return *kept_check;
 }
 
 const char* verdict_key(check::Verdict v)
@@ -205,57 +209,35 @@ const char* verdict_key(check::Verdict v)
     return "differs";
 }
 
-// The report as the page shows it and offers it to download: the answers' line, then a
-// line per file.
+// The report as the page shows it and offers it to download: the answers' line (or why
+// the files were not checked), then a line per file in the check's words.
 std::string check_json(const check::Report& r)
 {
-    std::string text = r.failure.empty() ? check::describe_answers(r) : "файлы не проверены по ответам: " + r.failure;
+    const std::string head = r.failure.empty() ? check::describe_answers(r) : "";
+    std::string text = r.failure.empty() ? head : "файлы не проверены по ответам: " + r.failure;
     std::string files;
     for (const check::FileCheck& f : r.files) {
         const std::string line = check::describe(f);
         text += "\n" + line;
         files += std::string(files.empty() ? "" : ",") + "{\"file\":" + json_string(f.name) + ",\"verdict\":\"" +
-                 verdict_key(f.verdict) + "\",\"drawn\":" + (drawn(f.verdict) ? "true" : "false") +
-                 ",\"text\":" + json_string(line) + "}";
+                 verdict_key(f.verdict) + "\",\"text\":" + json_string(line) + "}";
     }
     return "{\"answers\":" + json_string(r.answers) + ",\"inferred\":" + (r.inferred ? "true" : "false") +
-           ",\"answers_line\":" + json_string(r.failure.empty() ? check::describe_answers(r) : "") +
-           ",\"failure\":" + json_string(r.failure) + ",\"files\":[" + files + "],\"text\":" +
-           json_string(text + "\n") + "}";
+           ",\"answers_line\":" + json_string(head) + ",\"failure\":" + json_string(r.failure) + ",\"files\":[" +
+           files + "],\"text\":" + json_string(text + "\n") + "}";
 }
 
-// The run as the check has it: a table that is not what the answers give is left out,
-// with the check's words for its note.
-plot::Run as_checked(plot::Run run, const check::Report& r)
+// The remarks of a checked run that its verdicts, shown beside the picture, do not say.
+std::vector<std::string> beside_verdicts(const std::vector<std::string>& remarks, const check::Report& r)
 {
-    std::optional<Series>* tables[] = {&run.f1, &run.f2, &run.f3, &run.fit, &run.resampled};
-    run.remarks.clear();
-    for (const check::FileCheck& f : r.files) {
-        if (drawn(f.verdict)) continue;
-        bool resampled = false;
-        for (std::optional<Series>* t : tables)
-            if (*t && (*t)->file == f.name) {
-                resampled = t == &run.fit ? run.program == plot::Program::second : t == &run.resampled;
-                t->reset();
-            }
-        std::string why = check::describe(f);
-        if (why.rfind(f.name, 0) == 0) why.erase(0, why.find_first_not_of(",: ", f.name.size()));
-        // In place of what the tables' own checks said of it.
-        const auto same_file = [&](const plot::LeftOut& l) { return l.file == f.name; };
-        const auto was = std::find_if(run.left_out.begin(), run.left_out.end(), same_file);
-        if (was != run.left_out.end()) resampled = was->resampled;
-        run.left_out.erase(std::remove_if(run.left_out.begin(), run.left_out.end(), same_file), run.left_out.end());
-        run.left_out.push_back({f.name, why, resampled});
+    std::vector<std::string> kept;
+    for (const std::string& remark : remarks) {
+        bool said = false;
+        for (const check::FileCheck& f : r.files)
+            said = said || remark.rfind(check::describe(f), 0) == 0 || remark == "нет файла " + f.name;
+        if (!said) kept.push_back(remark);
     }
-    return run;
-}
-
-// The grid of a table of the recomputed run.
-std::optional<Grid> grid_of(const check::Run& run, const char* file)
-{
-    const auto g = run.grids.find(file);
-    if (g == run.grids.end()) return std::nullopt;
-    return Grid{g->second.start, g->second.step};
+    return kept;
 }
 
 std::string failure_json(const std::string& message, const check::Report* report = nullptr)
@@ -268,17 +250,22 @@ std::string picture(int columns, std::optional<Grid> tables_grid, std::optional<
                     const std::string& answers)
 {
     panel_data.clear();
-    const check::Report* report = kept_files.empty() ? nullptr : &checked(program, answers);
-    if (!kept_run) return failure_json(kept_failure, report);
-    plot::Run run = *kept_run;
-    if (report && report->failure.empty()) {
+    const bool any = kept == Kept::too_large || (kept == Kept::files && !kept_files.empty());
+    const KeptCheck* check = any ? &checked(program, answers) : nullptr;
+    const check::Report* report = check ? &check->report : nullptr;
+    plot::Run run;
+    if (check && check->run) {
         // The x of every table are the recomputed run's.
-        run = as_checked(std::move(run), *report);
+        run = *check->run;
+        run.remarks = beside_verdicts(run.remarks, *report);
         if (tables_grid || interpolation_grid)
             run.remarks.push_back("x — по ответам запуска: поля начала и шагов не нужны и не использованы");
-        tables_grid = grid_of(report->run, core::f1_file);
-        interpolation_grid = grid_of(report->run, core::log_file);
-        if (!interpolation_grid) interpolation_grid = grid_of(report->run, core::fit2_file);
+        tables_grid = run.grid;
+        interpolation_grid = run.interpolation;
+    } else if (kept_run) {
+        run = *kept_run;
+    } else {
+        return failure_json(kept_failure, report);
     }
     // The numbers a refused axis names, as the page's fields call them.
     const auto name = [](const std::optional<Grid>& g, bool resampled) {
@@ -296,17 +283,6 @@ std::string picture(int columns, std::optional<Grid> tables_grid, std::optional<
            (report ? ",\"check\":" + check_json(*report) : "") + "}";
 }
 
-// The bytes of the table files in the working directory.
-check::Files read_files()
-{
-    check::Files files;
-    for (const std::string& name : check::table_files()) {
-        std::ifstream in(name, std::ios::binary);
-        if (in) files[name].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    return files;
-}
-
 std::string result;
 
 }  // namespace
@@ -321,9 +297,16 @@ EMSCRIPTEN_KEEPALIVE const char* tabulate_read(const char* dir)
     kept_run.reset();
     kept_check.reset();
     kept_files.clear();
+    kept = Kept::nothing;
     panel_data.clear();
     try {
-        kept_files = read_files();
+        kept = plot::read_table_files(dir, kept_files, check_room) ? Kept::files : Kept::too_large;
+    } catch (const std::exception& e) {
+        kept_failure = e.what();
+        result = failure_json(kept_failure);
+        return result.c_str();
+    }
+    try {
         kept_run = plot::read_run(dir);
         result = "{\"ok\":true}";
     } catch (const std::exception& e) {

@@ -159,9 +159,10 @@ async function handle(m, files) {
     clearDirectory(FS);
     try {
       for (const f of files) lendFile(FS, dir + '/' + f.name, f.pieces, f.time);
-      // Read as the working directory: the plotter's messages name the files alone.
-      const read = JSON.parse(module.ccall('tabulate_read', 'string', ['string'], ['']));
-      if (!read.ok) return { picture: read, data: [] };
+      // Read as the working directory: the plotter's messages name the files alone. Tables
+      // the plotter's own reading refuses may still be checked, and drawn by their check:
+      // the layout says.
+      module.ccall('tabulate_read', 'string', ['string'], ['']);
     } finally {
       clearDirectory(FS);
     }

@@ -12,7 +12,7 @@ const kinds = {
 };
 
 // check: the picture's check ({answers_line, failure, files: [{file, verdict, text}],
-// text}), or null for none (nothing drawn).
+// text}), or null for none.
 export function showCheck(check) {
   const list = $('check-files');
   list.replaceChildren();

@@ -584,36 +584,40 @@ test('the picture: the series of both programs in their colours, the notes on na
   await shot(p, 'picture-saved.png');
 
   // A run that ends before its step is typed writes no table: none of the page's files
-  // is drawn as its own, and each is named.
+  // is drawn as its own, and the check beside the picture names each.
   await typeDialogue(p, 'tabulate2', '0 1', { end: true });
   assert.equal(await waitForEnd(p), 1);
   await p.waitForFunction(() => window.tabulatePage.check() && window.tabulatePage.check().answers === '0 1');
   const none = await p.evaluate(() => window.tabulatePage.picture());
   assert.deepEqual(none.panels.flatMap((x) => x.curves), []);
-  assert.deepEqual(none.panels.flatMap((x) => x.left_out.map((l) => l.file)).sort(),
-    ['F1.txt', 'F2.txt', 'aprocsimation.txt', 'division.txt', 'f3.txt', 'interpol.txt']);
+  const verdicts = (await p.evaluate(() => window.tabulatePage.check())).files.map((f) => [f.file, f.verdict]);
+  assert.deepEqual(verdicts.sort(), ['F1.txt', 'F2.txt', 'aprocsimation.txt', 'division.txt', 'f3.txt', 'interpol.txt']
+    .map((f) => [f, 'not_of_run']));
   writeFileSync(join(scratch, 'saved.png'), png);
   await p.context().close();
 });
 
-test('tables of an earlier run are left out of the picture, with a note each in the words of the check', async () => {
+test('tables of an earlier run are left out of the picture, and the check beside it names each', async () => {
   const p = await openPage();
   await typeDialogue(p, 'tabulate1', '0 1 0.1 0.2 1\n');
   assert.equal(await waitForEnd(p), 0);
   await p.waitForFunction(() => window.tabulatePage.pictureDrawn);
-  const clean = await colourCounts(p, [notesColour], [0.7, 1]);
   const drawn = await p.evaluate(() => window.tabulatePage.pictureDrawn);
   // A menu answer that writes no f3.txt and no fit: the sum's files are the first run's.
   await typeDialogue(p, 'tabulate1', '5 6 0.5 0.5 7\n');
   assert.equal(await waitForEnd(p), 0);
   await p.waitForFunction((t) => window.tabulatePage.pictureDrawn > t, drawn);
   const picture = await p.evaluate(() => window.tabulatePage.picture());
-  assert.deepEqual(picture.panels[0].left_out.map((t) => t.file).sort(), ['SUM.txt', 'f3.txt']);
-  assert.deepEqual(picture.panels[0].notes.map((n) => n.text),
-    ['не из этого запуска (по ответам его нет), не проверен', 'не из этого запуска (по ответам его нет), не проверен']);
   assert.deepEqual(picture.panels[0].curves.map((c) => c.file), ['F1.txt', 'F2.txt']);
-  const noted = await colourCounts(p, [notesColour], [0.7, 1]);
-  assert.ok(noted[notesColour] > clean[notesColour] + 50, `notes: ${clean[notesColour]} then ${noted[notesColour]}`);
+  const check = await p.evaluate(() => window.tabulatePage.check());
+  assert.deepEqual(check.files.map((f) => [f.file, f.verdict]),
+    [['F1.txt', 'same'], ['F2.txt', 'same'], ['f3.txt', 'not_of_run'], ['SUM.txt', 'not_of_run']]);
+  const shown = await p.evaluate(() => [...document.querySelectorAll('#check-files li')].map((li) => li.textContent));
+  assert.deepEqual(shown, check.files.map((f) => f.text));
+  assert.match(shown[2], /^f3\.txt: не из этого запуска/);
+  // The picture draws this run's two tables only.
+  const noted = await colourCounts(p, [seriesColours.f3, seriesColours.fit]);
+  assert.ok(noted[seriesColours.f3] < 20 && noted[seriesColours.fit] < 20, JSON.stringify(noted));
   await shot(p, 'left-out.png');
   await p.context().close();
 });

@@ -46,6 +46,17 @@ function filesOf(run, edits = {}) {
 // the verdict of each file, which files are drawn and the line that names the answers.
 const sum = '0 1 0.1 0.2 1';
 const droppedSets = [
+  { name: 'one value of F1.txt edited, the answers typed', answers: sum,
+    edits: { 'F1.txt': (t) => t.replace('Y=0.027 ', 'Y=0.037 ') },
+    verdicts: { 'F1.txt': 'differs', 'F2.txt': 'same', 'f3.txt': 'same', 'SUM.txt': 'same' },
+    says: { 'F1.txt': /^F1\.txt, строка 4: записано 0\.037, по ответам 0\.027$/ },
+    notes: { 'F1.txt': 'отличается: строка 4' },
+    drawn: ['F2.txt', 'f3.txt', 'SUM.txt'], answersLine: `ответы: ${sum}` },
+  { name: 'a value of F1.txt made no number, which the tables\' own reading refuses, the answers typed', answers: sum,
+    edits: { 'F1.txt': (t) => t.replace('Y=0.027 ', 'Y=0.0z7 ') },
+    verdicts: { 'F1.txt': 'differs', 'F2.txt': 'same', 'f3.txt': 'same', 'SUM.txt': 'same' },
+    says: { 'F1.txt': /^F1\.txt, строка 4: / }, notes: { 'F1.txt': 'отличается: строка 4' },
+    drawn: ['F2.txt', 'f3.txt', 'SUM.txt'], answersLine: `ответы: ${sum}` },
   { name: 'trailing blanks trimmed from f3.txt by an editor, the answers typed', answers: sum,
     edits: { 'f3.txt': (t) => t.replace(/ \n/g, '\n') },
     verdicts: { 'F1.txt': 'same', 'F2.txt': 'same', 'f3.txt': 'layout', 'SUM.txt': 'same' },
@@ -81,20 +92,21 @@ for (const c of droppedSets) {
     const saved = readFileSync(await download.path(), 'utf8');
     assert.equal(saved, [c.answersLine, ...check.files.map((f) => shown[f.file])].join('\n') + '\n');
     // Drawn: the files that match, and those only in layout; the one that differs is
-    // named on the picture with the check's words.
+    // named on the picture with its line.
     assert.deepEqual(drawnFiles(picture).sort(), [...c.drawn].sort());
-    const notDrawn = Object.keys(c.verdicts).filter((f) => !c.drawn.includes(f));
     const notes = picture.panels.flatMap((panel) => panel.left_out);
-    assert.deepEqual(notes.map((n) => n.file).sort(), notDrawn.sort());
-    for (const n of notes) assert.ok(shown[n.file].endsWith(n.why), `${n.file}: ${n.why}`);
+    assert.deepEqual(Object.fromEntries(notes.map((n) => [n.file, n.why])), c.notes || {});
     // x from the answers: 0 to 1 by 0.1, with a margin of 2%.
     const [low, high] = picture.panels[0].x.range;
     assert.ok(Math.abs(low + 0.02) < 1e-9 && Math.abs(high - 1.02) < 1e-9, `x from ${low} to ${high}`);
-    if (c.edits && c.edits['F1.txt']) {
-      await shot(p, 'check-dropped-1366.png');
-      await p.setViewportSize({ width: 390, height: 844 });
-      await nextPicture(p, await pictureTime(p)).catch(() => {});
-      await shot(p, 'check-dropped-390.png');
+    if (c.name.startsWith('one value')) {
+      // The verdicts' view on a laptop's screen and a phone's, laid out again for each.
+      for (const [width, height] of [[1366, 768], [390, 844]]) {
+        t = await pictureTime(p);
+        await p.setViewportSize({ width, height });
+        await nextPicture(p, t);
+        await shot(p, `check-dropped-${width}.png`);
+      }
     }
     assert.deepEqual(p.errors, []);
     await p.context().close();
@@ -165,7 +177,7 @@ test('a run stopped at the interpolation prompt: the earlier run\'s resampling i
     'aprocsimation.txt': 'not_of_run', 'interpol.txt': 'not_of_run' });
   const shown = await shownVerdicts(p);
   assert.match(shown['interpol.txt'], /^interpol\.txt: /);
-  assert.deepEqual(picture.panels[1].left_out.map((n) => n.file).sort(), ['aprocsimation.txt', 'interpol.txt']);
+  assert.match(shown['aprocsimation.txt'], /^aprocsimation\.txt: /);
   await shot(p, 'check-stopped-run.png');
   assert.deepEqual(p.errors, []);
   await p.context().close();
