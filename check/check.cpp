@@ -381,8 +381,8 @@ std::string describe(const FileCheck& c)
         if (c.lines_written != c.lines_expected)
             return c.name + ": " + verdict_text(c.verdict) + ": строк " + std::to_string(c.lines_written) +
                    ", по ответам " + std::to_string(c.lines_expected);
-        return c.name + ": " + verdict_text(c.verdict) + ": отличаются " + std::to_string(c.differing_lines) +
-               " строк из " + std::to_string(c.lines_expected) + ", первая — строка " + std::to_string(c.line) +
+        return c.name + ": " + verdict_text(c.verdict) + ": строк с отличиями " + std::to_string(c.differing_lines) +
+               " из " + std::to_string(c.lines_expected) + ", первая — строка " + std::to_string(c.line) +
                ": записано " + shown(c.written) + ", по ответам " + shown(c.expected);
     case Verdict::not_of_run:
         return c.name + ": " + verdict_text(c.verdict) + " (по ответам его нет), не проверен";

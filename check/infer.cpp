@@ -269,53 +269,64 @@ Inference infer_answers(Program program, const Files& present)
                 continue;
             }
             answers.push_back(steps.front());
+            // The operation: the one whose fit file is there, where one is; among
+            // several (earlier runs'), or with none, the one whose table f3.txt is.
+            std::vector<core::Operation> fitted;
+            for (const core::Operation o : core::operations)
+                if (present.count(core::fit_file(o))) fitted.push_back(o);
             std::optional<core::Operation> op;
             if (f3) {
                 const int m = count(g.start, g.end, steps.front());
                 const std::vector<double> square = core::resample(
                     core::tabulate_square(m, steps.front(), g.start), steps.front(), g.start, g.end, g.step);
                 op = operation(cube, square, *f3);
-                if (!op) {
-                    failure = "ответы по файлам не найти: f3.txt не сумма, не разность, не произведение и не частное F1 и F2";
-                    continue;
-                }
-            } else {
-                for (const core::Operation o : core::operations)
-                    if (present.count(core::fit_file(o))) op = o;
+            }
+            if (fitted.size() == 1 && op != fitted.front()) op = fitted.front();
+            if (!op && f3) {
+                failure = "ответы по файлам не найти: f3.txt не сумма, не разность, не произведение и не частное "
+                          "F1 и F2, и файла прямой МНК одной операции нет";
+                continue;
             }
             if (op) answers.push_back(menu_number(*op));
             return {answers_text(answers), ""};
         }
-        // tabulate2: F2 is x^2 on F1's grid.
+        // tabulate2: F2 is x^2 on F1's grid. The operation is f3's, or, where that is
+        // another run's, the one whose resampling the log's last block is.
         if (!f3) return {answers_text(answers), ""};
         const std::vector<double> square = core::tabulate_square(n, g.step, g.start);
-        const auto op = operation(cube, square, *f3);
-        if (!op) {
-            failure = "ответы по файлам не найти: f3.txt не сумма, не разность, не произведение и не частное F1 и F2";
-            continue;
-        }
-        answers.push_back(menu_number(*op));
         const auto log = file(present, program, core::log_file);
-        if (!log || log->values.empty()) return {answers_text(answers), ""};
-        const std::vector<double> combined = core::combine(*op, cube, square);
+        const auto fit = file(present, program, core::fit2_file);
+        std::vector<core::Operation> ops;
+        if (const auto op = operation(cube, square, *f3)) ops.push_back(*op);
+        if (!log || log->values.empty()) {
+            if (ops.empty()) {
+                failure = "ответы по файлам не найти: f3.txt не сумма, не разность, не произведение и не частное F1 и F2";
+                continue;
+            }
+            answers.push_back(menu_number(ops.front()));
+            return {answers_text(answers), ""};
+        }
+        for (const core::Operation o : core::operations)
+            if (std::find(ops.begin(), ops.end(), o) == ops.end()) ops.push_back(o);
         const int m = static_cast<int>(log->values.size());
         const double length = g.end - g.start;
-        const auto fit = file(present, program, core::fit2_file);
-        const auto fits = [&](double step) {
-            if (step == 0 || count(g.start, g.end, step) != m) return false;
-            const std::vector<double> resampled = core::resample(combined, g.step, g.start, g.end, step);
-            return prints_as(resampled, *log) &&
-                   (!fit || prints_as(core::line_table(core::fit_line(resampled, step, g.start), m, step, g.start), *fit));
-        };
-        const std::vector<double> steps =
-            m == 1 ? shortest(length == 0 ? 1 : length * 1.0000001, length == 0 ? 10 : length * 10 + 1, length, fits, 1)
-                   : shortest(length / m, length / (m - 1), length / (m - 1), fits, 1);
-        if (steps.empty()) {
-            failure = "ответы по файлам не найти: шаг интерполяции не найти по interpol.txt";
-            continue;
+        for (const core::Operation op : ops) {
+            const std::vector<double> combined = core::combine(op, cube, square);
+            const auto fits = [&](double step) {
+                if (step == 0 || count(g.start, g.end, step) != m) return false;
+                const std::vector<double> resampled = core::resample(combined, g.step, g.start, g.end, step);
+                return prints_as(resampled, *log) &&
+                       (!fit || prints_as(core::line_table(core::fit_line(resampled, step, g.start), m, step, g.start), *fit));
+            };
+            const std::vector<double> steps =
+                m == 1 ? shortest(length == 0 ? 1 : length * 1.0000001, length == 0 ? 10 : length * 10 + 1, length, fits, 1)
+                       : shortest(length / m, length / (m - 1), length / (m - 1), fits, 1);
+            if (steps.empty()) continue;
+            answers.push_back(menu_number(op));
+            answers.push_back(steps.front());
+            return {answers_text(answers), ""};
         }
-        answers.push_back(steps.front());
-        return {answers_text(answers), ""};
+        failure = "ответы по файлам не найти: шаг интерполяции не найти по interpol.txt";
     }
     return {std::nullopt, failure};
 }

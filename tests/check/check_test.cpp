@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "check.h"
@@ -313,6 +314,27 @@ TEST(Inferred, AnEditedLineIsNamedAfterAllAndTheAnswersSaid)
     EXPECT_EQ(check::describe(report.files.at(0)), "F1.txt, строка 4: записано 0.037, по ответам 0.027");
     EXPECT_EQ(report.files.at(1).verdict, Verdict::same);
     EXPECT_EQ(check::describe(report.files.at(2)), "f3.txt, строка 4: записано 0.137, по ответам 0.127");
+}
+
+}  // namespace
+
+namespace {
+
+// Another run's f3.txt beside this run's tables is called so, the operation taken from
+// the files that agree with each other.
+TEST(Inferred, ThroughAnotherRunsTable)
+{
+    for (const auto& [program, answers, other] :
+         {std::tuple{Program::tabulate1, answers1, std::string("0 1 0.1 0.2 3")},
+          std::tuple{Program::tabulate2, answers2, std::string("0 1 0.1 3 0.05")}}) {
+        Files files = check::recompute(program, answers).files;
+        files["f3.txt"] = check::recompute(program, other).files.at("f3.txt");
+        const check::Report report = check::check_files(std::nullopt, files);
+        ASSERT_TRUE(report.failure.empty()) << report.failure;
+        EXPECT_EQ(report.answers, check::answers_text(check::recompute(program, answers).answers));
+        for (const check::FileCheck& c : report.files)
+            EXPECT_EQ(c.verdict, c.name == "f3.txt" ? Verdict::other_run : Verdict::same) << check::describe(c);
+    }
 }
 
 }  // namespace
