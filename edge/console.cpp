@@ -113,6 +113,7 @@ T Console::read(std::string_view prompt)
         errno = 0;
         if (extract(in, value)) {
             platform::number_read(static_cast<double>(value), prompt == last_prompt_);
+            if (numbers_read) numbers_read->emplace_back(prompt, static_cast<double>(value));
             last_prompt_ = prompt;
             return value;
         }
@@ -143,8 +144,32 @@ double Console::read_step(std::string_view prompt, double start, double ending)
     }
 }
 
-Console::FileEnd Console::file_end(const char* name)
+Console::MemoryFile::MemoryFile(std::map<std::string, std::string>& files, const char* name,
+                                std::ios::openmode mode)
+    : std::ostream(nullptr), buffer_(files[name])
 {
+    if (!(mode & std::ios::app)) files[name].clear();
+    rdbuf(&buffer_);
+}
+
+Console::MemoryFile::Buffer::int_type Console::MemoryFile::Buffer::overflow(int_type c)
+{
+    if (!traits_type::eq_int_type(c, traits_type::eof())) bytes_.push_back(traits_type::to_char_type(c));
+    return traits_type::not_eof(c);
+}
+
+std::streamsize Console::MemoryFile::Buffer::xsputn(const char* s, std::streamsize n)
+{
+    bytes_.append(s, static_cast<std::size_t>(n));
+    return n;
+}
+
+Console::FileEnd Console::file_end(const char* name) const
+{
+    if (memory_files) {
+        const auto f = memory_files->find(name);
+        return {f != memory_files->end() && !f->second.empty() && f->second.back() != '\n', ""};
+    }
     // Opened without waiting: a FIFO with no writer opens at once.
     platform::InputFile file(name);
     if (file.error() == ENOENT) return {};  // created by the append

@@ -5,9 +5,11 @@
 #include <cerrno>
 #include <cstddef>
 #include <fstream>
+#include <map>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "encoder.h"
@@ -34,6 +36,14 @@ public:
     Encoder err_text;  // and for err
     int max_count;     // the largest point count a step may give
 
+    // Where the files go, when set: kept here (name -> bytes) in place of the disk, a
+    // file opened for appending appended to what the map holds under its name (nothing,
+    // or what was put there before the run).
+    std::map<std::string, std::string>* memory_files = nullptr;
+    // Where each number read goes, when set, with the prompt it answered: the run's
+    // answers as the dialogue took them.
+    std::vector<std::pair<std::string, double>>* numbers_read = nullptr;
+
     // Dialogue text (UTF-8 in the source) on out.
     void say(std::string_view text);
     // A message on err, with a line end.
@@ -55,6 +65,11 @@ public:
     template <class Fill>
     void write_file(const char* name, std::ios::openmode mode, Fill fill)
     {
+        if (memory_files) {
+            MemoryFile file(*memory_files, name, mode);
+            fill(static_cast<std::ostream&>(file));
+            return;
+        }
         // A table's blocks go out whole: libc++'s own buffer of 4 KB would cut each one
         // into sixteen writes.
         std::vector<char> buffer(table_file_buffer);
@@ -97,6 +112,26 @@ public:
     static constexpr std::size_t table_file_buffer = 1 << 16;
 
 private:
+    // A file of memory_files, written through a stream.
+    class MemoryFile : public std::ostream {
+    public:
+        MemoryFile(std::map<std::string, std::string>& files, const char* name, std::ios::openmode mode);
+
+    private:
+        class Buffer : public std::streambuf {
+        public:
+            explicit Buffer(std::string& bytes) : bytes_(bytes) {}
+
+        protected:
+            int_type overflow(int_type c) override;
+            std::streamsize xsputn(const char* s, std::streamsize n) override;
+
+        private:
+            std::string& bytes_;
+        };
+        Buffer buffer_;
+    };
+
     template <class T>
     T read(std::string_view prompt);
     // How a file to be appended to ends.
@@ -104,7 +139,7 @@ private:
         bool torn = false;    // its last byte is not a line end
         std::string refused;  // why it is not to be opened; empty when it may be
     };
-    static FileEnd file_end(const char* name);
+    FileEnd file_end(const char* name) const;  // in memory_files when set
     void file_failed(const char* name, int errnum);
     void file_failed(const char* name, const std::string& reason);
 

@@ -43,9 +43,10 @@ std::string with_reason(std::string message, int errnum);
 std::string with_user_reason(std::string message, int errnum);
 
 // Each number a dialogue has read, in order, for whoever runs the dialogue and wants to
-// know them: the page's console (platform/web_console.cpp) passes them on to the page,
-// which places its picture by them; nobody else listens. repeat: the number answers the
-// same prompt as the one before it (a step refused and asked again), which it replaces.
+// know them: the page's console (platform/web_console.cpp) tells the page after each how
+// much of the input the dialogue has consumed, the run's answers; nobody else listens.
+// repeat: the number answers the same prompt as the one before it (a step refused and
+// asked again), which it replaces.
 using NumberListener = void (*)(double value, bool repeat);
 void listen_to_numbers(NumberListener listener);
 void number_read(double value, bool repeat);

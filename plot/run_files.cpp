@@ -23,6 +23,8 @@ public:
     explicit Directory(fs::path dir) : dir_(std::move(dir)) {}
 
     std::string name() const { return dir_.string(); }
+    // What the path of a file puts before its name: "./", or nothing for "".
+    std::string prefix() const { return dir_.empty() ? std::string() : (dir_ / "").string(); }
     // " в каталоге D" of the messages; nothing for the working directory given as "",
     // whose files are named alone.
     std::string where() const { return dir_.empty() ? std::string() : " в каталоге " + dir_.string(); }
@@ -47,6 +49,7 @@ private:
 struct Read {
     Series series;
     std::optional<core::TableLayout> format;
+    Drift drift;
 };
 
 std::optional<Program> program_of(const Read& t)
@@ -61,6 +64,11 @@ struct Reading {
         : name(name), lines(d.at(name), d.path(name)), reader(lines), points(room)
     {
     }
+    // The file's bytes, read before.
+    Reading(const Directory& d, const std::string& name, std::string_view bytes, std::size_t room)
+        : name(name), lines(bytes, d.path(name)), reader(lines), points(room)
+    {
+    }
     std::string name;
     LineSource lines;
     TableReader reader;
@@ -73,7 +81,7 @@ struct Reading {
         points.add(value);
         return true;
     }
-    Read done() { return Read{Series{points.take(), name}, reader.layout()}; }
+    Read done() { return Read{Series{points.take(), name}, reader.layout(), reader.drift()}; }
 };
 
 bool same(double a, double b) { return std::isnan(a) ? std::isnan(b) : a == b; }
@@ -167,10 +175,15 @@ Verdict operation(const OperationInference& inference)
                           "не даёт ни одно действие");
 }
 
-// values: what the line was fitted to, and the file they are in, for the note.
-Verdict fitted(const FitCheck& check, const std::string& values, const std::string& file)
+// values: what the line was fitted to, and the file they are in, for the note. A fitted
+// table of nan only, where it is the only one that can be this run's, is the dialogues'
+// own line where their sums lose every digit (x the same to some thirteen digits at
+// every point): it draws nothing, and is not another run's.
+Verdict fitted(const FitCheck& check, const Series& fit, bool only, const std::string& values,
+               const std::string& file)
 {
     if (check.fits()) return std::nullopt;
+    if (only && fit.count > 0 && fit.non_finite == fit.count) return std::nullopt;
     const std::string at = " (точка " + std::to_string(*check.first_miss()) + ")";
     if (!check.straight()) return of_another_run("точки не на одной прямой", at);
     return of_another_run("не прямая МНК значений " + values, at, "не прямая МНК по " + file);
@@ -195,6 +208,14 @@ public:
         run_.left_out.push_back({name, f.note, resampled});
     }
     void remark(const std::string& r) { run_.remarks.push_back(r); }
+    // Said once per file: its numbers are read all the same.
+    void drift(const std::string& name, const Drift& d)
+    {
+        if (d.count == 0) return;
+        remark(d_.path(name) + ":" + std::to_string(d.line) + ": " + d.what +
+               (d.count > 1 ? " (и ещё строк: " + std::to_string(d.count - 1) + ")" : "") +
+               ": разметка не та, что пишет программа, числа прочитаны");
+    }
 
 private:
     const Directory& d_;
@@ -204,6 +225,8 @@ private:
 // F1, F2 and f3 into the run.
 void take_tables(Run& run, Tables& t, Checker& check)
 {
+    for (const std::optional<Read>* r : {&t.f1, &t.f2, &t.f3})
+        if (*r) check.drift((*r)->series.file, (*r)->drift);
     if (t.f1) run.f1 = check.take(*t.f1, layout(*t.f1, run.program));
     const Series* f1 = run.f1 ? &*run.f1 : nullptr;
     if (t.f2) {
@@ -230,7 +253,8 @@ struct FitFile {
 
 // Each fit file there, read and checked: its layout, its length, and that it is the
 // least-squares line of f3.
-std::vector<FitFile> read_fit_files(const Run& run, const Directory& d, const Tables& t, std::size_t room)
+std::vector<FitFile> read_fit_files(const Run& run, const Directory& d, const Tables& t, std::size_t room,
+                                    Checker& check)
 {
     const Series* as_long_as = run.f1 ? &*run.f1 : run.f3 ? &*run.f3 : nullptr;
     std::vector<FitFile> files;
@@ -239,13 +263,26 @@ std::vector<FitFile> read_fit_files(const Run& run, const Directory& d, const Ta
         if (!d.has(name)) continue;
         Reading r(d, name, room);
         FitCheck line(t.f3_line);
-        while (r.next())
-            if (run.f3) line.add(r.value);
+        // One of the four files, maybe an earlier run's: a damaged one is left out, and
+        // the others drawn.
+        std::optional<BadLine> damaged;
+        try {
+            while (r.next())
+                if (run.f3) line.add(r.value);
+        } catch (const BadLine& e) {
+            damaged = e;
+        }
         FitFile f{op, r.done(), std::nullopt};
+        if (damaged) {
+            f.verdict = Failure{damaged->expected() + ", не показан", "файл повреждён", damaged->line()};
+            files.push_back(std::move(f));
+            continue;
+        }
+        check.drift(name, f.read.drift);
         f.verdict = layout(f.read, run.program);
         if (!f.verdict) f.verdict = length(f.read, as_long_as);
         if (!f.verdict) f.verdict = against(core::f3_file, t.f3.has_value(), run.f3.has_value());
-        if (!f.verdict && run.f3) f.verdict = fitted(line, core::f3_file, core::f3_file);
+        if (!f.verdict && run.f3) f.verdict = fitted(line, f.read.series, op == t.inference.result(), core::f3_file, core::f3_file);
         files.push_back(std::move(f));
     }
     return files;
@@ -255,7 +292,7 @@ void assemble_first(Run& run, const Directory& d, Tables& t, std::size_t room, C
 {
     const std::optional<core::Operation> inferred = run.f3 ? t.inference.result() : std::nullopt;
     run.operation = inferred;
-    std::vector<FitFile> files = read_fit_files(run, d, t, room);
+    std::vector<FitFile> files = read_fit_files(run, d, t, room, check);
     if (files.empty()) {
         check.remark("нет ни одного из файлов SUM.txt, residual.txt, multiplication.txt, division.txt" + d.where());
         return;
@@ -288,12 +325,9 @@ void assemble_first(Run& run, const Directory& d, Tables& t, std::size_t room, C
 
 // ---- The second program: the log's last block, and the fitted line of it
 
-// The log's last block, with a remark on the damaged lines skipped before it.
-LogBlock read_last_block(const Directory& d, std::size_t room, Checker& check)
+// The remark on the damaged lines of the log skipped before its last block.
+void skipped(const LogBlock& block, const std::string& log, Checker& check)
 {
-    const std::string log = d.path(core::log_file);
-    LineSource lines(d.at(core::log_file), log);
-    LogBlock block = read_log(lines, room);
     if (block.skipped_count > 0) {
         std::string numbers;
         for (std::size_t n : block.skipped) numbers += (numbers.empty() ? "" : ", ") + std::to_string(n);
@@ -301,6 +335,16 @@ LogBlock read_last_block(const Directory& d, std::size_t room, Checker& check)
             numbers += " и ещё " + std::to_string(block.skipped_count - block.skipped.size());
         check.remark(log + ": повреждённые строки до последнего блока пропущены: " + numbers);
     }
+}
+
+// The log's last block, with a remark on the damaged lines skipped before it.
+LogBlock read_last_block(const Directory& d, std::size_t room, Checker& check)
+{
+    const std::string log = d.path(core::log_file);
+    LineSource lines(d.at(core::log_file), log);
+    LogBlock block = read_log(lines, room);
+    check.drift(core::log_file, block.drift);
+    skipped(block, log, check);
     return block;
 }
 
@@ -344,12 +388,13 @@ void assemble_second(Run& run, const Directory& d, Tables& t, std::size_t room, 
         while (r.next())
             if (checked) line.add(r.value);
         Read fit = r.done();
+        check.drift(core::fit2_file, fit.drift);
         const std::uint64_t n = fit.series.count, in_block = checked ? block->points.count : 0;
         Verdict v = layout(fit, run.program);
         if (!v && block && block_verdict)
             v = Failure{"сверить не с чем (последний блок interpol.txt не показан), не показан",
                         "не сверить без interpol.txt"};
-        if (!v && checked && n == in_block) v = fitted(line, "последнего блока interpol.txt", core::log_file);
+        if (!v && checked && n == in_block) v = fitted(line, fit.series, true, "последнего блока interpol.txt", core::log_file);
         if (!v && checked && n != in_block)
             block_verdict = Failure{"последний блок (" + std::to_string(in_block) +
                                         " точек) не той же длины, что aprocsimation.txt (" + std::to_string(n) +
@@ -368,7 +413,112 @@ void assemble_second(Run& run, const Directory& d, Tables& t, std::size_t room, 
         run.resampled = Series{std::move(block->points), core::log_file};
 }
 
+// ---- A run checked by recomputing it
+
+bool of_the_run(check::Verdict v)
+{
+    return v == check::Verdict::same || v == check::Verdict::layout || v == check::Verdict::last_digit;
+}
+
+// A table whose numbers the check found the run's: the file's bytes, or the recomputed
+// ones where this reader does not take the file's (a last line with neither its blank
+// nor its line end, which the check found whole).
+Series read_checked(const Directory& d, const std::string& name, std::string_view bytes,
+                    std::string_view recomputed, std::size_t room, Checker& check)
+{
+    const auto read = [&](std::string_view b) {
+        if (name == core::log_file) {
+            LogBlock block = parse_log(b, d.path(name), room);
+            if (b.data() == bytes.data()) skipped(block, d.path(name), check);
+            return Series{std::move(block.points), name};
+        }
+        Reading r(d, name, b, room);
+        while (r.next()) {
+        }
+        return r.done().series;
+    };
+    try {
+        return read(bytes);
+    } catch (const BadLine&) {
+        return read(recomputed);
+    }
+}
+
+// The note on the picture of a table left out.
+std::string checked_note(const check::FileCheck& c)
+{
+    if (c.verdict == check::Verdict::differs) return "отличается: строка " + std::to_string(c.line);
+    return check::verdict_text(c.verdict);
+}
+
 }  // namespace
+
+bool read_table_files(const fs::path& dir, check::Files& files, std::uint64_t limit)
+{
+    const Directory d(dir);
+    std::vector<std::string> there;
+    std::uint64_t total = 0;
+    for (const std::string& name : check::table_files()) {
+        if (!d.has(name)) continue;
+        there.push_back(name);
+        std::error_code ec;
+        const std::uintmax_t size = fs::file_size(d.at(name), ec);
+        if (!ec) total += size;  // what is not a regular file is refused as it is read
+    }
+    if (total > limit) return false;
+    for (const std::string& name : there) files[name] = read_whole_file(d.at(name), d.path(name));
+    return true;
+}
+
+Run checked_run(const fs::path& dir, const check::Files& present, const check::Report& report, std::size_t room)
+{
+    const Directory d(dir);
+    Run run;
+    run.program = report.program == check::Program::tabulate1 ? Program::first : Program::second;
+    // The answers: start, end, step, then tabulate1's second step and menu choice,
+    // tabulate2's menu choice and interpolation step.
+    const std::vector<double>& a = report.run.answers;
+    if (a.size() >= 3) run.grid = Grid{a[0], a[2]};
+    if (run.program == Program::second && a.size() >= 5) run.interpolation = Grid{a[0], a[4]};
+    const std::size_t menu = run.program == Program::first ? 4 : 3;
+    for (int choice = 1; choice <= 4; ++choice)
+        if (a.size() > menu && a[menu] == choice) run.operation = core::operations[choice - 1];
+
+    Checker check(d, run);
+    for (const check::FileCheck& c : report.files) {
+        const bool resampled = c.name == core::fit2_file || c.name == core::log_file;
+        if (c.verdict == check::Verdict::missing) {
+            check.remark("нет файла " + d.path(c.name));
+            continue;
+        }
+        if (c.verdict == check::Verdict::not_of_run) {
+            check.remark(d.prefix() + check::describe(c));
+            continue;
+        }
+        if (!of_the_run(c.verdict)) {
+            run.differs = true;
+            check.remark(d.prefix() + check::describe(c) + ", не показан");
+            run.left_out.push_back({c.name, checked_note(c), resampled && run.program == Program::second});
+            continue;
+        }
+        if (c.verdict != check::Verdict::same) check.remark(d.prefix() + check::describe(c));
+        const auto recomputed = report.run.files.find(c.name);
+        Series s = read_checked(d, c.name, present.at(c.name),
+                                recomputed == report.run.files.end() ? std::string_view() : recomputed->second,
+                                room, check);
+        if (c.name == core::f1_file)
+            run.f1 = std::move(s);
+        else if (c.name == core::f2_file)
+            run.f2 = std::move(s);
+        else if (c.name == core::f3_file)
+            run.f3 = std::move(s);
+        else if (c.name == core::log_file)
+            run.resampled = std::move(s);
+        else
+            run.fit = std::move(s);
+    }
+    return run;
+}
 
 // An empty dir is the working directory, and the messages name its files alone (the
 // page's files, as the user sees them).

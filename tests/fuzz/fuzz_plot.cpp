@@ -9,8 +9,8 @@
 //
 // Checked, aborting with the check's name when one fails:
 // - read_run ends in NoTables exactly when no file exists, in BadLine only at a line
-//   where the file, read whole, is not a table (or too long a log line), and in nothing
-//   else;
+//   where the file, read whole, is not a table (or too long a log line), never for the
+//   first program's fit files, which are left out, and in nothing else;
 // - the log's last block, the first damaged line in it and the damaged lines before it
 //   are those the log read whole gives;
 // - each series drawn is its file's table (or the log's last block): its length and
@@ -114,11 +114,17 @@ struct WholeLog {
     std::vector<std::size_t> skipped;
 };
 
+// A log line, its number followed by no blank, one or more (blanks and tabs).
 bool log_line(std::string_view line, std::uint64_t& index, double& v)
 {
     const auto fields = core::table_line_fields(core::TableLayout::log, line);
-    return fields && core::read_index(fields->index, index) && core::read_table_value(fields->value, v);
+    if (!fields || !core::read_index(fields->index, index)) return false;
+    std::string_view number = fields->value;
+    while (!number.empty() && (number.back() == ' ' || number.back() == '\t')) number.remove_suffix(1);
+    return !number.empty() && core::read_number(number, v);
 }
+
+bool blank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
 
 WholeLog whole_log(const std::string& bytes)
 {
@@ -137,9 +143,11 @@ WholeLog whole_log(const std::string& bytes)
     }
     std::vector<std::size_t> damaged;  // of the block going on
     for (std::size_t k = 0; k < lines.size(); ++k) {
+        if (blank(lines[k])) continue;
         std::uint64_t index = 0;
         double v = 0;
-        const bool read = ended[k] && log_line(lines[k], index, v);
+        // A last line without its line end is read where its number ends in a blank.
+        const bool read = (ended[k] || lines[k].back() == ' ') && log_line(lines[k], index, v);
         const std::size_t at = lines[k].rfind("y(");
         const bool torn = !read && ended[k] && at != std::string_view::npos && at > 0 &&
                           log_line(lines[k].substr(at), index, v) && index == 0;
@@ -267,6 +275,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string name = m.substr(name_at, colon - name_at);
         const std::size_t line = std::strtoul(m.c_str() + colon + 1, nullptr, 10);
         check(has(name), "BadLine names a file that exists");
+        check(!operation_of_fit(name), "a fit file with a malformed line is left out, not refused");
         if (name == core::log_file)
             check(whole_log(bytes[name]).too_long == line, "BadLine in the log only for a line too long");
         else
@@ -354,7 +363,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::string name = core::fit_file(op);
             if (!has(name)) continue;
             const Whole& w = whole[name];
-            const bool ok = layout_ok(name) && (!(f1_drawn || f3_drawn) || w.values.size() == length) &&
+            const bool ok = w.bad_line == 0 && layout_ok(name) && (!(f1_drawn || f3_drawn) || w.values.size() == length) &&
                             (!has(core::f3_file) || f3_drawn) && (!f3_drawn || line_of(f3, w.values));
             if (ok) passing.push_back(op);
             check(ok || left_out(name), "a fit file that fails a check is left out");

@@ -143,10 +143,15 @@ TEST_P(PlotRun, PngSvgAndPdfOfTheRun)
     const Result dialogue = run_program(program(d.program), d.input, s.dir());
     ASSERT_EQ(dialogue.status, 0);
 
+    // With the answers given, a run's own tables are said nothing of; the grid options
+    // then give nothing the answers do not.
     std::vector<std::string> args = d.grid;
     for (const char* a : {"--size", "900x600", "-o", "run.png"}) args.push_back(a);
+    args.insert(args.end(), {"--answers", d.input});
     const Result png = plot(s.dir(), args);
-    EXPECT_EQ(png.err, "");
+    EXPECT_EQ(png.err, d.grid.empty() ? ""
+                                      : "tabulate-plot: --start, --step, --interpolation-step не нужны: x таблиц "
+                                        "берётся из ответов\n");
     EXPECT_EQ(png.status, 0);
     const Image image = read_png(file(png, "run.png"));
     EXPECT_EQ(image.width, 900);
@@ -490,17 +495,24 @@ TEST(PlotRun, ALogTornByACutWriteIsReadOn)
     fs::resize_file(log, 1024 + 3);  // cut in the line of y(58), after "y(58) "
     // The next run ends the torn line first: its block starts on line 60 and ends on 80.
     ASSERT_EQ(run_program(program("tabulate2"), "0 1 0.1 1 0.05\n", s.dir()).status, 0);
-    const Result run = plot(s.dir(), {"-o", "run.svg"});
+    const Result run = plot(s.dir(), {"--answers", "0 1 0.1 1 0.05", "-o", "run.svg"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "tabulate-plot: ./interpol.txt: повреждённые строки до последнего блока пропущены: 59\n");
     EXPECT_NE(svg_text(file(run, "run.svg")).find("f3, интерполяция"), std::string::npos);
 
-    // A block cut at its end is not drawn.
+    // A block whose last line lost its blank and its line end, its numbers the run's:
+    // drawn, and said so.
     fs::resize_file(log, fs::file_size(log) - 2);
-    const Result cut = plot(s.dir(), {"-o", "run.svg"});
+    const Result cut = plot(s.dir(), {"--answers", "0 1 0.1 1 0.05", "-o", "run.svg"});
     EXPECT_EQ(cut.status, 0);
-    EXPECT_NE(cut.err.find("./interpol.txt:80: последний блок повреждён"), std::string::npos) << cut.err;
-    EXPECT_EQ(svg_text(file(cut, "run.svg")).find("f3, интерполяция"), std::string::npos);
+    EXPECT_NE(cut.err.find("./interpol.txt: те же числа, другая разметка"), std::string::npos) << cut.err;
+    EXPECT_NE(svg_text(file(cut, "run.svg")).find("f3, интерполяция"), std::string::npos);
+    // Cut in its number: not drawn, and the line named.
+    fs::resize_file(log, fs::file_size(log) - 1);
+    const Result torn = plot(s.dir(), {"--answers", "0 1 0.1 1 0.05", "-o", "run.svg"});
+    EXPECT_EQ(torn.status, 2);
+    EXPECT_NE(torn.err.find("./interpol.txt, строка 80: "), std::string::npos) << torn.err;
+    EXPECT_EQ(svg_text(file(torn, "run.svg")).find("f3, интерполяция"), std::string::npos);
 }
 
 struct Bad {
@@ -629,7 +641,7 @@ class PictureFaults : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(run_program(program("tabulate1"), "0 1 0.1 0.2 1\n", s.dir()).status, 0);
+        ASSERT_EQ(run_program(program("tabulate1"), answers + "\n", s.dir()).status, 0);
         for (const char* name : {"keep.png", "keep.svg", "keep.pdf"}) {
             const Result good = plot(s.dir(), {"-o", name});
             ASSERT_EQ(good.status, 0);
@@ -644,6 +656,7 @@ protected:
         o.args = {"--version"};
         return o;
     }
+    const std::string answers = "0 1 0.1 0.2 1";
     Scratch s;
     std::map<std::string, std::string> kept;    // the good pictures
     std::map<std::string, std::string> before;  // every file, tables and good pictures
@@ -654,7 +667,7 @@ TEST_F(PictureFaults, APictureThatCannotBeWrittenWholeFailsAndLeavesTheOldOne)
     // Each picture takes more than 8 KB.
     for (const auto& [name, bytes] : kept) {
         ASSERT_GT(bytes.size(), 8192u) << name;
-        RunOptions o = plot_args({"-o", name});
+        RunOptions o = plot_args({"--answers", answers, "-o", name});
         o.file_size_limit = 8192;  // the write past it fails, SIGXFSZ left at its default
         const Result run = run_program(TABULATE_PLOT_PATH, "", s.dir(), o);
         EXPECT_EQ(run.status, 1) << name;
@@ -742,7 +755,7 @@ TEST_F(PictureFaults, AFullFileSystemFailsAndLeavesTheOldPicture)
     std::map<std::string, std::string> in_full;
     for (const auto& entry : fs::directory_iterator(s.dir() / "full"))
         in_full[entry.path().filename().string()] = file(Result{"", "", 0, before}, entry.path().filename().string());
-    RunOptions o = plot_args({"--size", "1600x1200", "-o", "keep.png"});
+    RunOptions o = plot_args({"--answers", answers, "--size", "1600x1200", "-o", "keep.png"});
     const Result run = run_program(TABULATE_PLOT_PATH, "", s.dir() / "full", o);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "tabulate-plot: не удалось записать картинку keep.png: No space left on device\n");
