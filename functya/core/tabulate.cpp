@@ -7,25 +7,36 @@ namespace core {
 
 namespace {
 
+// As types, so that each is inlined into the loops.
+struct Cube {
+    extended operator()(extended x) const { return x * x * x; }
+};
+struct Square {
+    extended operator()(extended x) const { return x * x; }
+};
+
+template <class Power>
+double value_at(int i, double step, double start, Power power)
+{
+    return to_double(power(extended(abscissa(i, step, start))));
+}
+
 template <class Power>
 std::vector<double> tabulate(int n, double step, double start, Power power)
 {
     std::vector<double> y(n > 0 ? n : 0);
-    for (int i = 0; i < n; ++i)
-        y[i] = to_double(power(extended(abscissa(i, step, start))));
+    for (int i = 0; i < n; ++i) y[i] = value_at(i, step, start, power);
     return y;
 }
 
 }  // namespace
 
-std::vector<double> tabulate_cube(int n, double step, double start)
-{
-    return tabulate(n, step, start, [](extended x) { return x * x * x; });
-}
+std::vector<double> tabulate_cube(int n, double step, double start) { return tabulate(n, step, start, Cube()); }
 
-std::vector<double> tabulate_square(int n, double step, double start)
-{
-    return tabulate(n, step, start, [](extended x) { return x * x; });
-}
+std::vector<double> tabulate_square(int n, double step, double start) { return tabulate(n, step, start, Square()); }
+
+double cube_at(int i, double step, double start) { return value_at(i, step, start, Cube()); }
+
+double square_at(int i, double step, double start) { return value_at(i, step, start, Square()); }
 
 }  // namespace core

@@ -557,6 +557,9 @@ const std::string n2 = "X=0        Y=0 \nX=1        Y=1 \n";
 const std::string n3 = n2 + "X=2        Y=8 \n";
 const std::string log3 = "y(0) =0 \ny(1) =1 \ny(2) =8 \n";
 const std::string fit3 = "X=0        Y=-1 \nX=1        Y=3 \nX=2        Y=7 \n";  // the line of log3
+// x³ where x is 1e300 or more: F1 on the grids of the abscissas below.
+const std::string inf2 = "X=0        Y=inf \nX=1        Y=inf \n";
+const std::string inf3 = inf2 + "X=2        Y=inf \n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlotBadInput,
@@ -580,13 +583,13 @@ INSTANTIATE_TEST_SUITE_P(
         Bad{"family number in the name", {{"F1.txt", n2}}, {"-o", "sub%n/c.png"},
             "tabulate-plot: не удалось записать картинку sub%n/c.png: No such file or directory\n"},
         // Abscissas beyond the doubles (x_2 = 3e308), and ones a double cannot tell apart.
-        Bad{"abscissas overflow", {{"F1.txt", n3}}, {"--start", "1e308", "--step", "1e308"},
+        Bad{"abscissas overflow", {{"F1.txt", inf3}}, {"--start", "1e308", "--step", "1e308"},
             "tabulate-plot: --start 1e+308 --step 1e+308: абсциссы x = i·H + X таблицы F1.txt (точек: 3) выходят "
             "за пределы чисел double (от 1e+308 до inf), такой оси x не нарисовать\n"},
-        Bad{"abscissas too close", {{"F1.txt", n3}}, {"--start", "1e300", "--step", "1e-300"},
+        Bad{"abscissas too close", {{"F1.txt", inf3}}, {"--start", "1e300", "--step", "1e-300"},
             "tabulate-plot: --start 1e+300 --step 1e-300: абсциссы таблицы F1.txt (точек: 3) от 1e+300 до 1e+300 "
             "в числах double неразличимы, такой оси x не нарисовать\n"},
-        Bad{"interpolation abscissas overflow", {{"F1.txt", n2}, {"aprocsimation.txt", fit3}, {"interpol.txt", log3}},
+        Bad{"interpolation abscissas overflow", {{"F1.txt", inf2}, {"aprocsimation.txt", fit3}, {"interpol.txt", log3}},
             {"--start", "1e308", "--step", "1e307", "--interpolation-step", "1e308"},
             "--start 1e+308 --interpolation-step 1e+308: абсциссы x = i·H + X таблицы aprocsimation.txt "
             "(точек: 3) выходят за пределы чисел double (от 1e+308 до inf)"},
