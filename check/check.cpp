@@ -15,6 +15,7 @@
 #include "table_layout.h"
 #include "tabulate1_dialogue.h"
 #include "tabulate2_dialogue.h"
+#include "table_text.h"
 
 namespace check {
 
@@ -49,11 +50,6 @@ protected:
     int_type overflow(int_type c) override { return traits_type::not_eof(c); }
     std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
 };
-
-int line_count(const std::string& bytes)
-{
-    return static_cast<int>(std::count(bytes.begin(), bytes.end(), '\n'));
-}
 
 // The answer taken to each question: the questions in the order first asked, each
 // answered by the last number read at its prompt (a refused number is asked again at
@@ -160,75 +156,6 @@ std::string answers_text(const std::vector<double>& answers)
 
 namespace {
 
-core::TableLayout layout_of(Program program, const std::string& name)
-{
-    if (name == core::log_file) return core::TableLayout::log;
-    if (program == Program::tabulate2) return core::TableLayout::narrow;
-    return core::TableLayout::wide;
-}
-
-// A line of a table file: its text without the line end, the blanks before it and a
-// CR, and its number in the file (from 1).
-struct TableLine {
-    std::string_view text;
-    int number;
-    std::size_t at;  // where the line starts in the file
-};
-
-// What a file's layout differs in from the dialogue's: each line ends in one blank and
-// a line end.
-enum LayoutChange : unsigned {
-    blanks = 1,        // other blanks at the ends of lines
-    crlf = 2,          // CR LF line ends
-    blank_lines = 4,   // lines of blanks only
-    last_line_end = 8, // the last line without its end
-    number_form = 16,  // a number written otherwise (1e-05 for 1e-005)
-};
-
-std::vector<TableLine> table_lines(std::string_view bytes, unsigned& changes, int number = 0)
-{
-    std::vector<TableLine> lines;
-    for (std::size_t at = 0; at < bytes.size();) {
-        std::size_t end = bytes.find('\n', at);
-        if (end == std::string_view::npos) {
-            end = bytes.size();
-            changes |= last_line_end;
-        }
-        ++number;
-        const std::size_t first = at;
-        std::string_view line = bytes.substr(at, end - at);
-        at = end + 1;
-        if (!line.empty() && line.back() == '\r') {
-            changes |= crlf;
-            line.remove_suffix(1);
-        }
-        const std::size_t last = line.find_last_not_of(" \t");
-        if (last == std::string_view::npos) {
-            changes |= blank_lines;
-            continue;
-        }
-        if (line.size() != last + 2 || line.back() != ' ') changes |= blanks;
-        lines.push_back({line.substr(0, last + 1), number, first});
-    }
-    return lines;
-}
-
-// The index and the value's text of a line of the layout.
-struct Point {
-    std::string index;
-    std::string value;
-};
-
-std::optional<Point> point_of(core::TableLayout layout, std::string_view text)
-{
-    const std::string line = std::string(text) + ' ';
-    const auto fields = core::table_line_fields(layout, line);
-    if (!fields) return std::nullopt;
-    std::string_view value = fields->value;
-    value.remove_suffix(1);
-    return Point{std::string(fields->index), std::string(value)};
-}
-
 enum class Agreement { equal, last_digit, differs };
 
 // How two printed values agree: the same number, one unit of the sixth significant digit
@@ -244,16 +171,6 @@ Agreement agreement(std::string_view written, std::string_view expected)
     if (smaller == 0) smaller = std::max(std::fabs(w), std::fabs(e));
     const double unit = std::pow(10.0, std::floor(std::log10(smaller)) - 5);
     return std::fabs(w - e) <= unit * 1.000001 ? Agreement::last_digit : Agreement::differs;
-}
-
-// The log's last block: from its last line of point 0 on.
-std::size_t last_block(core::TableLayout layout, const std::vector<TableLine>& lines)
-{
-    for (std::size_t i = lines.size(); i-- > 0;) {
-        const auto p = point_of(layout, lines[i].text);
-        if (p && p->index == "0") return i;
-    }
-    return 0;
 }
 
 FileCheck compare(const std::string& name, core::TableLayout layout, std::string_view written,
@@ -464,8 +381,8 @@ std::string describe(const FileCheck& c)
         if (c.lines_written != c.lines_expected)
             return c.name + ": " + verdict_text(c.verdict) + ": строк " + std::to_string(c.lines_written) +
                    ", по ответам " + std::to_string(c.lines_expected);
-        return c.name + ": " + verdict_text(c.verdict) + ": отличаются " + std::to_string(c.differing_lines) +
-               " строк из " + std::to_string(c.lines_expected) + ", первая — строка " + std::to_string(c.line) +
+        return c.name + ": " + verdict_text(c.verdict) + ": строк с отличиями " + std::to_string(c.differing_lines) +
+               " из " + std::to_string(c.lines_expected) + ", первая — строка " + std::to_string(c.line) +
                ": записано " + shown(c.written) + ", по ответам " + shown(c.expected);
     case Verdict::not_of_run:
         return c.name + ": " + verdict_text(c.verdict) + " (по ответам его нет), не проверен";
@@ -476,11 +393,6 @@ std::string describe(const FileCheck& c)
 std::string describe_answers(const Report& report)
 {
     return std::string(report.inferred ? "ответы по файлам: " : "ответы: ") + report.answers;
-}
-
-Inference infer_answers(Program, const Files&)
-{
-    return {std::nullopt, "ответы по файлам не найдены"};
 }
 
 }  // namespace check

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "check.h"
@@ -247,6 +248,93 @@ TEST(ProgramOf, IsToldByTheFiles)
     EXPECT_EQ(check::program_of({{"interpol.txt", ""}}), Program::tabulate2);
     EXPECT_EQ(check::program_of({{"multiplication.txt", ""}}), Program::tabulate1);
     EXPECT_EQ(check::program_of({{"notes.txt", "x"}}), std::nullopt);
+}
+
+}  // namespace
+
+namespace {
+
+// The answers inferred from a run's own files are answers whose run writes those files.
+class Inferred : public testing::TestWithParam<std::pair<Program, std::string>> {};
+
+TEST_P(Inferred, GiveTheRunBack)
+{
+    const auto& [program, answers] = GetParam();
+    const check::Run run = check::recompute(program, answers);
+    const check::Inference inferred = check::infer_answers(program, run.files);
+    ASSERT_TRUE(inferred.answers) << inferred.failure;
+    EXPECT_EQ(*inferred.answers, check::answers_text(run.answers));
+    const check::Report report = check::check_files(std::nullopt, run.files);
+    EXPECT_TRUE(report.inferred);
+    EXPECT_EQ(report.program, program);
+    EXPECT_TRUE(check::passes(report, true)) << check::describe_answers(report);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothPrograms, Inferred,
+    testing::Values(std::pair{Program::tabulate1, std::string("0 1 0.1 0.2 1")},
+                    std::pair{Program::tabulate1, std::string("-1 1 0.1 0.3 4")},
+                    std::pair{Program::tabulate1, std::string("0 2 0.01 0.03 2")},
+                    std::pair{Program::tabulate1, std::string("1 3 0.25 0.5 3")},
+                    std::pair{Program::tabulate1, std::string("0 1 0.1 0.1 2")},
+                    std::pair{Program::tabulate1, std::string("-2.5 4 0.005 0.07 3")},
+                    std::pair{Program::tabulate1, std::string("0 1 0.1 0.2")},
+                    std::pair{Program::tabulate2, std::string("0 1 0.1 1 0.05")},
+                    std::pair{Program::tabulate2, std::string("-1 1 0.1 4 0.05")},
+                    std::pair{Program::tabulate2, std::string("0 2 0.1 3 0.3")},
+                    std::pair{Program::tabulate2, std::string("0 1 0.1 3")},
+                    std::pair{Program::tabulate2, std::string("-3 5 0.002 2 0.07")}));
+
+TEST(Inferred, SaysWhatCannotBe)
+{
+    EXPECT_FALSE(check::infer_answers(Program::tabulate1, {{"f3.txt", ""}}).answers);
+    // x^3 on no uniform grid.
+    EXPECT_FALSE(check::infer_answers(Program::tabulate2, {{"F1.txt", "X=0        Y=0 \nX=1        Y=1 \nX=2        Y=0 \n"}})
+                     .answers);
+    // A grid of steps far below the printed digits: the shortest decimals that print F1
+    // as it is give another fit.
+    const check::Run tiny = check::recompute(
+        Program::tabulate2, "0.5 0.50000000000050004 2.5002222514558525e-13 2 1.2501111257279263e-13");
+    const check::Inference guessed = check::infer_answers(Program::tabulate2, tiny.files);
+    EXPECT_FALSE(guessed.answers) << *guessed.answers;
+    EXPECT_NE(guessed.failure.find("F1.txt"), std::string::npos) << guessed.failure;
+    const check::Report report = check::check_files(std::nullopt, {{"F1.txt", "garbage\n"}});
+    EXPECT_FALSE(report.failure.empty());
+    EXPECT_FALSE(check::passes(report, false));
+}
+
+TEST(Inferred, AnEditedLineIsNamedAfterAllAndTheAnswersSaid)
+{
+    Files files = check::recompute(Program::tabulate1, answers1).files;
+    edit("F1.txt", 4, "0.037")(files);
+    edit("f3.txt", 4, "0.137")(files);
+    const check::Report report = check::check_files(std::nullopt, files);
+    ASSERT_TRUE(report.failure.empty()) << report.failure;
+    EXPECT_EQ(check::describe_answers(report), "ответы по файлам: 0 1 0.1 0.2 1");
+    EXPECT_EQ(check::describe(report.files.at(0)), "F1.txt, строка 4: записано 0.037, по ответам 0.027");
+    EXPECT_EQ(report.files.at(1).verdict, Verdict::same);
+    EXPECT_EQ(check::describe(report.files.at(2)), "f3.txt, строка 4: записано 0.137, по ответам 0.127");
+}
+
+}  // namespace
+
+namespace {
+
+// Another run's f3.txt beside this run's tables is called so, the operation taken from
+// the files that agree with each other.
+TEST(Inferred, ThroughAnotherRunsTable)
+{
+    for (const auto& [program, answers, other] :
+         {std::tuple{Program::tabulate1, answers1, std::string("0 1 0.1 0.2 3")},
+          std::tuple{Program::tabulate2, answers2, std::string("0 1 0.1 3 0.05")}}) {
+        Files files = check::recompute(program, answers).files;
+        files["f3.txt"] = check::recompute(program, other).files.at("f3.txt");
+        const check::Report report = check::check_files(std::nullopt, files);
+        ASSERT_TRUE(report.failure.empty()) << report.failure;
+        EXPECT_EQ(report.answers, check::answers_text(check::recompute(program, answers).answers));
+        for (const check::FileCheck& c : report.files)
+            EXPECT_EQ(c.verdict, c.name == "f3.txt" ? Verdict::other_run : Verdict::same) << check::describe(c);
+    }
 }
 
 }  // namespace
