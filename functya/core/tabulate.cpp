@@ -7,24 +7,36 @@ namespace core {
 
 namespace {
 
+// As types, so that each is inlined into the loops.
+struct Cube {
+    double operator()(double x) const { return to_double(extended(x) * x * x); }
+};
+struct Square {
+    double operator()(double x) const { return product_rounded(x, x); }
+};
+
+template <class Power>
+double value_at(int i, double step, double start, Power power)
+{
+    return power(abscissa(i, step, start));
+}
+
 template <class Power>
 std::vector<double> tabulate(int n, double step, double start, Power power)
 {
     std::vector<double> y(n > 0 ? n : 0);
-    for (int i = 0; i < n; ++i) y[i] = power(abscissa(i, step, start));
+    for (int i = 0; i < n; ++i) y[i] = value_at(i, step, start, power);
     return y;
 }
 
 }  // namespace
 
-std::vector<double> tabulate_cube(int n, double step, double start)
-{
-    return tabulate(n, step, start, [](double x) { return to_double(extended(x) * x * x); });
-}
+std::vector<double> tabulate_cube(int n, double step, double start) { return tabulate(n, step, start, Cube()); }
 
-std::vector<double> tabulate_square(int n, double step, double start)
-{
-    return tabulate(n, step, start, [](double x) { return product_rounded(x, x); });
-}
+std::vector<double> tabulate_square(int n, double step, double start) { return tabulate(n, step, start, Square()); }
+
+double cube_at(int i, double step, double start) { return value_at(i, step, start, Cube()); }
+
+double square_at(int i, double step, double start) { return value_at(i, step, start, Square()); }
 
 }  // namespace core
