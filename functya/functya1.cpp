@@ -11,21 +11,18 @@
 
 namespace tabulate1 {
 
+using edge::Block;
 using edge::TableLine;
-using edge::TableWriter;
 
 namespace {
 
-TableLine& compose(TableLine& line, int i, double v) { return line.point(core::TableLayout::wide, i, v); }
-
-void put_table(std::ostream& os, const std::vector<double>& values)
+// The lines [first, last) of a table in the first program's layout into text.
+void compose_table(const std::vector<double>& values, int first, int last, edge::BlockText& text)
 {
-    TableWriter table(os);
-    for (int i = 0; i < static_cast<int>(values.size()); ++i) {
-        TableLine line(table);
-        table.put(compose(line, i, values[i]));
-    }
+    for (int i = first; i < last; ++i) text.put(TableLine(text).point(core::TableLayout::wide, i, values[i]));
 }
+
+int size_of(const std::vector<double>& values) { return static_cast<int>(values.size()); }
 
 }  // namespace
 
@@ -43,12 +40,13 @@ void functya::massiv2() { mass = core::tabulate_square(amount, step, start); }
 void functya::print_and_write(const std::vector<double>& values, const char* name) const
 {
     con->write_file(name, std::ios::out | std::ios::trunc, [&](std::ostream& file) {
-        TableWriter shown(con->out), written(file);
-        for (int i = 0; i < static_cast<int>(values.size()); ++i) {
-            TableLine line(shown);
-            written.put(compose(line, i, values[i]));
-            shown.put(line);
-        }
+        edge::write_in_blocks(
+            size_of(values),
+            [&](int first, int last, Block& block) { compose_table(values, first, last, block.shown); },
+            [&](const Block& block) {
+                edge::put(file, block.shown.view());
+                edge::put(con->out, block.shown.view());
+            });
     });
 }
 
@@ -56,8 +54,12 @@ void functya::vivod_i_zapis(const char* Zapis) const { print_and_write(mass, Zap
 
 void functya::zapis1(const char* Zapis) const
 {
-    con->write_file(Zapis, std::ios::out | std::ios::trunc,
-                    [&](std::ostream& file) { put_table(file, mass1); });
+    con->write_file(Zapis, std::ios::out | std::ios::trunc, [&](std::ostream& file) {
+        edge::write_in_blocks(
+            size_of(mass1),
+            [&](int first, int last, Block& block) { compose_table(mass1, first, last, block.written); },
+            [&](const Block& block) { edge::put(file, block.written.view()); });
+    });
 }
 
 void functya::interpol(double __step, double __ending, double __start)
@@ -80,17 +82,19 @@ functya functya::combine(core::Operation op, const functya& F, std::string_view 
                          std::string_view caption)
 {
     mass1 = core::combine(op, mass, F.mass);
-    {
-        TableWriter lines(con->out);
-        for (std::size_t i = 0; i < mass1.size(); ++i)
-            lines.put(TableLine(lines)
-                          .number(mass[i])
-                          .text(middle)
-                          .number(F.mass[i])
-                          .text(") = ")
-                          .number(mass1[i])
-                          .text("\n"));
-    }
+    edge::write_in_blocks(
+        size_of(mass1),
+        [&](int first, int last, Block& block) {
+            for (int i = first; i < last; ++i)
+                block.shown.put(TableLine(block.shown)
+                                    .number(mass[i])
+                                    .text(middle)
+                                    .number(F.mass[i])
+                                    .text(") = ")
+                                    .number(mass1[i])
+                                    .text("\n"));
+        },
+        [&](const Block& block) { edge::put(con->out, block.shown.view()); });
     con->say(caption);
     print_and_write(mass1, core::f3_file);
 

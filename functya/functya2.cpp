@@ -11,8 +11,8 @@
 
 namespace tabulate2 {
 
+using edge::Block;
 using edge::TableLine;
-using edge::TableWriter;
 
 namespace {
 
@@ -21,6 +21,22 @@ TableLine& shown_point(TableLine&& line, const core::FormattedNumber& i, const c
 {
     return line.text("y(").formatted(i).text(") = ").formatted(v);
 }
+
+// The points [first, last) of values: shown as "y(i) = v" with the line ends given, and
+// written in the file's layout. The two lines of a point show the same index and value,
+// formatted once.
+void compose_points(const std::vector<double>& values, int first, int last, Block& block,
+                    std::string_view shown_end, core::TableLayout written)
+{
+    core::FormattedNumber index(first);
+    for (int i = first; i < last; ++i, index.next_index()) {
+        const core::FormattedNumber value(values[i]);
+        block.shown.put(shown_point(TableLine(block.shown), index, value).text(shown_end));
+        block.written.put(TableLine(block.written).point(written, index, value));
+    }
+}
+
+int size_of(const std::vector<double>& values) { return static_cast<int>(values.size()); }
 
 }  // namespace
 
@@ -45,15 +61,16 @@ void functya::massiv2()
 
 void functya::vivod_i_zapis(const char* Zapis) const
 {
-    // The console's line and the file's show the same index and value, formatted once.
     con->write_file(Zapis, std::ios::out | std::ios::trunc, [&](std::ostream& file) {
-        TableWriter shown(con->out), written(file);
-        core::FormattedNumber index(0);
-        for (int i = 0; i < static_cast<int>(mass.size()); ++i, index.next_index()) {
-            const core::FormattedNumber value(mass[i]);
-            shown.put(shown_point(TableLine(shown), index, value).text("\n"));
-            written.put(TableLine(written).point(core::TableLayout::narrow, index, value));
-        }
+        edge::write_in_blocks(
+            size_of(mass),
+            [&](int first, int last, Block& block) {
+                compose_points(mass, first, last, block, "\n", core::TableLayout::narrow);
+            },
+            [&](const Block& block) {
+                edge::put(con->out, block.shown.view());
+                edge::put(file, block.written.view());
+            });
     });
 }
 
@@ -67,15 +84,18 @@ void functya::interpol(double __start, double __ending, double __step)
     if (!mass1.empty()) {
         const bool torn = edge::ends_inside_a_line(core::log_file);
         con->write_file(core::log_file, std::ios::out | std::ios::app, [&](std::ostream& log) {
-            edge::LoggedTable table(con->out, log);
-            if (torn) table.log().put(TableLine().text("\n"));
-            core::FormattedNumber index(0);
-            for (int i = 0; i < static_cast<int>(mass1.size()); ++i, index.next_index()) {
-                const core::FormattedNumber value(mass1[i]);
-                table.next_line();
-                table.shown().put(shown_point(TableLine(table.shown()), index, value).text("\n\n"));
-                table.log().put(TableLine(table.log()).point(core::TableLayout::log, index, value));
-            }
+            if (torn) edge::put(log, "\n");
+            edge::write_in_blocks(
+                size_of(mass1),
+                [&](int first, int last, Block& block) {
+                    compose_points(mass1, first, last, block, "\n\n", core::TableLayout::log);
+                },
+                [&](const Block& block) {
+                    edge::put(log, block.written.view());
+                    if (log) log.flush();
+                    edge::put(con->out, block.shown.view());
+                    con->out.flush();
+                });
         });
     }
     amount = static_cast<int>(mass1.size());
