@@ -14,6 +14,8 @@
 # goal is noted. The files go in a scratch directory in the build directory (not /tmp,
 # often a tmpfs in memory), removed after; a step is skipped, with a message, when the
 # disk has too little room.
+# Each mode ends with the min/median/max of the times and of the floors. RUNS in the
+# environment sets the pairs at 1e-6.
 # Usage: bench/dialogue_run.sh [--quick] [build directory, default build]
 set -euo pipefail
 quick=0
@@ -43,6 +45,12 @@ timed() {
   peak=$(peak_mb "$scratch/time")
 }
 
+# spread VALUES...: their min/median/max.
+spread() {
+  printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END {
+    printf "%.3f/%.3f/%.3f", v[1], (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2), v[NR] }'
+}
+
 # The floor: cat writing what the run in $1 wrote into the same names in $2.
 copy_run() {
   local from=$1 to=$2 f
@@ -56,7 +64,7 @@ printf '%-10s %-5s %-7s %9s %9s %7s %10s\n' program step cores "time (s)" "floor
 steps="1e-6 1e-7"
 [ $quick = 1 ] && steps=1e-6
 for step in $steps; do
-  if [ $step = 1e-6 ]; then runs=3 need=1000; else runs=1 need=9500; fi
+  if [ $step = 1e-6 ]; then runs=${RUNS:-3} need=1000; else runs=1 need=9500; fi
   free=$(df -Pm "$scratch" | awk 'NR == 2 { print $4 }')
   if [ "$free" -lt "$need" ]; then
     echo "step $step skipped: ${need} MB needed, ${free} MB free in $build"
@@ -72,6 +80,7 @@ for step in $steps; do
     copy_run "$run" "$copy"
     for mode in free pinned; do
       best_ratio=
+      times=() floors=()
       for ((r = 0; r < runs; r++)); do
         rm -f "$run/interpol.txt"
         # shellcheck disable=SC2086
@@ -80,6 +89,7 @@ for step in $steps; do
         # shellcheck disable=SC2086
         timed "$scratch" /dev/null /dev/null ${cores[$mode]} bash -c 'copy_run "$0" "$1"' "$run" "$copy"
         ratio=$(echo "$t / $time" | bc -l)
+        times+=("$t") floors+=("$time")
         printf '%-10s %-5s %-7s %9.3f %9.3f %7.2f %10s\n' "$p" $step $mode "$t" "$time" "$ratio" "$pk"
         if [ -z "$best_ratio" ] || (( $(echo "$ratio < $best_ratio" | bc -l) )); then best_ratio=$ratio; fi
         bound=${peak_bound[$p,$step]}
@@ -87,6 +97,7 @@ for step in $steps; do
           echo "$p $step $mode: peak $pk MB, over its bound of $bound MB"; status=1
         fi
       done
+      echo "$p $step $mode: time $(spread "${times[@]}") s, floor $(spread "${floors[@]}") s (min/median/max)"
       goal=${ratio_goal[$mode]}
       if (( $(echo "$best_ratio > 3 * $goal" | bc -l) )); then
         if [ $step = 1e-6 ]; then

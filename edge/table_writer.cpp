@@ -1,5 +1,7 @@
 #include "table_writer.h"
 
+#include "parallel.h"
+
 #include <algorithm>
 #include <exception>
 #include <system_error>
@@ -57,7 +59,7 @@ public:
             const std::lock_guard<std::mutex> lock(mutex_);
             stop_ = true;
         }
-        changed_.notify_all();
+        slot_free_.notify_all();
         for (std::thread& t : threads_) t.join();
     }
 
@@ -69,7 +71,7 @@ public:
             Slot& slot = slot_of(b);
             {
                 std::unique_lock<std::mutex> lock(mutex_);
-                changed_.wait(lock, [&] { return slot.ready || failure_; });
+                slot_ready_.wait(lock, [&] { return slot.ready || failure_; });
                 if (failure_) std::rethrow_exception(failure_);
             }
             write(slot.block);
@@ -78,7 +80,7 @@ public:
                 slot.ready = false;
                 ++written_;
             }
-            changed_.notify_all();
+            slot_free_.notify_one();
         }
     }
 
@@ -95,7 +97,7 @@ private:
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
             // The slot of block next is free once the block a ring before it is written.
-            changed_.wait(lock, [&] {
+            slot_free_.wait(lock, [&] {
                 return stop_ || failure_ || next_ >= blocks_ ||
                        next_ < written_ + static_cast<int>(slots_.size());
             });
@@ -108,12 +110,13 @@ private:
             } catch (...) {
                 lock.lock();
                 if (!failure_) failure_ = std::current_exception();
-                changed_.notify_all();
+                slot_ready_.notify_one();
+                slot_free_.notify_all();
                 return;
             }
             lock.lock();
             slot.ready = true;
-            changed_.notify_all();
+            slot_ready_.notify_one();
         }
     }
 
@@ -123,23 +126,14 @@ private:
     std::vector<Slot> slots_;
     std::vector<std::thread> threads_;
     std::mutex mutex_;
-    std::condition_variable changed_;  // a slot filled or freed, a failure, the end
+    // Waking only the thread that can go on: the writer when a block is composed, one
+    // composer when a slot is freed (all at a failure and at the end).
+    std::condition_variable slot_ready_, slot_free_;
     int next_ = 0;                     // the next block to compose
     int written_ = 0;                  // the blocks written
     bool stop_ = false;
     std::exception_ptr failure_;
 };
-
-// Three threads compose as fast as the system writes; more would only take memory.
-int spare_workers()
-{
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores > 1 ? static_cast<int>(std::min(cores - 1, 3u)) : 0;
-}
-
-#else
-
-int spare_workers() { return 0; }
 
 #endif
 
@@ -165,7 +159,7 @@ void write_in_blocks(int count, const ComposeBlock& compose, const WriteBlock& w
 
 void write_in_blocks(int count, const ComposeBlock& compose, const WriteBlock& write)
 {
-    write_in_blocks(count, compose, write, spare_workers());
+    write_in_blocks(count, compose, write, spare_threads());
 }
 
 }  // namespace edge

@@ -5,6 +5,7 @@
 #include "fit.h"
 #include "grid.h"
 #include "interpolation.h"
+#include "parallel.h"
 #include "table_layout.h"
 #include "table_writer.h"
 #include "tabulate.h"
@@ -33,9 +34,9 @@ functya::functya(edge::Console& con, double _start, double _ending, double _step
     amount = core::point_count(amountdouble);
 }
 
-void functya::massiv1() { mass = core::tabulate_cube(amount, step, start); }
+void functya::massiv1() { mass = core::tabulate_cube(amount, step, start, edge::in_parallel); }
 
-void functya::massiv2() { mass = core::tabulate_square(amount, step, start); }
+void functya::massiv2() { mass = core::tabulate_square(amount, step, start, edge::in_parallel); }
 
 void functya::print_and_write(const std::vector<double>& values, const char* name) const
 {
@@ -64,7 +65,7 @@ void functya::zapis1(const char* Zapis) const
 
 void functya::interpol(double __step, double __ending, double __start)
 {
-    mass = core::resample(mass, step, __start, __ending, __step);
+    mass = core::resample(mass, step, __start, __ending, __step, edge::in_parallel);
     amount = static_cast<int>(mass.size());
 }
 
@@ -75,13 +76,13 @@ void functya::aprocsimation(double __step, double /*__ending*/, double __start)
     TableLine().number(line.a).text("*x+(").number(line.b).text(")\n").write_to(con->out);
     con->out.flush();
     con->say("\n ");
-    mass1 = core::line_table(line, amount, __step, __start);
+    mass1 = core::line_table(line, amount, __step, __start, edge::in_parallel);
 }
 
 functya functya::combine(core::Operation op, const functya& F, std::string_view middle,
                          std::string_view caption)
 {
-    mass1 = core::combine(op, mass, F.mass);
+    mass1 = core::combine(op, mass, F.mass, edge::in_parallel);
     edge::write_in_blocks(
         size_of(mass1),
         [&](int first, int last, Block& block) {

@@ -5,6 +5,7 @@
 #include "fit.h"
 #include "grid.h"
 #include "interpolation.h"
+#include "parallel.h"
 #include "table_layout.h"
 #include "table_writer.h"
 #include "tabulate.h"
@@ -49,13 +50,13 @@ functya::functya(edge::Console& con, double _start, double _ending, double _step
 
 void functya::massiv1()
 {
-    mass = core::tabulate_cube(amount, step, start);
+    mass = core::tabulate_cube(amount, step, start, edge::in_parallel);
     con->say("\n");
 }
 
 void functya::massiv2()
 {
-    mass = core::tabulate_square(amount, step, start);
+    mass = core::tabulate_square(amount, step, start, edge::in_parallel);
     con->say("y=x^2 \n");
 }
 
@@ -76,7 +77,7 @@ void functya::vivod_i_zapis(const char* Zapis) const
 
 void functya::interpol(double __start, double __ending, double __step)
 {
-    std::vector<double> mass1 = core::resample(mass, step, __start, __ending, __step);
+    std::vector<double> mass1 = core::resample(mass, step, __start, __ending, __step, edge::in_parallel);
     // The points go out in blocks, each appended to the log before it is shown, so that
     // the log holds every point shown. The log is opened once for all the points, and
     // not at all (nor created) when there are none; one whose last line was cut off gets
@@ -117,13 +118,13 @@ void functya::aprocsimation(double __start, double /*__ending*/, double __step)
     eq.text("\n").write_to(con->out);
     con->out.flush();
 
-    mass = core::line_table(line, amount, __step, __start);
+    mass = core::line_table(line, amount, __step, __start, edge::in_parallel);
     vivod_i_zapis(core::fit2_file);
 }
 
 void functya::combine(core::Operation op, const functya& F, std::string_view prompt)
 {
-    mass = core::combine(op, mass, F.mass);
+    mass = core::combine(op, mass, F.mass, edge::in_parallel);
     vivod_i_zapis(core::f3_file);
     interpolstep = con->read_step(prompt, start, ending);
     con->say("Интерполяция: ");

@@ -3,9 +3,11 @@
 
 #include <vector>
 
+#include "ranges.h"
+
 namespace core {
 
-std::vector<double> tabulate_cube(int n, double step, double start);
-std::vector<double> tabulate_square(int n, double step, double start);
+std::vector<double> tabulate_cube(int n, double step, double start, ForRanges ranges = in_one_range);
+std::vector<double> tabulate_square(int n, double step, double start, ForRanges ranges = in_one_range);
 
 }  // namespace core
