@@ -17,6 +17,14 @@ namespace edge {
 
 void throw_line_too_long() { throw std::length_error("table line longer than its room"); }
 
+void put_logged(const Block& block, std::ostream& log, std::ostream& shown)
+{
+    put(log, block.written.view());
+    if (log) log.flush();
+    put(shown, block.shown.view());
+    shown.flush();
+}
+
 namespace {
 
 void compose_block(const ComposeBlock& compose, int count, int b, Block& block)

@@ -146,42 +146,6 @@ private:
     std::size_t used_ = 0;
 };
 
-// Lines shown on one stream and logged to another, in blocks: each block is handed to
-// the log and flushed before it is shown, so that a run killed at any moment has logged
-// every line it has shown. A block of lines costs the system a write to each, where the
-// lines one by one would cost two each. What is gathered goes out at flush() and at the
-// end.
-class LoggedTable {
-public:
-    LoggedTable(std::ostream& shown, std::ostream& log) : shown_(shown), log_(log) {}
-    LoggedTable(const LoggedTable&) = delete;
-    LoggedTable& operator=(const LoggedTable&) = delete;
-    ~LoggedTable() { flush(); }
-
-    // Makes room for a line in each block, so that TableLine(shown()) and TableLine(log())
-    // then compose the two lines of a point in place, and neither block goes out alone.
-    void next_line()
-    {
-        if (shown_table_.full() || log_table_.full()) flush();
-    }
-    TableWriter& shown() { return shown_table_; }
-    TableWriter& log() { return log_table_; }
-
-    void flush()
-    {
-        log_table_.flush();
-        if (log_) log_.flush();
-        shown_table_.flush();
-        shown_.flush();
-    }
-
-private:
-    std::ostream& shown_;
-    std::ostream& log_;
-    TableWriter shown_table_{shown_};
-    TableWriter log_table_{log_};
-};
-
 inline TableLine::TableLine(TableWriter& table) : first_(table.line_room()), end_(first_) {}
 
 // One text of a block of a table's lines (see write_in_blocks), its lines composed in
@@ -239,5 +203,11 @@ inline void put(std::ostream& os, std::string_view text)
     const auto n = static_cast<std::streamsize>(text.size());
     if (n > 0 && os && os.rdbuf()->sputn(text.data(), n) != n) os.setstate(std::ios::badbit);
 }
+
+// A block's lines logged, then shown: the written text handed to the log and flushed
+// before the shown one goes out, so that a run killed at any moment has logged every
+// line it has shown. A block costs the system a write to each stream, where its lines
+// one by one would cost two each.
+void put_logged(const Block& block, std::ostream& log, std::ostream& shown);
 
 }  // namespace edge

@@ -91,12 +91,7 @@ void functya::interpol(double __start, double __ending, double __step)
                 [&](int first, int last, Block& block) {
                     compose_points(mass1, first, last, block, "\n\n", core::TableLayout::log);
                 },
-                [&](const Block& block) {
-                    edge::put(log, block.written.view());
-                    if (log) log.flush();
-                    edge::put(con->out, block.shown.view());
-                    con->out.flush();
-                });
+                [&](const Block& block) { edge::put_logged(block, log, con->out); });
         });
     }
     amount = static_cast<int>(mass1.size());
