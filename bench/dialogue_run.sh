@@ -75,9 +75,12 @@ for step in $steps; do
     echo "$answers" > "$scratch/in"
     run="$scratch/run" copy="$scratch/copy"
     mkdir -p "$run" "$copy"
-    # Once untimed, with its floor, so that both then write over files of their sizes.
-    (cd "$run" && "$build/$p" < "$scratch/in" > stdout.txt) || true
-    copy_run "$run" "$copy"
+    # At 1e-6 once untimed, with its floor, so that both then write over files of their
+    # sizes; at 1e-7 the first pair writes into empty directories.
+    if [ $step = 1e-6 ]; then
+      (cd "$run" && "$build/$p" < "$scratch/in" > stdout.txt) || true
+      copy_run "$run" "$copy"
+    fi
     for mode in free pinned; do
       best_ratio=
       times=() floors=()
