@@ -3,19 +3,18 @@
 # (10,000,001 points), standard output to a file, each paired with its floor: cat
 # writing the same bytes to the same places (standard output and each table file, over
 # the files of the run before, as the dialogue writes over them). Free and pinned to two
-# cores (taskset -c 0,1). At 1e-6 the best of three pairs, at 1e-7 one pair (one
-# program's tables and their copies take up to 9 GB), or at 1e-6 only with --quick.
-# Prints every pair's times, their ratio and the dialogue's peak memory.
+# cores (taskset -c 0,1). At 1e-6 three pairs (RUNS in the environment sets how many),
+# at 1e-7 one (one program's tables and their copies take up to 9 GB), or at 1e-6 only
+# with --quick. Prints every pair's times, their ratio and the dialogue's peak memory,
+# and for each mode the min/median/max of the times and of the floors.
 # The goals: a ratio of 1.4 free and 1.7 on two cores, and a peak within 1.25 times
 # 42 and 27 MB at 1e-6, 386 and 233 MB at 1e-7 (tabulate1, tabulate2). Times depend on
 # the machine's load, so the benchmark fails on them only far outside noise, at three
-# times the goal (ratios of 4.2 and 5.1), on the best of three pairs at 1e-6; what does
-# not depend on the load fails without a margin: a peak over its bound. A figure over its
-# goal is noted. The files go in a scratch directory in the build directory (not /tmp,
-# often a tmpfs in memory), removed after; a step is skipped, with a message, when the
-# disk has too little room.
-# Each mode ends with the min/median/max of the times and of the floors. RUNS in the
-# environment sets the pairs at 1e-6.
+# times the goal (ratios of 4.2 and 5.1), on the best time over the best floor at 1e-6;
+# what does not depend on the load fails without a margin: a peak over its bound. A
+# figure over its goal is noted. The files go in a scratch directory in the build
+# directory (not /tmp, often a tmpfs in memory), removed after; a step is skipped, with
+# a message, when the disk has too little room.
 # Usage: bench/dialogue_run.sh [--quick] [build directory, default build]
 set -euo pipefail
 quick=0
@@ -82,7 +81,6 @@ for step in $steps; do
       copy_run "$run" "$copy"
     fi
     for mode in free pinned; do
-      best_ratio=
       times=() floors=()
       for ((r = 0; r < runs; r++)); do
         rm -f "$run/interpol.txt"
@@ -94,24 +92,27 @@ for step in $steps; do
         ratio=$(echo "$t / $time" | bc -l)
         times+=("$t") floors+=("$time")
         printf '%-10s %-5s %-7s %9.3f %9.3f %7.2f %10s\n' "$p" $step $mode "$t" "$time" "$ratio" "$pk"
-        if [ -z "$best_ratio" ] || (( $(echo "$ratio < $best_ratio" | bc -l) )); then best_ratio=$ratio; fi
         bound=${peak_bound[$p,$step]}
         if (( $(echo "$pk > $bound" | bc -l) )); then
           echo "$p $step $mode: peak $pk MB, over its bound of $bound MB"; status=1
         fi
       done
-      echo "$p $step $mode: time $(spread "${times[@]}") s, floor $(spread "${floors[@]}") s (min/median/max)"
+      # The best time over the best floor: a stall of the disk in one run, of the
+      # dialogue's or of its floor, counts for nothing.
+      best_ratio=$(echo "$(spread "${times[@]}" | cut -d/ -f1) / $(spread "${floors[@]}" | cut -d/ -f1)" | bc -l)
+      printf '%s %s %s: time %s s, floor %s s (min/median/max), best over best %.2f\n' $p $step $mode \
+        "$(spread "${times[@]}")" "$(spread "${floors[@]}")" "$best_ratio"
       goal=${ratio_goal[$mode]}
       if (( $(echo "$best_ratio > 3 * $goal" | bc -l) )); then
         if [ $step = 1e-6 ]; then
-          printf '%s %s %s: best ratio %.2f, three times the goal of %s\n' $p $step $mode "$best_ratio" $goal
+          printf '%s %s %s: %.2f, three times the goal of %s\n' $p $step $mode "$best_ratio" $goal
           status=1
         else
-          printf '%s %s %s: ratio %.2f, three times the goal of %s (one run: noted only)\n' \
+          printf '%s %s %s: %.2f, three times the goal of %s (one run: noted only)\n' \
             $p $step $mode "$best_ratio" $goal
         fi
       elif (( $(echo "$best_ratio > $goal" | bc -l) )); then
-        printf '%s %s %s: best ratio %.2f, over the goal of %s\n' $p $step $mode "$best_ratio" $goal
+        printf '%s %s %s: %.2f, over the goal of %s\n' $p $step $mode "$best_ratio" $goal
       fi
     done
     rm -rf "$run" "$copy"
