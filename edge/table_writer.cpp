@@ -47,7 +47,9 @@ void compose_and_write(int count, const ComposeBlock& compose, const WriteBlock&
 #if TABULATE_THREADS
 
 // Threads that compose the blocks ahead, each into the first free one of a ring of
-// slots; the calling thread writes them in order and frees their slots.
+// slots; the calling thread writes them in order and frees their slots, and while the
+// block it is to write is not ready, composes the next one itself (where the threads
+// have fewer cores than they are, it would otherwise only wait).
 class Composers {
 public:
     Composers(int count, const ComposeBlock& compose, int workers)
@@ -79,7 +81,12 @@ public:
             Slot& slot = slot_of(b);
             {
                 std::unique_lock<std::mutex> lock(mutex_);
-                slot_ready_.wait(lock, [&] { return slot.ready || failure_; });
+                while (!slot.ready && !failure_) {
+                    if (free_slot())
+                        compose_next(lock);
+                    else
+                        slot_ready_.wait(lock);
+                }
                 if (failure_) std::rethrow_exception(failure_);
             }
             write(slot.block);
@@ -100,31 +107,38 @@ private:
 
     Slot& slot_of(int b) { return slots_[static_cast<std::size_t>(b) % slots_.size()]; }
 
+    // Whether the next block to compose has a slot: once the block a ring before it is
+    // written. With the mutex held.
+    bool free_slot() const { return next_ < blocks_ && next_ < written_ + static_cast<int>(slots_.size()); }
+
+    // Composes the next block into its slot, the mutex unlocked meanwhile; a failure is
+    // kept for the writer, and ends the composing.
+    void compose_next(std::unique_lock<std::mutex>& lock)
+    {
+        const int b = next_++;
+        Slot& slot = slot_of(b);
+        lock.unlock();
+        try {
+            compose_block(compose_, count_, b, slot.block);
+        } catch (...) {
+            lock.lock();
+            if (!failure_) failure_ = std::current_exception();
+            slot_ready_.notify_one();
+            slot_free_.notify_all();
+            return;
+        }
+        lock.lock();
+        slot.ready = true;
+        slot_ready_.notify_one();
+    }
+
     void work()
     {
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
-            // The slot of block next is free once the block a ring before it is written.
-            slot_free_.wait(lock, [&] {
-                return stop_ || failure_ || next_ >= blocks_ ||
-                       next_ < written_ + static_cast<int>(slots_.size());
-            });
+            slot_free_.wait(lock, [&] { return stop_ || failure_ || next_ >= blocks_ || free_slot(); });
             if (stop_ || failure_ || next_ >= blocks_) return;
-            const int b = next_++;
-            Slot& slot = slot_of(b);
-            lock.unlock();
-            try {
-                compose_block(compose_, count_, b, slot.block);
-            } catch (...) {
-                lock.lock();
-                if (!failure_) failure_ = std::current_exception();
-                slot_ready_.notify_one();
-                slot_free_.notify_all();
-                return;
-            }
-            lock.lock();
-            slot.ready = true;
-            slot_ready_.notify_one();
+            compose_next(lock);
         }
     }
 

@@ -152,7 +152,7 @@ inline TableLine::TableLine(TableWriter& table) : first_(table.line_room()), end
 // place at its end: TableLine(text), then put.
 class BlockText {
 public:
-    static constexpr int lines = 2048;  // the most a block holds
+    static constexpr int lines = 8192;  // the most a block holds
 
     // The line composed at the end of this text (TableLine(*this)) taken into it.
     void put(const TableLine& line) { size_ = static_cast<std::size_t>(line.view().end() - data_.get()); }
