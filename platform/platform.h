@@ -15,6 +15,10 @@ void select_locale();
 // mid-write. Nothing to do on Windows, which has no such signal.
 void keep_running_past_file_size_limit();
 
+// The processors this process may run on: those of its affinity (taskset, start /affinity)
+// where the system tells them, else all the machine's; at least 1.
+int usable_processors();
+
 // Prepares the console for the run's texts and restores it at the end.
 class ConsoleSession {
 public:
