@@ -25,6 +25,24 @@ struct Range {
 
 std::string number(double v) { return core::format_number(v); }
 
+// Whether the n abscissas of the grid are n different doubles. They never decrease
+// nor grow along the grid, so neighbours are compared; a step wider than two units in
+// the last place of the largest tells them apart without that.
+bool distinct(const Grid& g, std::uint64_t n)
+{
+    if (n < 2) return true;
+    const double first = abscissa(g, 0), last = abscissa(g, n - 1);
+    const double largest = std::max(std::fabs(first), std::fabs(last));
+    if (std::fabs(g.step) > 2 * (std::nextafter(largest, HUGE_VAL) - largest)) return true;
+    double x = first;
+    for (std::uint64_t i = 1; i < n; ++i) {
+        const double next = abscissa(g, i);
+        if (next == x) return false;
+        x = next;
+    }
+    return true;
+}
+
 // The x axis of the curves, of point numbers when `numbers`. Refused (BadRange, with the
 // whole message) when a table's abscissas are not finite or cannot be told apart.
 Axis x_axis(const std::vector<Curve>& curves, const std::string& grid_name, bool numbers)
@@ -39,7 +57,7 @@ Axis x_axis(const std::vector<Curve>& curves, const std::string& grid_name, bool
         if (!std::isfinite(first) || !std::isfinite(last))
             throw BadRange(grid_name + ": абсциссы x = i·H + X " + table + " выходят за пределы чисел double (" +
                            from_to.substr(1) + "), такой оси x не нарисовать");
-        if (n > 1 && !resolvable(first, last))
+        if (!distinct(c.grid, n))
             throw BadRange(grid_name + ": абсциссы " + table + from_to +
                            " в числах double неразличимы, такой оси x не нарисовать");
         r.add(first);
@@ -178,6 +196,7 @@ std::vector<Panel> panels(const Run& run, const std::optional<Grid>& grid, const
         const std::optional<Grid>& g = i == 0 ? grid : interpolation;
         p.x = x_axis(p.curves, name(g, i > 0), !g);
         p.y = y_axis(p.curves);
+        if (!p.x.offset_text.empty()) p.x_label += " − " + p.x.offset_text;
     }
     return panels;
 }

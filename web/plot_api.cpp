@@ -1,10 +1,14 @@
 // The page's picture of a run: the plotter's reading of the tables (read_run), the
-// panels of its picture (panels.h: series, names, colours, axes, notes) and its
-// reduction of long tables (m4), compiled to WebAssembly and called from the page's
-// plotting worker; the page draws what this lays out.
+// check of the files by the run's answers (check.h: the run recomputed with the
+// dialogues' own code, a verdict per file), the panels of its picture (panels.h: series,
+// names, colours, axes, notes) and its reduction of long tables (m4), compiled to
+// WebAssembly and called from the page's plotting worker; the page draws what this lays
+// out.
 //
-// tabulate_read reads a run's files and keeps the run; tabulate_picture lays out the run
-// kept, for a width and the x of the fields, as often as asked. It gives a JSON text;
+// tabulate_read reads a run's files and keeps the run and the files' bytes;
+// tabulate_picture checks the files kept by the answers given (or inferred from them)
+// and lays out the run, for a width, as often as asked: the x of the tables are the
+// recomputed run's, or, where there are no answers, the fields'. It gives a JSON text;
 // the numbers go in arrays of doubles, one per panel: its x values, then each curve's y
 // at those x (NaN where the curve has no finite point, which breaks its line).
 
@@ -19,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "check.h"
 #include "combine.h"
 #include "fit.h"
 #include "format.h"
@@ -28,6 +33,7 @@
 #include "m4.h"
 #include "options.h"
 #include "panels.h"
+#include "table_layout.h"
 #include "run_files.h"
 #include "table_layout.h"
 
@@ -111,7 +117,7 @@ std::string panel_json(const plot::Panel& p, int columns)
     std::vector<std::uint64_t> kept;
     for (const plot::Curve& c : p.curves) {
         const Series& s = *c.series;
-        for (std::size_t k : plot::m4(s.index, s.values, x.scaled(grid.start), x.scaled(grid.step), x.low, x.high,
+        for (std::size_t k : plot::m4(s.index, s.values, x.scaled(grid.start), x.scaled_width(grid.step), x.low, x.high,
                                       columns))
             kept.push_back(s.index[k]);
     }
@@ -159,20 +165,121 @@ std::string panel_json(const plot::Panel& p, int columns)
     return j + "]}";
 }
 
-// The run read last, or why it could not be read.
+// The run read last by its tables' own checks, or why it could not be read; and the
+// bytes of its table files, for the check by recomputing it.
 std::optional<plot::Run> kept_run;
 std::string kept_failure = "файлы запуска не прочитаны";
+check::Files kept_files;
+enum class Kept { nothing, files, too_large } kept = Kept::nothing;
 
-std::string failure_json(const std::string& message)
+// The table files kept for the check take at most so much of the module's memory (the
+// files themselves are lent to it as well, and the recomputed run holds as much again).
+constexpr std::uint64_t check_room = 256u << 20;
+
+// The check of the files kept, by the program and the answers it was made with, and the
+// run as the check has it (checked_run), where the files were checked.
+struct KeptCheck {
+    int program;
+    std::string answers;
+    check::Report report;
+    std::optional<plot::Run> run;
+};
+std::optional<KeptCheck> kept_check;
+
+// program: 1, 2, or 0 for the files' own; answers: as typed, blank for those inferred.
+const KeptCheck& checked(int program, const std::string& answers)
 {
-    return "{\"ok\":false,\"message\":" + json_string(message) + "}";
+    if (kept_check && kept_check->program == program && kept_check->answers == answers) return *kept_check;
+    std::optional<check::Program> of;
+    if (program != 0) of = program == 1 ? check::Program::tabulate1 : check::Program::tabulate2;
+    const bool blank = answers.find_first_not_of(" \t\r\n") == std::string::npos;
+    if (!of) of = check::program_of(kept_files);
+    KeptCheck k{program, answers, {}, std::nullopt};
+    if (kept == Kept::too_large)
+        k.report.failure = "таблицы больше " + std::to_string(check_room >> 20) + " МБ, их не проверить на странице";
+    else if (!of)
+        k.report.failure = "по файлам не понять, какая программа их записала";
+    else if (blank)
+        k.report = check::check_files(of, kept_files);
+    else
+        k.report = check::check_files(*of, answers, kept_files);
+    if (k.report.failure.empty()) k.run = plot::checked_run("", kept_files, k.report);
+    kept_check = std::move(k);
+    return *kept_check;
 }
 
-std::string picture(int columns, std::optional<Grid> tables_grid, std::optional<Grid> interpolation_grid)
+const char* verdict_key(check::Verdict v)
+{
+    switch (v) {
+    case check::Verdict::same: return "same";
+    case check::Verdict::layout: return "layout";
+    case check::Verdict::last_digit: return "last_digit";
+    case check::Verdict::differs: return "differs";
+    case check::Verdict::other_run: return "other_run";
+    case check::Verdict::missing: return "missing";
+    case check::Verdict::not_of_run: return "not_of_run";
+    }
+    return "differs";
+}
+
+// The report as the page shows it and offers it to download: the answers' line (or why
+// the files were not checked), then a line per file in the check's words.
+std::string check_json(const check::Report& r)
+{
+    const std::string head = r.failure.empty() ? check::describe_answers(r) : "";
+    std::string text = r.failure.empty() ? head : "файлы не проверены по ответам: " + r.failure;
+    std::string files;
+    for (const check::FileCheck& f : r.files) {
+        const std::string line = check::describe(f);
+        text += "\n" + line;
+        files += std::string(files.empty() ? "" : ",") + "{\"file\":" + json_string(f.name) + ",\"verdict\":\"" +
+                 verdict_key(f.verdict) + "\",\"text\":" + json_string(line) + "}";
+    }
+    return "{\"answers\":" + json_string(r.answers) + ",\"inferred\":" + (r.inferred ? "true" : "false") +
+           ",\"answers_line\":" + json_string(head) + ",\"failure\":" + json_string(r.failure) + ",\"files\":[" +
+           files + "],\"text\":" + json_string(text + "\n") + "}";
+}
+
+// The remarks of a checked run that its verdicts, shown beside the picture, do not say.
+std::vector<std::string> beside_verdicts(const std::vector<std::string>& remarks, const check::Report& r)
+{
+    std::vector<std::string> kept;
+    for (const std::string& remark : remarks) {
+        bool said = false;
+        for (const check::FileCheck& f : r.files)
+            said = said || remark.rfind(check::describe(f), 0) == 0 || remark == "нет файла " + f.name;
+        if (!said) kept.push_back(remark);
+    }
+    return kept;
+}
+
+std::string failure_json(const std::string& message, const check::Report* report = nullptr)
+{
+    return "{\"ok\":false,\"message\":" + json_string(message) +
+           (report ? ",\"check\":" + check_json(*report) : "") + "}";
+}
+
+std::string picture(int columns, std::optional<Grid> tables_grid, std::optional<Grid> interpolation_grid, int program,
+                    const std::string& answers)
 {
     panel_data.clear();
-    if (!kept_run) return failure_json(kept_failure);
-    const plot::Run& run = *kept_run;
+    const bool any = kept == Kept::too_large || (kept == Kept::files && !kept_files.empty());
+    const KeptCheck* check = any ? &checked(program, answers) : nullptr;
+    const check::Report* report = check ? &check->report : nullptr;
+    plot::Run run;
+    if (check && check->run) {
+        // The x of every table are the recomputed run's.
+        run = *check->run;
+        run.remarks = beside_verdicts(run.remarks, *report);
+        if (tables_grid || interpolation_grid)
+            run.remarks.push_back("x — по ответам запуска: поля начала и шагов не нужны и не использованы");
+        tables_grid = run.grid;
+        interpolation_grid = run.interpolation;
+    } else if (kept_run) {
+        run = *kept_run;
+    } else {
+        return failure_json(kept_failure, report);
+    }
     // The numbers a refused axis names, as the page's fields call them.
     const auto name = [](const std::optional<Grid>& g, bool resampled) {
         return g ? "начало " + core::format_number(g->start) + (resampled ? ", шаг интерполяции " : ", шаг ") +
@@ -185,7 +292,8 @@ std::string picture(int columns, std::optional<Grid> tables_grid, std::optional<
     std::string remarks;
     for (const std::string& r : run.remarks) remarks += (remarks.empty() ? "" : ",") + json_string(r);
     return std::string("{\"ok\":true,\"program\":") + (run.program == plot::Program::first ? "1" : "2") +
-           ",\"remarks\":[" + remarks + "],\"panels\":[" + panels + "]}";
+           ",\"remarks\":[" + remarks + "],\"panels\":[" + panels + "]" +
+           (report ? ",\"check\":" + check_json(*report) : "") + "}";
 }
 
 // The fitted line of a dialogue whose numbers were these, in the order it read them
@@ -232,7 +340,17 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE const char* tabulate_read(const char* dir)
 {
     kept_run.reset();
+    kept_check.reset();
+    kept_files.clear();
+    kept = Kept::nothing;
     panel_data.clear();
+    try {
+        kept = plot::read_table_files(dir, kept_files, check_room) ? Kept::files : Kept::too_large;
+    } catch (const std::exception& e) {
+        kept_failure = e.what();
+        result = failure_json(kept_failure);
+        return result.c_str();
+    }
     try {
         kept_run = plot::read_run(dir);
         result = "{\"ok\":true}";
@@ -243,17 +361,20 @@ EMSCRIPTEN_KEEPALIVE const char* tabulate_read(const char* dir)
     return result.c_str();
 }
 
-// The picture of the run kept, for panels `columns` pixels wide; x is i·step + start
-// where has_grid (the second program's resampled table: i·interpolation_step + start
-// where has_interpolation), else the index i.
+// The picture of the run kept, for panels `columns` pixels wide, with the check of its
+// files by the answers (as typed; blank: inferred from the files) of the program (1, 2;
+// 0: the one the files tell). x is the recomputed run's; where there are no answers,
+// i·step + start where has_grid (the second program's resampled table:
+// i·interpolation_step + start where has_interpolation), else the index i.
 EMSCRIPTEN_KEEPALIVE const char* tabulate_picture(int columns, int has_grid, double start, double step,
-                                                  int has_interpolation, double interpolation_step)
+                                                  int has_interpolation, double interpolation_step, int program,
+                                                  const char* answers)
 {
     std::optional<Grid> grid, interpolation;
     if (has_grid) grid = Grid{start, step};
     if (has_interpolation) interpolation = Grid{start, interpolation_step};
     try {
-        result = picture(columns, grid, interpolation);
+        result = picture(columns, grid, interpolation, program, answers);
     } catch (const std::exception& e) {
         result = failure_json(e.what());
     }

@@ -7,7 +7,8 @@
 // dialogue kept to be saved), screen.js writes to it, run.js runs a program in its worker,
 // files.js keeps the files and file_list.js lists them, plotter.js asks the plotting
 // worker for the picture, fields.js holds its fields, dropped.js reads the files
-// dropped, picture.js draws it, ask.js asks before what destroys or stops something.
+// dropped, picture.js draws it, verdicts.js shows the check of the files by their run's
+// answers, ask.js asks before what destroys or stops something.
 
 import { Directory } from './files.js';
 import { showFiles as listFiles, viewFile, viewed, zipFiles } from './file_list.js';
@@ -15,6 +16,7 @@ import { showFieldsOf, setFields, fieldTexts, showFaults } from './fields.js';
 import { readDropped } from './dropped.js';
 import { ask } from './ask.js';
 import { drawPicture, pictureBlob, plotColumns, printedWidth, zoomOf } from './picture.js';
+import { showCheck, checkBlob } from './verdicts.js';
 import { Plotter } from './plotter.js';
 import { RunTable } from './run_table.js';
 import { ProgramRun } from './run.js';
@@ -136,12 +138,6 @@ async function startRun(program) {
   tty.focus();
 }
 
-// The numbers of the dialogue's questions that place its tables on the x axis, by their
-// order in it: the start of the interval (then its end), the step (of the first
-// program, its first step); of the second program, after the menu's answer, the
-// interpolation step.
-const xAnswers = { 1: { start: 0, step: 2 }, 2: { start: 0, step: 2, interpolation: 4 } };
-
 function endRun(r, status) {
   if (r !== run) return;
   $('stop').disabled = true;
@@ -156,16 +152,14 @@ function endRun(r, status) {
     tty.endRun(`[код возврата ${status}]`);
   }
   showFiles();
-  // The x of the picture from the numbers this run read; a field left empty gives the index.
-  const at = xAnswers[r.program];
-  const values = {};
-  for (const field of ['start', 'step', 'interpolation']) {
-    if (at[field] !== undefined) values[field] = r.numbers[at[field]];
-  }
-  setFields('run', values);
+  // The run is checked and drawn by what its program consumed of the input.
+  setFields('run', { answers: answersOf(r) });
   source = 'run';
   requestPicture();
 }
+
+const decoder = new TextDecoder();
+const answersOf = (r) => decoder.decode(r.answers());
 
 function stopRun() {
   if (run && run.running) run.stop();
@@ -256,6 +250,7 @@ const plotter = new Plotter(plotUrl, {
   failure: (message, lost) => {
     $('picture').replaceChildren();
     lastPicture = null;
+    showCheck(null);
     $('picture-message').textContent = `Картинка не нарисована: ${message}` +
       (lost.length ? `\nПотеряны файлы: ${lost.join(', ')}` : '');
     if (lost.length) showFiles();
@@ -281,6 +276,7 @@ function clearPicture(message) {
   lastPicture = null;
   $('picture-message').textContent = message;
   $('picture-caption').textContent = '';
+  showCheck(null);
   runTable.clear();
   updateControls();
 }
@@ -294,7 +290,9 @@ function requestPicture() {
     return;
   }
   $('picture-message').textContent = 'Картинка рисуется…';
-  plotter.request({ dir, columns: plotColumns(pictureWidth()), fields: fieldTexts() });
+  // The page's run is of the program that ran last; dropped files tell theirs.
+  const program = source === 'run' && run ? run.program : 0;
+  plotter.request({ dir, columns: plotColumns(pictureWidth()), fields: fieldTexts(), program });
 }
 
 function pictureWidth() {
@@ -314,6 +312,7 @@ function showPicture(m, zoom = []) {
   dialogueEquation(m);
   $('picture-message').textContent = p.remarks.join('\n');
   $('picture-caption').textContent = `Картинка: ${sourceCaption()}`;
+  showCheck(p.check);
   updateControls();
   page.pictureDrawn = performance.now();
 }
@@ -413,6 +412,10 @@ $('save').addEventListener('click', () => {
   const m = lastPicture;
   if (m && m.picture.ok) download('plot.png', () => pictureBlob(m.picture, m.data, pictureWidth()));
 });
+$('save-check').addEventListener('click', () => {
+  const m = lastPicture;
+  if (m && m.picture.check) download('tabulate-check.txt', checkBlob(m.picture.check));
+});
 $('page-files').addEventListener('click', () => {
   source = 'run';
   requestPicture();
@@ -463,7 +466,8 @@ window.tabulatePage = {
   get pictureDrawn() { return page.pictureDrawn; },
   get pictureFailed() { return page.pictureFailed; },
   get picturing() { return plotter.busy; },
-  numbers: () => (run ? [...run.numbers] : []),
+  answers: () => (run ? answersOf(run) : ''),
+  check: () => (lastPicture && lastPicture.picture.check) || null,
   stdout: () => Array.from(run ? run.console(1) : []),
   stderr: () => Array.from(run ? run.console(2) : []),
   stdoutSize: () => (run ? run.written[1] : 0),
