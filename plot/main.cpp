@@ -14,6 +14,7 @@
 
 #include "check.h"
 #include "encoder.h"
+#include "format.h"
 #include "draw.h"
 #include "options.h"
 #include "picture_file.h"
@@ -94,6 +95,22 @@ int on_plplot_exit(const char* what)
 // 100,000 points of either program); more is checked with --answers.
 constexpr std::uint64_t inferred_check_room = 32u << 20;
 
+// The options of the grids that the run's own grids are not, as typed: "--start 5".
+std::string other_grid(const plot::Options& options, const plot::Run& run)
+{
+    std::string other;
+    const auto differs = [&](const char* option, double typed, double own) {
+        if (typed != own) other += (other.empty() ? "" : " ") + std::string(option) + " " + core::format_number(typed);
+    };
+    const std::optional<plot::Grid>& typed = options.grid ? options.grid : options.interpolation;
+    const std::optional<plot::Grid>& own = run.grid ? run.grid : run.interpolation;
+    if (typed && own) differs("--start", typed->start, own->start);
+    if (options.grid && run.grid) differs("--step", options.grid->step, run.grid->step);
+    if (options.interpolation && run.interpolation)
+        differs("--interpolation-step", options.interpolation->step, run.interpolation->step);
+    return other;
+}
+
 // The run in the directory: checked by recomputing it from the answers, given or
 // inferred from the files, else by what its tables hold.
 plot::Run read(const plot::Options& options)
@@ -113,10 +130,15 @@ plot::Run read(const plot::Options& options)
         else
             report = check::check_files(program, present);
         if (report.failure.empty()) {
-            if (report.inferred) message(check::describe_answers(report));
-            else if (options.grid || options.interpolation)
+            plot::Run run = plot::checked_run(options.dir, present, report);
+            if (report.inferred) {
+                message(check::describe_answers(report));
+                if (const std::string other = other_grid(options, run); !other.empty())
+                    message(other + ": по файлам не так, x таблиц берётся из ответов по файлам");
+            } else if (options.grid || options.interpolation) {
                 message("--start, --step, --interpolation-step не нужны: x таблиц берётся из ответов");
-            return plot::checked_run(options.dir, present, report);
+            }
+            return run;
         }
         fallback = report.failure;
     }
