@@ -5,13 +5,14 @@
 #include <cmath>
 #include <iterator>
 
+#include "format.h"
+
 namespace plot {
 
 namespace {
 
-// A printed value v stands for a number within u·|v| of it: half a unit in the sixth
-// significant digit.
-constexpr double u = 5e-6;
+// A printed value v stands for a number within u·|v| of it.
+constexpr double u = core::half_unit;
 
 // How far off, relative to it, a printed v read back may be from the value printed: a
 // subnormal is read back to the nearest of its few bits.

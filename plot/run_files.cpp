@@ -86,7 +86,7 @@ struct Reading {
         points.add(value);
         return true;
     }
-    Read done() { return Read{Series{points.take(), name}, reader.format(), reader.drift()}; }
+    Read done() { return Read{Series{points.take(), name}, reader.layout(), reader.drift()}; }
 };
 
 bool same(double a, double b) { return std::isnan(a) ? std::isnan(b) : a == b; }
@@ -403,6 +403,7 @@ void assemble_first(Run& run, const Directory& d, Tables& t, std::size_t room, C
         std::optional<Series> s = check.take(f.read, f.verdict);
         if (s) {
             run.fit = std::move(s);
+            if (run.f3) run.fit_line = FitCheck::Line(t.f3_line);
             if (!inferred && (!run.f3 || t.inference.fits(f.op))) run.operation = f.op;
         }
     }
@@ -535,6 +536,7 @@ void assemble_second(Run& run, const Directory& d, Tables& t, std::size_t room, 
                                     "длина последнего блока " + std::to_string(in_block) + ", у aprocsimation.txt " +
                                         std::to_string(n)};
         run.fit = check.take(fit, v, true);
+        if (run.fit && checked) run.fit_line = FitCheck::Line(block->line);
     }
     if (!block) return;
     if (block_verdict)

@@ -10,6 +10,7 @@
 #include "check.h"
 #include "combine.h"
 #include "options.h"
+#include "least_squares.h"
 #include "reduction.h"
 
 namespace plot {
@@ -36,6 +37,9 @@ struct Run {
     // First program: the one of SUM.txt, residual.txt, multiplication.txt and
     // division.txt that is the fitted line of f3. Second program: "aprocsimation.txt".
     std::optional<Series> fit;
+    // The least-squares line in the point number of the values the fit was checked
+    // against (f3, or the log's last block), where it was.
+    std::optional<FitCheck::Line> fit_line;
     // Second program: the resampled points of the last run, from "interpol.txt".
     std::optional<Series> resampled;
     std::vector<LeftOut> left_out;     // tables that fail a check of the run

@@ -9,31 +9,39 @@ namespace {
 
 // As types, so that each is inlined into the loops.
 struct Cube {
-    extended operator()(extended x) const { return x * x * x; }
+    double operator()(double x) const { return to_double(extended(x) * x * x); }
 };
 struct Square {
-    extended operator()(extended x) const { return x * x; }
+    double operator()(double x) const { return product_rounded(x, x); }
 };
 
 template <class Power>
 double value_at(int i, double step, double start, Power power)
 {
-    return to_double(power(extended(abscissa(i, step, start))));
+    return power(abscissa(i, step, start));
 }
 
 template <class Power>
-std::vector<double> tabulate(int n, double step, double start, Power power)
+std::vector<double> tabulate(int n, double step, double start, Power power, ForRanges ranges)
 {
     std::vector<double> y(n > 0 ? n : 0);
-    for (int i = 0; i < n; ++i) y[i] = value_at(i, step, start, power);
+    ranges(n, [&](int first, int last) {
+        for (int i = first; i < last; ++i) y[i] = value_at(i, step, start, power);
+    });
     return y;
 }
 
 }  // namespace
 
-std::vector<double> tabulate_cube(int n, double step, double start) { return tabulate(n, step, start, Cube()); }
+std::vector<double> tabulate_cube(int n, double step, double start, ForRanges ranges)
+{
+    return tabulate(n, step, start, Cube(), ranges);
+}
 
-std::vector<double> tabulate_square(int n, double step, double start) { return tabulate(n, step, start, Square()); }
+std::vector<double> tabulate_square(int n, double step, double start, ForRanges ranges)
+{
+    return tabulate(n, step, start, Square(), ranges);
+}
 
 double cube_at(int i, double step, double start) { return value_at(i, step, start, Cube()); }
 

@@ -102,7 +102,7 @@ Whole whole_table(const std::string& bytes)
     try {
         const plot_tables::Table t = plot_tables::parse_table(bytes, "t");
         w.values = t.values;
-        w.format = t.format;
+        w.layout = t.layout;
     } catch (const plot::BadLine& e) {
         const char* line = std::strchr(e.what(), ':') + 1;
         w.bad_line = std::strtoul(line, nullptr, 10);
@@ -198,7 +198,7 @@ void check_series(const plot::Series& s, const std::vector<double>& values, std:
     for (std::uint64_t width = s.bucket; width <= 8 * s.bucket; width *= 2) {
         const int columns = static_cast<int>(std::min<std::uint64_t>((values.size() + width - 1) / width, 1 << 20));
         const double x_max = static_cast<double>(width) * columns;
-        const std::vector<std::size_t> all = plot::m4(values, 0, 1, 0, x_max, columns);
+        const std::vector<std::size_t> all = plot_tables::m4(values, 0, 1, 0, x_max, columns);
         const std::vector<std::size_t> of_kept = plot::m4(s.index, s.values, 0, 1, 0, x_max, columns);
         require(all.size() == of_kept.size(), "as many M4 points among the kept as among all");
         for (std::size_t k = 0; k < all.size(); ++k)
@@ -311,7 +311,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (has(core::log_file)) {
         const WholeLog log = whole_log(bytes[core::log_file]);
         try {
-            const plot::LogBlock block = plot::parse_log(bytes[core::log_file], "interpol.txt", room);
+            const plot::LogBlock block = plot_tables::parse_log(bytes[core::log_file], "interpol.txt", room);
             require(!log.too_long, "a log line too long is refused");
             require(block.damaged_line == log.damaged_line, "the first damaged line of the last block is named");
             require(block.skipped_count == log.skipped.size(), "the damaged lines before the last block are counted");
@@ -369,8 +369,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool has_second = has(core::log_file) || has(core::fit2_file);
     std::optional<plot::Program> program;
     for (const char* name : {core::f1_file, core::f2_file, core::f3_file})
-        if (!program && has(name) && whole[name].format)
-            program = *whole[name].format == core::TableLayout::wide ? plot::Program::first : plot::Program::second;
+        if (!program && has(name) && whole[name].layout)
+            program = *whole[name].layout == core::TableLayout::wide ? plot::Program::first : plot::Program::second;
     const plot::Program expected =
         program ? *program : has_second && !has_fit ? plot::Program::second : plot::Program::first;
     require(run.program == expected, "the program of F1's layout");
@@ -381,7 +381,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     const auto layout_ok = [&](const std::string& name) {
         const Whole& w = whole[name];
-        return !w.format || (*w.format == core::TableLayout::wide) == (run.program == plot::Program::first);
+        return !w.layout || (*w.layout == core::TableLayout::wide) == (run.program == plot::Program::first);
     };
     const auto check_table = [&](const std::optional<plot::Series>& s, const std::string& name, bool drawn) {
         if (!has(name)) {
