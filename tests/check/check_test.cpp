@@ -338,3 +338,23 @@ TEST(Inferred, ThroughAnotherRunsTable)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Inferred, ThroughAnotherLayout)
+{
+    Files files = check::recompute(Program::tabulate2, answers2).files;
+    for (auto& [name, bytes] : files) {
+        std::string mended;
+        for (const std::string& l : lines_of(bytes)) mended += l.substr(0, l.size() - 2) + "\r\n";
+        bytes = mended;
+    }
+    const check::Report report = check::check_files(std::nullopt, files);
+    ASSERT_TRUE(report.failure.empty()) << report.failure;
+    EXPECT_EQ(report.answers, "0 1 0.1 1 0.05");
+    for (const check::FileCheck& c : report.files) EXPECT_EQ(c.verdict, Verdict::layout) << check::describe(c);
+    EXPECT_TRUE(check::passes(report, false));
+    EXPECT_FALSE(check::passes(report, true));
+}
+
+}  // namespace
