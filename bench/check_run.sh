@@ -21,22 +21,6 @@ trap 'rm -rf "$scratch"' EXIT
 
 . "$(dirname "$0")/whole_run_input.sh"
 
-# best RUNS COMMAND...: the best wall time of RUNS runs, and the peak memory of that run.
-# The command may end with status 1 (tabulate-check's "differs"): only its time counts.
-best() {
-  local runs=$1 t
-  shift
-  best_time=
-  for ((run = 0; run < runs; run++)); do
-    /usr/bin/time -v "$@" > /dev/null 2> "$scratch/time" || [ $? = 1 ]
-    t=$(seconds "$scratch/time")
-    if [ -z "$best_time" ] || (( $(echo "$t < $best_time" | bc -l) )); then
-      best_time=$t
-      best_peak=$(peak_mb "$scratch/time")
-    fi
-  done
-}
-
 # dialogue PROGRAM ANSWERS DIR: the program's run in DIR, best of three.
 dialogue() {
   mkdir -p "$3"

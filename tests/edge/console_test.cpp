@@ -153,9 +153,9 @@ TEST(MemoryFiles, TakeTheFilesAndTheNumbersRead)
     EXPECT_GE(files.at("new.txt").capacity(), std::size_t{1} << 20);
     EXPECT_EQ(files.at("old.txt"), "z");
     EXPECT_EQ(files.at("log.txt"), "a\n" "b" + eol);
-    EXPECT_TRUE(con.file_ends_inside_a_line("old.txt"));
-    EXPECT_FALSE(con.file_ends_inside_a_line("log.txt"));
-    EXPECT_FALSE(con.file_ends_inside_a_line("none.txt"));
+    // A file to be appended to is told whether its last line was cut off.
+    for (const auto& [name, torn] : {std::pair{"old.txt", true}, std::pair{"log.txt", false}, std::pair{"none.txt", false}})
+        con.append_file(name, [&, torn = torn, name = name](std::ostream&, bool cut) { EXPECT_EQ(cut, torn) << name; });
     EXPECT_FALSE(con.failed());
     EXPECT_EQ(con.read_double("a "), 0.5);
     EXPECT_EQ(con.read_double("b "), 2);
