@@ -24,21 +24,6 @@ trap 'rm -rf "$scratch"' EXIT
 
 . "$(dirname "$0")/whole_run_input.sh"
 
-# best RUNS COMMAND...: the best wall time of RUNS runs, and the peak memory of that run.
-best() {
-  local runs=$1 t
-  shift
-  best_time=
-  for ((run = 0; run < runs; run++)); do
-    /usr/bin/time -v "$@" > /dev/null 2> "$scratch/time"
-    t=$(seconds "$scratch/time")
-    if [ -z "$best_time" ] || (( $(echo "$t < $best_time" | bc -l) )); then
-      best_time=$t
-      best_peak=$(peak_mb "$scratch/time")
-    fi
-  done
-}
-
 status=0
 printf '%-10s %-4s %10s %9s %10s %9s %10s %9s %6s\n' \
   program kind lines "time (s)" "peak (MB)" bytes "read (s)" "cat (s)" ratio
