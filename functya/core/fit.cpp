@@ -32,7 +32,7 @@ std::vector<double> line_table(const Line& line, int n, double step, double orig
 {
     std::vector<double> f(n > 0 ? n : 0);
     for (int i = 0; i < n; ++i)
-        f[i] = to_double(extended(line.a) * (extended(i) * step + origin) + line.b);
+        f[i] = line_value_rounded(line.a, i, step, origin, line.b);
     return f;
 }
 

@@ -19,7 +19,7 @@ std::vector<double> tabulate(int n, double step, double start, Power power)
 
 std::vector<double> tabulate_cube(int n, double step, double start)
 {
-    return tabulate(n, step, start, [](double x) { return to_double(extended(x) * x * x); });
+    return tabulate(n, step, start, [](double x) { return cube_rounded(x); });
 }
 
 std::vector<double> tabulate_square(int n, double step, double start)
