@@ -4,13 +4,15 @@
 #include <cfloat>
 #include <cmath>
 
+#include "format.h"
+
 namespace plot {
 
 namespace {
 
-// Half a unit in the sixth significant digit, relative to the value printed, and a
-// little more for the rounding of the check itself (least_squares.h).
-constexpr double u = 5e-6 * (1 + 0x1p-20);
+// Half a unit in the sixth significant digit, and a little more for the rounding of the
+// check itself (least_squares.h).
+constexpr double u = core::half_unit * (1 + 0x1p-20);
 
 }  // namespace
 

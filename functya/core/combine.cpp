@@ -16,10 +16,12 @@ double combine(Operation op, double left, double right)
 }
 
 std::vector<double> combine(Operation op, const std::vector<double>& left,
-                            const std::vector<double>& right)
+                            const std::vector<double>& right, ForRanges ranges)
 {
     std::vector<double> c(left.size());
-    for (std::size_t i = 0; i < left.size(); ++i) c[i] = combine(op, left[i], right[i]);
+    ranges(static_cast<int>(c.size()), [&](int first, int last) {
+        for (int i = first; i < last; ++i) c[i] = combine(op, left[i], right[i]);
+    });
     return c;
 }
 

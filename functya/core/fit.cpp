@@ -28,11 +28,12 @@ Line fit_line(const std::vector<double>& y, double step, double origin)
     return {a, b};
 }
 
-std::vector<double> line_table(const Line& line, int n, double step, double origin)
+std::vector<double> line_table(const Line& line, int n, double step, double origin, ForRanges ranges)
 {
     std::vector<double> f(n > 0 ? n : 0);
-    for (int i = 0; i < n; ++i)
-        f[i] = line_value_rounded(line.a, i, step, origin, line.b);
+    ranges(n, [&](int first, int last) {
+        for (int i = first; i < last; ++i) f[i] = line_value_rounded(line.a, i, step, origin, line.b);
+    });
     return f;
 }
 

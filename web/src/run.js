@@ -9,7 +9,7 @@ function wrong(m) {
   const name = (n) => typeof n === 'string' && n !== '' && !n.includes('/');
   switch (m && m.type) {
     case 'out': return (m.fd === 1 || m.fd === 2) && bytes(m.bytes) ? null : 'out: fd 1 or 2 and bytes';
-    case 'number': return typeof m.value === 'number' && typeof m.repeat === 'boolean' ? null : 'number: value and repeat';
+    case 'consumed': return Number.isSafeInteger(m.count) && m.count >= 0 ? null : 'consumed: count';
     case 'open': return name(m.name) && typeof m.truncate === 'boolean' ? null : 'open: name and truncate';
     case 'write': return name(m.name) && Number.isSafeInteger(m.at) && m.at >= 0 && bytes(m.bytes) ? null : 'write: name, at and bytes';
     case 'crash': case 'failed': return typeof m.message === 'string' ? null : `${m.type}: message`;
@@ -26,7 +26,8 @@ export class ProgramRun {
   constructor(program, url, start, on, { keepConsole = false } = {}) {
     this.program = program;
     this.on = on;
-    this.numbers = [];  // each number the program read, a repeat in place of the one before
+    this.typed = [];    // the input sent to the program, in order
+    this.consumed = 0;  // how many bytes of it the program has consumed
     this.written = { 1: 0, 2: 0 };
     this.kept = keepConsole ? { 1: [], 2: [] } : null;
     this.status = null;
@@ -47,7 +48,22 @@ export class ProgramRun {
   }
 
   input(bytes) {
-    if (this.worker) this.worker.postMessage({ type: 'input', bytes });
+    if (!this.worker) return;
+    this.typed.push(bytes);
+    this.worker.postMessage({ type: 'input', bytes });
+  }
+
+  // The run's answers: the bytes of its input the program consumed, as it read them.
+  answers() {
+    const out = new Uint8Array(this.consumed);
+    let at = 0;
+    for (const b of this.typed) {
+      if (at >= out.length) break;
+      const part = b.subarray(0, out.length - at);
+      out.set(part, at);
+      at += part.length;
+    }
+    return out;
   }
 
   eof() {
@@ -67,10 +83,7 @@ export class ProgramRun {
         if (this.kept) this.kept[m.fd].push(m.bytes);  // the screen reads them, never changes them
         this.on.out(m.fd, m.bytes);
         break;
-      case 'number':
-        if (m.repeat && this.numbers.length) this.numbers.pop();
-        this.numbers.push(m.value);
-        break;
+      case 'consumed': this.consumed = m.count; break;
       case 'open': this.on.open(m.name, m.truncate); break;
       case 'write': this.on.write(m.name, m.at, m.bytes); break;
       case 'crash': this.on.crash(m.message); break;
