@@ -93,7 +93,7 @@ void TableWriter_(benchmark::State& state)
 }
 BENCHMARK(TableWriter_)->Name("TableWriter");
 
-// A table of a million lines composed in blocks and written, by the calling thread alone
+// A table of 100,001 lines composed in blocks and written, by the calling thread alone
 // (0) and with the spare threads (1), per line.
 void WriteInBlocks(benchmark::State& state)
 {
