@@ -323,7 +323,7 @@ function showPicture(m, zoom = []) {
 const equations = new Map();  // by run and line: the promise of the dialogue's text
 async function dialogueEquation(m) {
   const r = run;
-  if (source !== 'run' || !r || r.running || r.numbers.length < 5) return;
+  if (source !== 'run' || !r || r.running || !r.numbers || r.numbers.length < 5) return;
   for (const panel of m.picture.panels) {
     for (const curve of panel.curves) {
       if (!curve.line) continue;
