@@ -655,6 +655,7 @@ Run checked_run(const fs::path& dir, const check::Files& present, const check::R
         else
             run.fit = std::move(s);
     }
+    if (run.fit) run.equation = report.run.equation;
     return run;
 }
 

@@ -235,6 +235,7 @@ function updateControls() {
 let source = 'run';              // the page's files, or 'dropped' (dropped or opened)
 const dropped = new Directory();  // a native run's files dropped on the page
 let lastPicture = null;
+let keepZoom = false;  // the layout asked for is of a new width: the part of x in view stays
 
 const plotter = new Plotter(plotUrl, {
   picture: (m) => {
@@ -245,7 +246,8 @@ const plotter = new Plotter(plotUrl, {
       return;
     }
     lastPicture = m;
-    showPicture(m);
+    showPicture(m, keepZoom ? zoomOf($('picture')) : []);
+    keepZoom = false;
   },
   failure: (message, lost) => {
     $('picture').replaceChildren();
@@ -309,34 +311,11 @@ function showPicture(m, zoom = []) {
   }
   drawPicture($('picture'), p, m.data, pictureWidth(), { zoom });
   showTable();
-  dialogueEquation(m);
   $('picture-message').textContent = p.remarks.join('\n');
   $('picture-caption').textContent = `Картинка: ${sourceCaption()}`;
   showCheck(p.check);
   updateControls();
   page.pictureDrawn = performance.now();
-}
-
-// The equation from the files has their six digits; of the page's own run, the one its
-// dialogue printed is computed again from the numbers it read, and shown where it is the
-// same line.
-const equations = new Map();  // by run and line: the promise of the dialogue's text
-async function dialogueEquation(m) {
-  const r = run;
-  if (source !== 'run' || !r || r.running || !r.numbers || r.numbers.length < 5) return;
-  for (const panel of m.picture.panels) {
-    for (const curve of panel.curves) {
-      if (!curve.line) continue;
-      const key = `${r.writer.started} ${r.program} ${curve.line}`;
-      if (!equations.has(key)) equations.set(key, runTable.equation(r.program, r.numbers.slice(0, 5), curve.line));
-      const text = await equations.get(key);
-      if (!text || lastPicture !== m) continue;
-      curve.equation = text;
-      const k = m.picture.panels.indexOf(panel);
-      const shown = $('picture').querySelectorAll('.panel')[k]?.querySelector('.equation');
-      if (shown) shown.textContent = text;
-    }
-  }
 }
 
 // Printed: the picture as wide as the paper, in the colours of paper, with the part of x
@@ -446,7 +425,11 @@ document.addEventListener('drop', (e) => {
 let resizeTimer = null;
 window.addEventListener('resize', () => {
   clearTimeout(resizeTimer);
-  resizeTimer = setTimeout(() => { if (lastPicture) requestPicture(); }, 300);
+  resizeTimer = setTimeout(() => {
+    if (!lastPicture) return;
+    keepZoom = true;
+    requestPicture();
+  }, 300);
 });
 
 tty.fit();

@@ -277,8 +277,10 @@ export function drawPicture(host, picture, data, width,
     };
     host.append(holder);
     const u = new uPlot(options, columns, holder);
+    u.wholeRange = panel.x.range;
     host.plots.push(u);
-    if (zoom[k]) u.setScale('x', { min: zoom[k][0], max: zoom[k][1] });
+    const z = zoom[k];
+    if (z && z.range[0] === panel.x.range[0] && z.range[1] === panel.x.range[1]) u.setScale('x', { min: z.view[0], max: z.view[1] });
     if (!onCanvas) {
       const title = element('h3', 'panel-title', panel.title);
       title.style.left = `${u.bbox.left / uPlot.pxRatio}px`;
@@ -307,9 +309,11 @@ export function drawPicture(host, picture, data, width,
   return host.plots;
 }
 
-// The x range in view of each panel drawn in host: null where it shows the whole.
+// The x range in view of each panel drawn in host, {view, range} with the panel's whole
+// range (kept only for a panel of the same range): null where it shows the whole.
 export function zoomOf(host) {
-  return (host.plots || []).map((u) => (u.root.parentNode.classList.contains('zoomed') ? [u.scales.x.min, u.scales.x.max] : null));
+  return (host.plots || []).map((u) => (u.root.parentNode.classList.contains('zoomed')
+    ? { view: [u.scales.x.min, u.scales.x.max], range: u.wholeRange } : null));
 }
 
 // The panels' canvases one under the other, as one PNG, in the light colours of a

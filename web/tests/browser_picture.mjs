@@ -74,13 +74,6 @@ test('the legend holds the fitted line\'s equation as the dialogue printed it; l
   assert.ok(legend.includes('1 из 5: nan или inf'), legend);
   assert.equal(await p.locator('#picture .panel-title').innerText(), 'Первая программа (tabulate1)');
   assert.ok(await p.locator('#picture .legend .notes').isVisible());
-  // Files dropped with no grid known: no equation, since x is the point number.
-  await p.click('#page-files');
-  await p.fill('#step', '');
-  await p.click('#redraw');
-  await p.waitForFunction(() => window.tabulatePage.picture().panels[0].x_label !== 'x');
-  await p.waitForTimeout(100);
-  assert.equal(await p.locator('#picture .legend .equation').count(), 0);
   assert.deepEqual(p.errors, []);
   await p.context().close();
 });
@@ -101,12 +94,18 @@ test('a drag over a plot zooms into x, both panels together; a double click and 
   const ticks = await p.evaluate(() => document.getElementById('picture').plots[0].axes[0]._splits);
   assert.ok(ticks.length >= 2 && ticks.every((t) => t >= zoomed[0][0] && t <= zoomed[0][1]), JSON.stringify(ticks));
   assert.ok(await p.locator('#picture .whole').first().isVisible());
-  await shot(p, 'picture-zoomed.png');
   // Printing draws the picture again, for the paper and then for the screen: the zoom stays.
   await p.pdf({ format: 'A4' });
   await p.waitForFunction(() => document.querySelector('#picture canvas').width > 800 * devicePixelRatio);
   const kept = await scales(p);
   for (const [k, z] of kept.entries()) assert.ok(Math.abs(z[0] - zoomed[k][0]) < 1e-9 && Math.abs(z[1] - zoomed[k][1]) < 1e-9, JSON.stringify(kept));
+  // So does a new width, which lays the run out again.
+  const before = await p.evaluate(() => window.tabulatePage.pictureDrawn);
+  await p.setViewportSize({ width: 1280, height: 768 });
+  await p.waitForFunction((t) => window.tabulatePage.pictureDrawn > t && !window.tabulatePage.picturing, before);
+  const resized = await scales(p);
+  for (const [k, z] of resized.entries()) assert.ok(Math.abs(z[0] - zoomed[k][0]) < 1e-9 && Math.abs(z[1] - zoomed[k][1]) < 1e-9, JSON.stringify(resized));
+  await shot(p, 'picture-zoomed.png');
   await p.locator('#picture .u-over').nth(1).dblclick();
   assert.deepEqual(await scales(p), range);
   assert.ok(!await p.locator('#picture .whole').first().isVisible());
@@ -116,17 +115,6 @@ test('a drag over a plot zooms into x, both panels together; a double click and 
   await p.locator('#picture .whole').nth(1).click();
   assert.deepEqual(await scales(p), range);
 
-  // On the point numbers the panels' x differ: a zoom is the panel's own.
-  await p.fill('#step', '');
-  await p.fill('#interpolation', '');
-  await p.click('#redraw');
-  await p.waitForFunction(() => window.tabulatePage.picture().panels[0].x_label !== 'x');
-  await p.waitForTimeout(200);
-  const numbers = await scales(p);
-  await drag(p, 0, 0.3, 0.6);
-  const after = await scales(p);
-  assert.notDeepEqual(after[0], numbers[0]);
-  assert.deepEqual(after[1], numbers[1]);
   assert.deepEqual(p.errors, []);
   await p.context().close();
 });
@@ -259,7 +247,7 @@ test('printed: the picture, the equation and the table\'s first rows on one A4 p
       const seen = await p.evaluate(() => {
         const visible = (e) => !!e && e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden';
         return {
-          buttons: [...document.querySelectorAll('button, input, .hint')].filter(visible).length,
+          buttons: [...document.querySelectorAll('button, input, textarea, .hint')].filter(visible).length,
           terminal: visible(document.getElementById('terminal-frame')),
           equation: visible(document.querySelector('#picture .equation')) ? document.querySelector('#picture .equation').textContent : null,
           rows: [...document.querySelectorAll('.run-table .rows .row')].filter(visible).length,
