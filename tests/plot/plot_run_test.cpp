@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Drawn{"tabulate1", "0 1 0.1 0.2 1\n", {"--start", "0", "--step", "0.1"},
               {f1_blue, f2_orange, f3_green, fit_red}, {resampled_purple},
-              {"F1: x³", "F2: x² на сетке F1", "f3: сумма F1 + F2", "Апроксимация", "Первая программа"}},
+              {"F1: x³", "F2: x² на сетке F1", "f3: сумма F1 + F2", "Аппроксимация", "Первая программа"}},
         Drawn{"tabulate1", "0 1 0.1 0.1 2\n", {}, {f1_blue, f2_orange, f3_green, fit_red}, {resampled_purple},
               {"разность", "i (номер точки)"}},
         Drawn{"tabulate1", "0 1 0.1 0.2 3\n", {}, {f3_green}, {}, {"произведение"}},
@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
               {"частное", "f3.txt:", "1 из 9: nan или inf", "division.txt:", "только nan и inf"}},
         Drawn{"tabulate2", "-1 1 0.1 4 0.05\n", {"--start", "-1", "--step", "0.1", "--interpolation-step", "0.05"},
               {f1_blue, f2_orange, f3_green, fit_red, resampled_purple}, {},
-              {"Вторая программа", "частное F1 / F2", "f3, интерполяция", "Апроксимация"}},
+              {"Вторая программа", "частное F1 / F2", "f3, интерполяция", "Аппроксимация"}},
         Drawn{"tabulate2", "-1 1 0.25 4 0.125\n", {}, {f3_green, resampled_purple}, {fit_red},
               {"частное", "interpol.txt:", "3 из 17: nan или inf", "aprocsimation.txt:", "только nan и inf"}},  // nan at y(7), y(8), y(9)
         Drawn{"tabulate2", "0 1 0.1 1 0.05\n", {}, {resampled_purple, fit_red}, {}, {"сумма F1 + F2"}},
@@ -414,7 +414,7 @@ TEST(PlotRun, TablesOfAnEarlierRunAreLeftOut)
          {"./f3.txt: длина 11, у F1.txt 3: он от другого запуска, не показан",
           "./SUM.txt: длина 11, у F1.txt 3: он от другого запуска, не показан"},
          {"F1: x³", "f3.txt: не показан", "SUM.txt: не показан", "длина 11, у F1.txt 3"},
-         {"f3: сумма", "Апроксимация"}},
+         {"f3: сумма", "Аппроксимация"}},
         // The same step on another interval: the stale f3 has F1's length, but is not
         // F1 ∘ F2, and the fit is checked against it.
         {"tabulate1", "0 1 0.1 0.2 1\n", "2 3 0.1 0.2 7\n", {"f3.txt", "SUM.txt"},
@@ -423,13 +423,13 @@ TEST(PlotRun, TablesOfAnEarlierRunAreLeftOut)
           "./SUM.txt: сверить не с чем (f3.txt не показан), не показан"},
          {"F1: x³", "F2: x² на сетке F1", "f3.txt: не показан", "не даёт ни одно действие", "SUM.txt: не показан",
           "не сверить без f3.txt"},
-         {"f3: сумма", "Апроксимация"}},
+         {"f3: сумма", "Аппроксимация"}},
         {"tabulate2", "0 1 0.1 1 0.05\n", "2 3 0.1 7\n", {"f3.txt", "interpol.txt", "aprocsimation.txt"},
          {"./f3.txt: не F1 ∘ F2 ни при одной операции (в точке 0",
           "./interpol.txt: сверить не с чем (f3.txt не показан), не показан",
           "./aprocsimation.txt: сверить не с чем (последний блок interpol.txt не показан), не показан"},
          {"F1: x³", "f3.txt: не показан", "aprocsimation.txt: не показан", "interpol.txt: не показан"},
-         {"f3:", "Апроксимация", "f3, интерполяция"}},
+         {"f3:", "Аппроксимация", "f3, интерполяция"}},
     };
     for (const Case& c : cases) {
         Scratch s;
@@ -457,11 +457,11 @@ TEST(PlotRun, TheTablesOfOneRunAreDrawnWhateverTheirTimes)
     };
     const std::vector<Case> cases = {
         {"tabulate2", "0 1 0.1 1 0.05\n", {"aprocsimation.txt", "f3.txt", "interpol.txt", "F2.txt", "F1.txt"},
-         {"F1: x³", "F2: x²", "f3: сумма F1 + F2", "Апроксимация", "f3, интерполяция"}},
+         {"F1: x³", "F2: x²", "f3: сумма F1 + F2", "Аппроксимация", "f3, интерполяция"}},
         {"tabulate1", "0 1 0.1 0.2 1\n", {"F2.txt", "f3.txt", "SUM.txt", "F1.txt"},
-         {"F1: x³", "F2: x² на сетке F1", "f3: сумма F1 + F2", "Апроксимация"}},
+         {"F1: x³", "F2: x² на сетке F1", "f3: сумма F1 + F2", "Аппроксимация"}},
         {"tabulate1", "-1 1 0.1 0.2 4\n", {"division.txt", "F2.txt", "f3.txt", "F1.txt"},
-         {"F1: x³", "f3: частное F1 / F2", "Апроксимация"}},
+         {"F1: x³", "f3: частное F1 / F2", "Аппроксимация"}},
     };
     for (const Case& c : cases) {
         Scratch s, moved;

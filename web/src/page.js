@@ -49,7 +49,17 @@ const tty = new PageTerminal($('terminal'), $('terminal-frame'), {
   partial: (text) => send(text),
   eof: () => { if (run && run.running) run.eof(); },
   interrupt: () => stopRun(),
+  edited: (text) => commaNote(text),
 });
+
+// The programs read a number up to a character that cannot continue it: "0,5" is 0 and
+// then ",5". A line that holds a digit, a comma and a digit is still sent as typed, with a
+// word beside the terminal.
+function commaNote(text) {
+  $('comma-note').textContent = /\d,\d/.test(text)
+    ? 'В строке запятая между цифрами: программы читают дробные числа только с точкой (0.5, а не 0,5), «0,5» для них — это 0 и затем «,5». Строка уйдёт так, как набрана.'
+    : '';
+}
 window.addEventListener('resize', () => tty.fit());
 
 function applyTheme() {
@@ -82,14 +92,16 @@ async function startFiles() {
   return [f.size > 0 ? { name: 'interpol.txt', size: f.size, last: f.last() } : { name: 'interpol.txt', size: 0 }];
 }
 
+// The program's name in the status line and in the question before another run.
 const programNames = { 1: 'первая', 2: 'вторая' };
+const programNamesAsked = { 1: 'первую', 2: 'вторую' };
 
 // Another run while one goes on stops that one: asked first.
 async function startRun(program) {
   if (run && run.running) {
     const going = run;
     const yes = await ask(`Идёт запуск: ${programNames[going.program]} программа. Остановить его и запустить `
-      + `${program === going.program ? 'её заново' : `${programNames[program]} программу`}? Записанные им файлы останутся.`,
+      + `${program === going.program ? 'её заново' : `${programNamesAsked[program]} программу`}? Записанные им файлы останутся.`,
     'Остановить и запустить');
     if (!yes) return;
     if (going === run && run.running) run.stop();
@@ -264,10 +276,24 @@ function runText(r) {
   return `${r.program === 1 ? 'tabulate1' : 'tabulate2'}, запуск в ${new Date(r.writer.started).toLocaleTimeString('ru-RU')}`;
 }
 
-// Which files the picture and the fields are of.
-function sourceCaption() {
+// Which files the picture and the fields are of; of files from the computer, once a
+// picture of them is drawn, those it draws, and the others named as not drawn (the
+// plotter reads the programs' tables only, and leaves out with a note those of another run).
+function sourceCaption(picture = null) {
+  if (source === 'dropped' && picture) {
+    const drawn = new Set(picture.panels.flatMap((panel) => panel.curves.map((c) => c.file)));
+    const names = dropped.names();
+    const rest = names.filter((n) => !drawn.has(n));
+    return `файлы с компьютера: ${names.filter((n) => drawn.has(n)).join(', ')}` +
+      (rest.length ? `; не нарисованы: ${rest.join(', ')}` : '');
+  }
   if (source === 'dropped') return `файлы с компьютера: ${dropped.names().join(', ')}`;
-  return run ? `файлы страницы (последний запуск: ${runText(run)})` : 'файлы страницы';
+  return run ? `файлы из списка «Файлы» (последний запуск: ${runText(run)})` : 'файлы из списка «Файлы»';
+}
+
+// The line above the fields: what is drawn, and what the fields do with it.
+function fieldsCaption(picture = null) {
+  return `Рисуются ${sourceCaption(picture)}. Поля ниже задают ось x картинки.`;
 }
 
 function clearPicture(message) {
@@ -282,7 +308,7 @@ function clearPicture(message) {
 }
 
 function requestPicture() {
-  showFieldsOf(source, `Поля — для картинки: ${sourceCaption()}`);
+  showFieldsOf(source, fieldsCaption());
   const dir = source === 'run' ? files : dropped;
   if (dir.files.size === 0) {
     plotter.cancel();
@@ -306,7 +332,8 @@ function showPicture(m) {
   }
   drawPicture($('picture'), p, m.data, pictureWidth());
   $('picture-message').textContent = p.remarks.join('\n');
-  $('picture-caption').textContent = `Картинка: ${sourceCaption()}`;
+  $('picture-caption').textContent = `Картинка: ${sourceCaption(p)}`;
+  $('fields-for').textContent = fieldsCaption(p);
   updateControls();
   page.pictureDrawn = performance.now();
 }
@@ -322,7 +349,7 @@ async function openDropped(fileList, folders) {
   source = 'dropped';
   setFields('dropped', {});
   if (faults.length) {
-    showFieldsOf(source, 'Поля — для картинки: файлы с компьютера (не прочитаны)');
+    showFieldsOf(source, 'Файлы с компьютера не прочитаны: картинки нет.');
     clearPicture(`Картинки нет: ${faults.join('; ')}.`);
     page.pictureDrawn = performance.now();
     return;
@@ -338,7 +365,7 @@ $('stop').addEventListener('click', stopRun);
 $('clear').addEventListener('click', async () => {
   if (run && run.running) return;
   const n = files.files.size;
-  if (!await ask(`Удалить все файлы страницы (${n})? Их не вернуть; скачайте нужные прежде.`, 'Удалить')) return;
+  if (!await ask(`Удалить все файлы из списка (${n})? Вернуть их будет нельзя: если какие-то нужны, сначала скачайте их.`, 'Удалить')) return;
   if (run && run.running) return;
   files.clear();
   showFiles();
@@ -393,7 +420,7 @@ window.addEventListener('resize', () => {
 
 tty.fit();
 showFiles();
-showFieldsOf(source, `Поля — для картинки: ${sourceCaption()}`);
+showFieldsOf(source, fieldsCaption());
 
 // What the tests and the benchmark read of the page. keepConsole, set before a run,
 // keeps its console's bytes for stdout() and stderr().

@@ -551,7 +551,7 @@ test('the picture: the series of both programs in their colours, the notes on na
   const picture = await p.evaluate(() => window.tabulatePage.picture());
   assert.equal(picture.program, 1);
   const curves = picture.panels[0].curves;
-  assert.deepEqual(curves.map((c) => c.label), ['F1: x³', 'F2: x² на сетке F1', 'f3: частное F1 / F2', 'Апроксимация']);
+  assert.deepEqual(curves.map((c) => c.label), ['F1: x³', 'F2: x² на сетке F1', 'f3: частное F1 / F2', 'Аппроксимация']);
   assert.equal(curves[2].note, '1 из 5: nan или inf');
   assert.equal(picture.panels[0].x_label, 'x');
   assert.deepEqual(await p.evaluate(() => ['start', 'step', 'interpolation'].map((id) => document.getElementById(id).value)),
@@ -569,7 +569,7 @@ test('the picture: the series of both programs in their colours, the notes on na
   await p.waitForTimeout(200);
   const second = await p.evaluate(() => window.tabulatePage.picture());
   assert.deepEqual(second.panels.map((x) => x.curves.map((c) => c.label)),
-    [['F1: x³', 'F2: x²', 'f3: сумма F1 + F2'], ['Апроксимация', 'f3, интерполяция']]);
+    [['F1: x³', 'F2: x²', 'f3: сумма F1 + F2'], ['Аппроксимация', 'f3, интерполяция']]);
   // x from the numbers typed: [0, 1] with a margin, the resampled table on the step 0.05.
   assert.ok(Math.abs(second.panels[0].x.range[0] - -0.02) < 1e-9 && Math.abs(second.panels[1].x.range[1] - 1.02) < 1e-9);
   assert.deepEqual(second.panels[0].x.ticks.map((t) => t.label), ['0', '0.2', '0.4', '0.6', '0.8', '1.0']);
@@ -949,7 +949,7 @@ test('clearing during a run is not possible, clearing asks first, another progra
   assert.ok(f1.length > 0 && !f1.includes(0), `F1.txt: ${f1.length} bytes, no NUL`);
   // Clearing asks; "Отмена" keeps the files, "Удалить" removes them.
   await p.click('#clear');
-  assert.match(await p.locator('#ask-text').textContent(), /Удалить все файлы страницы \(\d\)/);
+  assert.match(await p.locator('#ask-text').textContent(), /Удалить все файлы из списка \(\d\)/);
   await p.click('#ask-no');
   await p.waitForFunction(() => !document.getElementById('ask').open);
   await p.waitForTimeout(100);
@@ -982,8 +982,8 @@ test('a native run\'s files after a page run are drawn on the point numbers; the
   await typeDialogue(p, 'tabulate2', '-1 1 0.1 2 0.05\n');
   assert.equal(await waitForEnd(p), 0);
   await p.waitForFunction(() => window.tabulatePage.picture());
-  assert.match(await p.locator('#fields-for').textContent(), /файлы страницы \(последний запуск: tabulate2/);
-  assert.equal(await p.locator('#page-files').textContent(), 'Нарисовать запуск страницы');
+  assert.match(await p.locator('#fields-for').textContent(), /файлы из списка «Файлы» \(последний запуск: tabulate2/);
+  assert.equal(await p.locator('#page-files').textContent(), 'Нарисовать файлы из списка «Файлы»');
   const since = await pictureTime(p);
   await dropFiles(p, filesOf(nativeRun('tabulate1', '0 1 0.1 0.2 3\n')));
   const picture = await nextPicture(p, since);
@@ -1005,7 +1005,7 @@ test('a native run\'s files after a page run are drawn on the point numbers; the
   const own = await nextPicture(p, t);
   assert.equal(own.program, 2);
   assert.deepEqual(await p.evaluate(() => ['start', 'step', 'interpolation'].map((id) => document.getElementById(id).value)), ['-1', '0.1', '0.05']);
-  assert.match(await p.locator('#picture-caption').textContent(), /файлы страницы/);
+  assert.match(await p.locator('#picture-caption').textContent(), /файлы из списка «Файлы»/);
   // Opened with the file dialogue: the same caption as dropped ones.
   t = await pictureTime(p);
   await p.setInputFiles('#open', filesOf(nativeRun('tabulate1', '0 1 0.5 0.5 1\n')).map((f) => ({ name: f.name, mimeType: 'text/plain', buffer: f.buffer })));
@@ -1203,7 +1203,7 @@ test('the values of the point under the pointer, in both panels', async () => {
   assert.equal(await panels.count(), 2);
   const wants = [
     [/^x = 1; {2}F1: x³: 1; {2}F2: x²: 1; {2}f3: сумма F1 \+ F2: 2$/],
-    [/^x = 1; {2}Апроксимация: [\d.]+; {2}f3, интерполяция: 2$/],
+    [/^x = 1; {2}Аппроксимация: [\d.]+; {2}f3, интерполяция: 2$/],
   ];
   for (let k = 0; k < 2; ++k) {
     await panels.nth(k).scrollIntoViewIfNeeded();
