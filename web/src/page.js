@@ -5,15 +5,17 @@
 //
 // The parts: terminal.js is the terminal (its line editing, keys and clipboard, the
 // dialogue kept to be saved), screen.js writes to it, run.js runs a program in its worker,
-// files.js keeps the files and file_list.js lists them, plotter.js asks the plotting
-// worker for the picture, fields.js holds its fields, dropped.js reads the files
-// dropped, picture.js draws it, ask.js asks before what destroys or stops something.
+// files.js keeps the files and file_list.js lists them, stored.js keeps them in the
+// browser between visits, plotter.js asks the plotting worker for the picture, fields.js
+// holds its fields, dropped.js reads the files dropped, picture.js draws it, ask.js asks
+// before what destroys or stops something.
 
 import { Directory } from './files.js';
 import { showFiles as listFiles, viewFile, viewed, zipFiles } from './file_list.js';
 import { showFieldsOf, setFields, fieldTexts, showFaults } from './fields.js';
 import { readDropped } from './dropped.js';
 import { ask } from './ask.js';
+import { Stored, bound as storedBound } from './stored.js';
 import { drawPicture, pictureBlob, plotColumns } from './picture.js';
 import { Plotter } from './plotter.js';
 import { ProgramRun } from './run.js';
@@ -84,8 +86,10 @@ function setStatus(text) {
 }
 
 // What a run is given: of interpol.txt, which it appends to (every other file it writes
-// it replaces), its size and last byte, once the files are back from the picture.
+// it replaces), its size and last byte, once the files kept by the browser are back and
+// the files are back from the picture.
 async function startFiles() {
+  await restoring;
   await files.whenBack();
   const f = files.files.get('interpol.txt');
   if (!f) return [];
@@ -119,6 +123,7 @@ async function startRun(program) {
   if (asked !== starting) return;  // another start was asked for meanwhile
   tty.startRun();
   $('save-dialogue').disabled = true;
+  $('to-picture').hidden = true;
   const writer = { program, started: Date.now() };
   const r = new ProgramRun(program, programUrls[program], { module, files: given }, {
     out: (fd, bytes) => {
@@ -136,13 +141,37 @@ async function startRun(program) {
     crash: (message) => tty.note(`\r\n[сбой программы: ${message}]\r\n`),
     failure: (message) => tty.note(`\r\n[сбой: ${message}]\r\n`),
     end: (status) => endRun(r, status),
+    number: (numbers) => { if (r === run) setStatus(runningText(program, numbers)); },
   }, { keepConsole: page.keepConsole });
   r.writer = writer;
   run = r;
   $('stop').disabled = false;
   updateControls();
-  setStatus(`Работает ${programNames[program]} программа`);
+  setStatus(runningText(program, []));
   tty.focus();
+}
+
+// What a run takes of the tab's memory, once its steps are read: some 125 bytes a point
+// (its files, kept whole, and what the page and the picture hold of them), for the points
+// of the grids the numbers read give: of the first program, its two steps' (the third
+// and fourth answers); of the second, its step's and the interpolation step's (the third
+// and fifth). Past what a tab holds, the tab may be closed with its files.
+const bytesPerPoint = 125;
+const tabHolds = 2 * 2 ** 30;
+const gridSteps = { 1: [2, 3], 2: [2, 4] };
+
+function runningText(program, numbers) {
+  const text = `Работает ${programNames[program]} программа`;
+  const [start, end] = numbers;
+  let points = 0;
+  for (const k of gridSteps[program]) {
+    if (numbers.length > k) points += Math.floor(Math.abs(end - start) / Math.abs(numbers[k])) + 1;
+  }
+  if (!(points * bytesPerPoint > tabHolds) || !Number.isFinite(points)) return text;
+  const gb = (n) => (n / 2 ** 30).toLocaleString('ru-RU', { maximumFractionDigits: 1 });
+  return `${text}. Внимание: у этого запуска около ${points.toLocaleString('ru-RU')} точек, ему нужно около ` +
+    `${gb(points * bytesPerPoint)} ГБ памяти, а вкладка браузера удержит около ${gb(tabHolds)} ГБ: она может закрыться, ` +
+    'и файлы запуска пропадут. Остановите запуск кнопкой «Остановить» и возьмите шаг крупнее или запустите программу на компьютере.';
 }
 
 // The numbers of the dialogue's questions that place its tables on the x axis, by their
@@ -165,6 +194,8 @@ function endRun(r, status) {
     tty.endRun(`[код возврата ${status}]`);
   }
   showFiles();
+  keepFiles();
+  $('to-picture').hidden = false;
   // The x of the picture from the numbers this run read; a field left empty gives the index.
   const at = xAnswers[r.program];
   const values = {};
@@ -188,6 +219,7 @@ function send(text) {
 
 let filesTimer = null;
 function filesChanged() {
+  kept = false;
   if (filesTimer) return;
   filesTimer = setTimeout(() => {
     filesTimer = null;
@@ -197,7 +229,11 @@ function filesChanged() {
 
 function showFiles() {
   listFiles(files, {
-    onDownload: (name) => download(name, () => files.blob(name)),
+    onDownload: (name) => {
+      const f = files.files.get(name);
+      const time = f ? f.time : null;
+      download(name, () => files.blob(name)).then((ok) => { if (ok) downloadedAt.set(name, time); });
+    },
     onView: async (name) => {
       const head = await files.head(name, viewed);
       if (head) viewFile(name, head);
@@ -211,16 +247,16 @@ function filesMessage(text) {
 }
 
 // Saves a Blob, or what `make` gives (a Blob or a promise of one), as `name`, or says
-// why it cannot.
+// why it cannot. Resolves to whether it was saved.
 async function download(name, make) {
   let blob;
   try {
     blob = typeof make === 'function' ? await make() : make;
   } catch (e) {
     filesMessage(`Не удалось скачать ${name}: ${e.message || e}`);
-    return;
+    return false;
   }
-  if (!blob) return;
+  if (!blob) return false;
   filesMessage('');
   const a = document.createElement('a');
   a.href = URL.createObjectURL(blob);
@@ -229,7 +265,76 @@ async function download(name, make) {
   a.click();
   a.remove();
   setTimeout(() => URL.revokeObjectURL(a.href), 10000);
+  return true;
 }
+
+// ---- the files kept by the browser between visits
+
+const stored = new Stored();
+let kept = false;               // the files as they are now are kept by the browser
+const downloadedAt = new Map();  // a file's name: its time when it was last downloaded
+const megabytes = (n) => (n / (1 << 20)).toLocaleString('ru-RU', { maximumFractionDigits: 1 });
+const whenWritten = (time) => new Date(time).toLocaleString('ru-RU');
+const keptHint = `Страница хранит файлы в браузере, до ${megabytes(storedBound)} МБ: они вернутся, когда вы откроете её снова.`;
+const leaveHint = 'Закрыв страницу, вы их потеряете: скачайте нужные (ссылка или «Скачать все (zip)»); перед уходом страница спросит.';
+
+function keptMessage(text) {
+  $('files-kept').textContent = text;
+}
+
+// The files as they are now, in the browser in place of those kept before; or, where the
+// browser refuses them or they pass the bound, a word that they are not kept.
+async function keepFiles() {
+  const version = files.version;
+  await files.whenBack();
+  const names = files.names();
+  const total = names.reduce((n, name) => n + files.files.get(name).size, 0);
+  let ok = false;
+  if (total <= storedBound) {
+    const list = [];
+    for (const name of names) {
+      const f = files.files.get(name);
+      list.push({ name, blob: f.blob(), time: f.time, writer: f.writer });
+    }
+    ok = await stored.save(list);
+  }
+  if (files.version !== version) return;  // changed meanwhile: kept at the next call
+  kept = ok;
+  if (ok) keptMessage(keptHint);
+  else if (total > storedBound) keptMessage(`Файлы занимают ${megabytes(total)} МБ, больше, чем страница хранит в браузере (${megabytes(storedBound)} МБ). ${leaveHint}`);
+  else keptMessage(`Браузер не даёт странице хранить файлы (так бывает в приватном окне и у страницы, открытой с диска). ${leaveHint}`);
+}
+
+// Where the files are not kept, leaving the page asks first while any of them has not
+// been downloaded since it was last written.
+function unkept() {
+  if (kept) return false;
+  for (const [name, f] of files.files) if (downloadedAt.get(name) !== f.time) return true;
+  return false;
+}
+window.addEventListener('beforeunload', (e) => {
+  if (!unkept()) return;
+  e.preventDefault();
+  e.returnValue = '';
+});
+
+// The files of the last visit, back with a line that says when each was written.
+const restoring = (async () => {
+  const back = await stored.load();
+  if (back.length === 0) {
+    keptMessage(await stored.available() ? keptHint
+      : `Браузер не даёт странице хранить файлы (так бывает в приватном окне и у страницы, открытой с диска). ${leaveHint}`);
+    return;
+  }
+  for (const f of back) {
+    files.add(f.name, f.bytes, f.time);
+    files.files.get(f.name).writer = f.writer || null;
+  }
+  kept = true;
+  keptMessage(`Файлы прошлого посещения возвращены из браузера: ${back.map((f) => `${f.name} (записан ${whenWritten(f.time)})`).join(', ')}. ${keptHint}`);
+  showFiles();
+  if (source === 'run') requestPicture();
+})();
 
 // Each button is there when it can act: clearing neither during a run, which writes the
 // files on, nor with none; drawing with files to draw; saving with a picture drawn.
@@ -319,6 +424,13 @@ function requestPicture() {
   plotter.request({ dir, columns: plotColumns(pictureWidth()), fields: fieldTexts() });
 }
 
+// Where the picture stands beside the terminal, it fits the window's height under its top.
+const sideBySide = window.matchMedia('(min-width: 1200px)');
+function pictureHeight() {
+  if (!sideBySide.matches) return 0;
+  return Math.max(0, window.innerHeight - ($('picture-frame').getBoundingClientRect().top + window.scrollY) - 12);
+}
+
 function pictureWidth() {
   return Math.max(320, $('picture-frame').clientWidth - 4);
 }
@@ -330,10 +442,11 @@ function showPicture(m) {
     page.pictureDrawn = performance.now();
     return;
   }
-  drawPicture($('picture'), p, m.data, pictureWidth());
-  $('picture-message').textContent = p.remarks.join('\n');
+  // The captions first: the height left to the picture is under them.
   $('picture-caption').textContent = `Картинка: ${sourceCaption(p)}`;
   $('fields-for').textContent = fieldsCaption(p);
+  drawPicture($('picture'), p, m.data, pictureWidth(), undefined, pictureHeight());
+  $('picture-message').textContent = p.remarks.join('\n');
   updateControls();
   page.pictureDrawn = performance.now();
 }
@@ -369,14 +482,20 @@ $('clear').addEventListener('click', async () => {
   if (run && run.running) return;
   files.clear();
   showFiles();
+  keepFiles();
   filesMessage('');
   if (source === 'run') requestPicture();
 });
-$('zip').addEventListener('click', () => download('tabulate.zip', () => zipFiles(files.sizes(), async (name) => {
-  const f = files.files.get(name);
-  const bytes = await files.bytes(name);
-  return bytes ? { bytes, time: f.time } : null;
-})));
+$('zip').addEventListener('click', async () => {
+  const zipped = new Map();
+  const ok = await download('tabulate.zip', () => zipFiles(files.sizes(), async (name) => {
+    const f = files.files.get(name);
+    const bytes = await files.bytes(name);
+    if (bytes) zipped.set(name, f.time);
+    return bytes ? { bytes, time: f.time } : null;
+  }));
+  if (ok) for (const [name, time] of zipped) downloadedAt.set(name, time);
+});
 $('redraw').addEventListener('click', requestPicture);
 $('save-dialogue').addEventListener('click', () => {
   if (run) download(`tabulate${run.program}-dialogue.txt`, new Blob(tty.dialogue(), { type: 'text/plain' }));
@@ -448,6 +567,10 @@ window.tabulatePage = {
   screenWaiting: () => tty.screen.waiting,
   // The terminal's lines, the scrollback's first, wrapped rows joined.
   screenLines: () => tty.lines(),
+  // Resolves once the files of the last visit are back, and once the files as they are
+  // now are kept by the browser (true) or not (false).
+  restored: () => restoring,
+  kept: () => keepFiles().then(() => kept),
   plotRequests: () => ({ ...plotter.sentCount }),
   set plotBatch(n) { plotter.batch = n; },
 };

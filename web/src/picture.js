@@ -100,8 +100,9 @@ function withGaps(a) {
 }
 
 // Draws the picture into `host` (emptied first) in the page's colours, or those of
-// `colourOf`; gives the uPlot objects.
-export function drawPicture(host, picture, data, width, colourOf = document.documentElement) {
+// `colourOf`; gives the uPlot objects. height: the room of all the panels together, their
+// lines of values too, where the picture must fit it (0: each panel's own height).
+export function drawPicture(host, picture, data, width, colourOf = document.documentElement, height = 0) {
   for (const old of host.plots || []) old.destroy();
   host.replaceChildren();
   host.plots = [];
@@ -140,7 +141,8 @@ export function drawPicture(host, picture, data, width, colourOf = document.docu
       },
     });
     const legend = below ? Math.ceil(columnLines(panel) * line + 16) : 0;
-    const plotHeight = below ? 300 : panels.length > 1 ? 340 : 440;
+    const own = below ? 300 : panels.length > 1 ? 340 : 440;
+    const plotHeight = height ? Math.max(200, Math.min(own, Math.floor(height / panels.length) - 30 - legend)) : own;
     const holder = document.createElement('div');
     holder.className = 'panel';
     const values = document.createElement('p');

@@ -21,7 +21,8 @@ function wrong(m) {
 // A run: `url` the worker's script, `start` the start message's fields but its type
 // ({module, files}), `on` the page's handlers: out(fd, bytes), open(name, truncate),
 // write(name, at, bytes), crash(message), end(status) (status null where the worker
-// failed, with failure(message) before it). keepConsole keeps the console's bytes.
+// failed, with failure(message) before it), and number(numbers) if given, with the numbers
+// read so far after each. keepConsole keeps the console's bytes.
 export class ProgramRun {
   constructor(program, url, start, on, { keepConsole = false } = {}) {
     this.program = program;
@@ -70,6 +71,7 @@ export class ProgramRun {
       case 'number':
         if (m.repeat && this.numbers.length) this.numbers.pop();
         this.numbers.push(m.value);
+        if (this.on.number) this.on.number(this.numbers);
         break;
       case 'open': this.on.open(m.name, m.truncate); break;
       case 'write': this.on.write(m.name, m.at, m.bytes); break;

@@ -13,6 +13,7 @@ import { join } from 'node:path';
 import { unzipSync } from 'fflate';
 import {
   browser, scratch, page, native, shots, pageUrl, nativeRun, openPage, typeDialogue, waitForEnd, assertScreenEnds, downloaded, shot,
+  paste,
 } from './support.mjs';
 
 // Whole dialogues of both programs: each menu choice, the quotient through 0, a typo, a
@@ -69,13 +70,7 @@ test('a pasted line of answers, Backspace and a typo mended, as on a terminal', 
   await p.keyboard.type('0 1 0.7');
   await p.keyboard.press('Backspace');
   await p.keyboard.type('1 0.2');
-  // A paste into the terminal, as the browser hands one over.
-  await p.evaluate(() => {
-    const dt = new DataTransfer();
-    dt.setData('text/plain', ' 1\n');
-    document.querySelector('.xterm-helper-textarea')
-      .dispatchEvent(new ClipboardEvent('paste', { clipboardData: dt, bubbles: true, cancelable: true }));
-  });
+  await paste(p, ' 1\n');
   assert.equal(await waitForEnd(p), 0);
   const out = Buffer.from(await p.evaluate(() => window.tabulatePage.stdout()));
   assert.ok(out.equals(want.out));
@@ -94,16 +89,6 @@ async function screen(p) {
 // Waits until the screen's text holds the string (as the rows xterm draws show it).
 async function waitForScreen(p, text, timeout = 30000) {
   await p.waitForFunction((t) => document.querySelector('#terminal .xterm-rows').textContent.includes(t), text, { timeout });
-}
-
-// A paste into the terminal, as the browser hands one over.
-async function paste(p, text) {
-  await p.evaluate((t) => {
-    const dt = new DataTransfer();
-    dt.setData('text/plain', t);
-    document.querySelector('.xterm-helper-textarea')
-      .dispatchEvent(new ClipboardEvent('paste', { clipboardData: dt, bubbles: true, cancelable: true }));
-  }, text);
 }
 
 async function startProgram(p, program) {
@@ -200,7 +185,9 @@ function contrast(a, b) {
 
 test('the terminal\'s selection is visible in the light and the dark scheme', async () => {
   for (const colorScheme of ['light', 'dark']) {
-    const p = await openPage({ colorScheme, viewport: { width: 1366, height: 768 } });
+    // The terminal as wide as the page: where the picture stands beside it (1200 px and
+    // wider), its right half is out of the frame's view.
+    const p = await openPage({ colorScheme, viewport: { width: 1180, height: 768 } });
     await typeDialogue(p, 'tabulate1', '0 1 0.5 0.5 1\n');
     assert.equal(await waitForEnd(p), 0);
     await screen(p);
@@ -484,7 +471,9 @@ test('the terminal\'s frame: at 390 px no table line is wrapped or cut, on a des
   await shot(p, 'phone-table.png');
   await p.context().close();
 
-  const d = await openPage({ viewport: { width: 1366, height: 768 } });
+  // A desktop's window narrower than 1200 px, where the terminal has the page's width (a
+  // wider one has the picture beside the terminal, whose frame then scrolls sideways).
+  const d = await openPage({ viewport: { width: 1180, height: 768 } });
   await typeDialogue(d, 'tabulate1', '0 1 0.5 0.5 1\n');
   assert.equal(await waitForEnd(d), 0);
   const fit = await d.evaluate(() => {
@@ -783,7 +772,8 @@ test('a new width and new fields lay out the run kept, without reading its files
   const canvasWidth = () => p.evaluate(() => document.querySelector('#picture canvas').width);
   const wide = await canvasWidth();
   const drawn = await p.evaluate(() => window.tabulatePage.pictureDrawn);
-  await p.setViewportSize({ width: 800, height: 1000 });
+  // Narrower than the picture's column beside the terminal at 1200 px.
+  await p.setViewportSize({ width: 560, height: 1000 });
   await p.waitForFunction((t) => window.tabulatePage.pictureDrawn > t && !window.tabulatePage.picturing, drawn);
   assert.deepEqual(await p.evaluate(() => window.tabulatePage.plotRequests()), { read: 1, layout: 1 });
   assert.ok(await canvasWidth() < wide, `${await canvasWidth()} then ${wide} pixels wide`);

@@ -4,19 +4,9 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { nativeRun, openPage, typeDialogue, waitForEnd, shot } from './support.mjs';
+import { nativeRun, openPage, typeDialogue, waitForEnd, paste, shot } from './support.mjs';
 
 const phone = { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true };
-
-// A paste into the terminal, as the browser hands one over.
-async function paste(p, text) {
-  await p.evaluate((text) => {
-    const dt = new DataTransfer();
-    dt.setData('text/plain', text);
-    document.querySelector('.xterm-helper-textarea')
-      .dispatchEvent(new ClipboardEvent('paste', { clipboardData: dt, bubbles: true, cancelable: true }));
-  }, text);
-}
 
 async function stdout(p) {
   return Buffer.from(await p.evaluate(() => window.tabulatePage.stdout()));
@@ -193,6 +183,142 @@ test('files opened that are no tables of the programs are named as not drawn', a
       assert.ok(!drawn.includes(name) && rest.includes(name), `${name} not drawn: ${caption}`);
     }
   }
+  assert.deepEqual(p.errors, []);
+  await p.context().close();
+});
+
+// Whether the page asks before it is left: closed as a user closes a tab, the browser's
+// question (if it comes) answered "stay".
+async function leavingAsks(p) {
+  const question = p.waitForEvent('dialog', { timeout: 3000 }).catch(() => null);
+  await p.close({ runBeforeUnload: true });
+  const d = await question;
+  if (!d) return false;
+  assert.equal(d.type(), 'beforeunload');
+  await d.dismiss();
+  return true;
+}
+
+test('the files are kept by the browser: a reload brings them back byte for byte, with their times', async () => {
+  const want = nativeRun('tabulate2', '0 1 0.25 2 0.5\n');
+  const p = await openPage();
+  await typeDialogue(p, 'tabulate2', '0 1 0.25 2 0.5\n');
+  assert.equal(await waitForEnd(p), 0);
+  assert.equal(await p.evaluate(() => window.tabulatePage.kept()), true);
+  await p.reload();
+  await p.evaluate(() => window.tabulatePage.restored());
+  const names = await p.evaluate(() => window.tabulatePage.fileNames());
+  assert.deepEqual(names, Object.keys(want.files).sort());
+  for (const name of names) {
+    const bytes = Buffer.from(await p.evaluate((n) => window.tabulatePage.fileBytes(n), name));
+    assert.ok(bytes.equals(want.files[name]), `${name} as natively after the reload`);
+  }
+  const note = await p.locator('#files-kept').textContent();
+  for (const name of names) assert.match(note, new RegExp(`${name.replace('.', '\\.')} \\(записан \\d\\d\\.\\d\\d\\.\\d{4}, \\d\\d:\\d\\d:\\d\\d\\)`));
+  assert.match(note, /до 256 МБ/);
+  await shot(p, 'restored-1200.png');
+  assert.equal(await leavingAsks(p), false, 'the files are kept: leaving asks nothing');
+  await p.context().close();
+});
+
+test('where the browser keeps no files, leaving asks first until they are downloaded', async () => {
+  const p = await openPage();
+  await p.addInitScript(() => {
+    Object.defineProperty(window, 'indexedDB', { get() { throw new DOMException('refused', 'SecurityError'); } });
+  });
+  await p.reload();
+  await p.evaluate(() => window.tabulatePage.restored());
+  assert.match(await p.locator('#files-kept').textContent(), /не даёт странице хранить файлы/);
+  await typeDialogue(p, 'tabulate1', '0 1 0.5 0.5 1\n');
+  assert.equal(await waitForEnd(p), 0);
+  assert.equal(await p.evaluate(() => window.tabulatePage.kept()), false);
+  assert.equal(await leavingAsks(p), true, 'leaving asks');
+  assert.equal(p.isClosed(), false);
+  // Downloaded, they are the user's: leaving asks no more.
+  const [download] = await Promise.all([p.waitForEvent('download'), p.click('#zip')]);
+  await download.path();
+  await p.waitForTimeout(200);
+  assert.equal(await leavingAsks(p), false, 'the files downloaded: leaving asks nothing');
+  await p.context().close();
+});
+
+test('a run that would pass what the tab holds is said so once its step is read, and can be stopped', async () => {
+  const p = await openPage();
+  // 1,001 points: nothing to say.
+  await typeDialogue(p, 'tabulate1', '0 1 0.001\n');
+  await p.waitForFunction(() => window.tabulatePage.numbers().length === 3);
+  assert.equal(await p.locator('#status').textContent(), 'Работает первая программа');
+  // 50,000,001 points of F1 alone: some 6 GB.
+  await p.click('#run1');
+  await p.click('#ask-yes');
+  await p.waitForFunction(() => window.tabulatePage.running);
+  await p.click('#terminal');
+  await p.keyboard.type('0 1 2e-8');
+  await p.keyboard.press('Enter');
+  await p.waitForFunction(() => /Внимание/.test(document.getElementById('status').textContent));
+  const said = await p.locator('#status').textContent();
+  assert.match(said, /^Работает первая программа\. Внимание: у этого запуска около 50\s000\s001 точек, ему нужно около 5,8 ГБ памяти, а вкладка браузера удержит около 2 ГБ/);
+  assert.match(said, /«Остановить»/);
+  assert.equal(await p.isDisabled('#stop'), false);
+  await p.click('#stop');
+  await p.waitForFunction(() => !window.tabulatePage.running);
+  assert.equal(await p.locator('#status').textContent(), 'Запуск остановлен; записанные файлы сохранены');
+  assert.deepEqual(p.errors, []);
+  await p.context().close();
+});
+
+// The box of an element in the viewport: {top, bottom, left, right}.
+function box(p, selector) {
+  return p.evaluate((s) => {
+    const r = document.querySelector(s).getBoundingClientRect();
+    return { top: r.top, bottom: r.bottom, left: r.left, right: r.right };
+  }, selector);
+}
+
+for (const program of ['tabulate1', 'tabulate2']) {
+  test(`${program} on a laptop's screen: the terminal and the picture side by side, in view after a run`, async () => {
+    const p = await openPage({ viewport: { width: 1366, height: 768 } });
+    const example = (await p.locator(`#example${program.slice(-1)}`).textContent()).trim();
+    await typeDialogue(p, program, `${example}\n`);
+    assert.equal(await waitForEnd(p), 0);
+    await p.waitForFunction(() => window.tabulatePage.pictureDrawn);
+    assert.equal(await p.evaluate(() => window.scrollY), 0);
+    const terminal = await box(p, '#terminal-frame');
+    const picture = await box(p, '#picture-frame');
+    for (const [name, b] of [['terminal', terminal], ['picture', picture]]) {
+      assert.ok(b.top >= 0 && b.bottom <= 768 && b.left >= 0 && b.right <= 1366, `${name} in view: ${JSON.stringify(b)}`);
+    }
+    assert.ok(terminal.right <= picture.left, 'side by side');
+    // The terminal keeps its 132 columns: its frame scrolls sideways, column 0 in view.
+    assert.deepEqual(await p.evaluate(() => {
+      const f = document.getElementById('terminal-frame');
+      const screen = document.querySelector('#terminal .xterm-screen');
+      return [f.scrollWidth > f.clientWidth, screen.getBoundingClientRect().left >= f.getBoundingClientRect().left];
+    }), [true, true]);
+    await shot(p, `${program}-1366.png`);
+    assert.deepEqual(p.errors, []);
+    await p.context().close();
+  });
+}
+
+test('on a phone the end of a run offers a jump to the picture, and from it back to the terminal', async () => {
+  const p = await openPage(phone);
+  assert.equal(await p.isVisible('#to-picture'), false, 'before a run');
+  await typeDialogue(p, 'tabulate1', '0 1 0.1 0.2 1\n');
+  assert.equal(await waitForEnd(p), 0);
+  await p.waitForFunction(() => window.tabulatePage.pictureDrawn);
+  const below = await box(p, '#picture-frame');
+  assert.ok(below.top > 844, `the picture below the screen: ${JSON.stringify(below)}`);
+  await p.tap('#to-picture');
+  await p.waitForFunction(() => {
+    const r = document.getElementById('picture-frame').getBoundingClientRect();
+    return r.top >= 0 && r.top < window.innerHeight;
+  });
+  await p.tap('#to-terminal');
+  await p.waitForFunction(() => {
+    const r = document.getElementById('terminal-frame').getBoundingClientRect();
+    return r.top >= 0 && r.bottom <= window.innerHeight;
+  });
   assert.deepEqual(p.errors, []);
   await p.context().close();
 });
