@@ -194,7 +194,6 @@ function endRun(r, status) {
     tty.endRun(`[код возврата ${status}]`);
   }
   showFiles();
-  keepFiles();
   $('to-picture').hidden = false;
   // The x of the picture from the numbers this run read; a field left empty gives the index.
   const at = xAnswers[r.program];
@@ -203,6 +202,8 @@ function endRun(r, status) {
     if (at[field] !== undefined) values[field] = r.numbers[at[field]];
   }
   setFields('run', values);
+  runFields = values;
+  keepFiles();
   source = 'run';
   requestPicture();
 }
@@ -271,6 +272,7 @@ async function download(name, make) {
 // ---- the files kept by the browser between visits
 
 const stored = new Stored();
+let runFields = {};             // the fields the last run gave the picture
 let kept = false;               // the files as they are now are kept by the browser
 const downloadedAt = new Map();  // a file's name: its time when it was last downloaded
 const megabytes = (n) => (n / (1 << 20)).toLocaleString('ru-RU', { maximumFractionDigits: 1 });
@@ -296,7 +298,7 @@ async function keepFiles() {
       const f = files.files.get(name);
       list.push({ name, blob: f.blob(), time: f.time, writer: f.writer });
     }
-    ok = await stored.save(list);
+    ok = await stored.save(list, runFields);
   }
   if (files.version !== version) return;  // changed meanwhile: kept at the next call
   kept = ok;
@@ -320,7 +322,7 @@ window.addEventListener('beforeunload', (e) => {
 
 // The files of the last visit, back with a line that says when each was written.
 const restoring = (async () => {
-  const back = await stored.load();
+  const { files: back, fields } = await stored.load();
   if (back.length === 0) {
     keptMessage(await stored.available() ? keptHint
       : `Браузер не даёт странице хранить файлы (так бывает в приватном окне и у страницы, открытой с диска). ${leaveHint}`);
@@ -331,6 +333,8 @@ const restoring = (async () => {
     files.files.get(f.name).writer = f.writer || null;
   }
   kept = true;
+  runFields = fields;
+  setFields('run', fields);
   keptMessage(`Файлы прошлого посещения возвращены из браузера: ${back.map((f) => `${f.name} (записан ${whenWritten(f.time)})`).join(', ')}. ${keptHint}`);
   showFiles();
   if (source === 'run') requestPicture();

@@ -5,6 +5,7 @@
 
 const dbName = 'tabulate';
 const storeName = 'files';
+const pageStore = 'page';  // what the page drew them with: the fields of the last run
 
 // The most bytes of files the page keeps in the browser.
 export const bound = 256 << 20;
@@ -19,7 +20,10 @@ function request(r) {
 function open() {
   return new Promise((resolve, reject) => {
     const r = indexedDB.open(dbName, 1);
-    r.onupgradeneeded = () => r.result.createObjectStore(storeName, { keyPath: 'name' });
+    r.onupgradeneeded = () => {
+      r.result.createObjectStore(storeName, { keyPath: 'name' });
+      r.result.createObjectStore(pageStore);
+    };
     r.onsuccess = () => resolve(r.result);
     r.onerror = () => reject(r.error);
     r.onblocked = () => reject(new Error('blocked'));
@@ -42,29 +46,32 @@ export class Stored {
     return (await this.db) !== null;
   }
 
-  // The files kept: [{name, bytes, time, writer}], sorted by name; [] where none are.
+  // What is kept: {files: [{name, bytes, time, writer}] sorted by name, fields}; no
+  // files where none are.
   async load() {
     const db = await this.db;
-    if (!db) return [];
+    if (!db) return { files: [], fields: {} };
     try {
-      const all = await request(db.transaction(storeName).objectStore(storeName).getAll());
+      const t = db.transaction([storeName, pageStore]);
+      const [all, fields] = await Promise.all([request(t.objectStore(storeName).getAll()),
+        request(t.objectStore(pageStore).get('fields'))]);
       const files = [];
       for (const f of all) {
         files.push({ name: f.name, bytes: new Uint8Array(await f.blob.arrayBuffer()), time: f.time, writer: f.writer });
       }
-      return files.sort((a, b) => (a.name < b.name ? -1 : 1));
+      return { files: files.sort((a, b) => (a.name < b.name ? -1 : 1)), fields: fields || {} };
     } catch (e) {
-      return [];
+      return { files: [], fields: {} };
     }
   }
 
-  // Keeps these files ([{name, blob, time, writer}]) in place of those kept before.
-  // Resolves to true once they are written, false where the browser refused them.
-  async save(files) {
+  // Keeps these files ([{name, blob, time, writer}]) and fields in place of those kept
+  // before. Resolves to true once they are written, false where the browser refused them.
+  async save(files, fields) {
     const db = await this.db;
     if (!db) return false;
     try {
-      const t = db.transaction(storeName, 'readwrite');
+      const t = db.transaction([storeName, pageStore], 'readwrite');
       const done = new Promise((resolve, reject) => {
         t.oncomplete = resolve;
         t.onerror = () => reject(t.error);
@@ -73,6 +80,7 @@ export class Stored {
       const store = t.objectStore(storeName);
       store.clear();
       for (const f of files) store.put(f);
+      t.objectStore(pageStore).put(fields, 'fields');
       await done;
       return true;
     } catch (e) {

@@ -117,10 +117,13 @@ test('Ctrl+V pastes a line of answers from the clipboard', async () => {
 // Drags the mouse over the terminal's rows `from` to `to` (whole rows in between).
 async function selectRows(p, from, to) {
   const box = await p.locator('#terminal .xterm-screen').boundingBox();
+  // Of the screen's width, what the frame shows (it scrolls sideways beside the picture).
+  const frame = await p.locator('#terminal-frame').boundingBox();
+  const shown = Math.min(box.x + box.width, frame.x + frame.width) - box.x;
   const row = box.height / 24;
   await p.mouse.move(box.x + 2, box.y + row * (from + 0.5));
   await p.mouse.down();
-  await p.mouse.move(box.x + box.width / 2, box.y + row * (to + 0.5), { steps: 5 });
+  await p.mouse.move(box.x + shown / 2, box.y + row * (to + 0.5), { steps: 5 });
   await p.mouse.up();
 }
 
