@@ -5,9 +5,11 @@
 #include <cerrno>
 #include <cstddef>
 #include <fstream>
+#include <map>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "encoder.h"
@@ -34,6 +36,14 @@ public:
     Encoder err_text;  // and for err
     int max_count;     // the largest point count a step may give
 
+    // Where the files go, when set: kept here (name -> bytes) in place of the disk, a
+    // file opened for appending appended to what the map holds under its name (nothing,
+    // or what was put there before the run).
+    std::map<std::string, std::string>* memory_files = nullptr;
+    // Where each number read goes, when set, with the prompt it answered: the run's
+    // answers as the dialogue took them.
+    std::vector<std::pair<std::string, double>>* numbers_read = nullptr;
+
     // Dialogue text (UTF-8 in the source) on out.
     void say(std::string_view text);
     // A message on err, with a line end.
@@ -55,6 +65,11 @@ public:
     template <class Fill>
     void write_file(const char* name, std::ios::openmode mode, Fill fill)
     {
+        if (memory_files) {
+            MemoryFile file(*memory_files, name, mode);
+            fill(static_cast<std::ostream&>(file));
+            return;
+        }
         // A table's blocks go out whole: libc++'s own buffer of 4 KB would cut each one
         // into sixteen writes.
         std::vector<char> buffer(table_file_buffer);
@@ -72,23 +87,65 @@ public:
         if (!file) file_failed(name, errno);
     }
 
+    // Appends to the file as write_file does; fill(stream, torn) is told whether the
+    // file's last line was cut off (by a full disk or a kill in the middle of a write),
+    // so that it can end that line first. A FIFO, which would wait for a reader, and a
+    // file whose last byte cannot be read, after which the run's lines could not be told
+    // whole, are not opened: they are reported as a file that cannot be written, and
+    // fill gets a stream that takes nothing.
+    template <class Fill>
+    void append_file(const char* name, Fill fill)
+    {
+        const FileEnd end = file_end(name);
+        if (!end.refused.empty()) {
+            std::ofstream none;
+            fill(none, false);
+            file_failed(name, end.refused);
+            return;
+        }
+        write_file(name, std::ios::out | std::ios::app, [&](std::ostream& file) { fill(file, end.torn); });
+    }
+
     bool failed() const { return !failed_files_.empty(); }
 
     // The buffer of a file written with write_file: as large as a table's block.
     static constexpr std::size_t table_file_buffer = 1 << 16;
 
 private:
+    // A file of memory_files, written through a stream.
+    class MemoryFile : public std::ostream {
+    public:
+        MemoryFile(std::map<std::string, std::string>& files, const char* name, std::ios::openmode mode);
+
+    private:
+        class Buffer : public std::streambuf {
+        public:
+            explicit Buffer(std::string& bytes) : bytes_(bytes) {}
+
+        protected:
+            int_type overflow(int_type c) override;
+            std::streamsize xsputn(const char* s, std::streamsize n) override;
+
+        private:
+            std::string& bytes_;
+        };
+        Buffer buffer_;
+    };
+
     template <class T>
     T read(std::string_view prompt);
+    // How a file to be appended to ends.
+    struct FileEnd {
+        bool torn = false;    // its last byte is not a line end
+        std::string refused;  // why it is not to be opened; empty when it may be
+    };
+    FileEnd file_end(const char* name) const;  // in memory_files when set
     void file_failed(const char* name, int errnum);
+    void file_failed(const char* name, const std::string& reason);
 
     std::vector<std::string> failed_files_;
     std::string last_prompt_;  // of the last number read
 };
-
-// Whether the file exists and its last byte is not a line end: its last line was cut
-// off, by a full disk or a kill in the middle of a write.
-bool ends_inside_a_line(const char* name);
 
 // Runs a dialogue and gives the exit status: 0, or 1 when input ended early or could not
 // be read, memory ran out, a table could not be built, or a file or out could not be

@@ -15,6 +15,10 @@ void select_locale();
 // mid-write. Nothing to do on Windows, which has no such signal.
 void keep_running_past_file_size_limit();
 
+// The processors this process may run on: those of its affinity (taskset, start /affinity)
+// where the system tells them, else all the machine's; at least 1.
+int usable_processors();
+
 // Prepares the console for the run's texts and restores it at the end.
 class ConsoleSession {
 public:
@@ -35,10 +39,18 @@ std::string error_text(int errnum);
 // "Нет такого файла или каталога" under ru_RU.UTF-8.
 std::string user_error_text(int errnum);
 
+// A message with its reason: "message: reason", or the message alone where the reason
+// is empty (or errnum 0). The reason of an error code in English (error_text), as the
+// dialogues give it, or in the user's language (user_error_text), as tabulate-plot does.
+std::string with_reason(std::string message, const std::string& reason);
+std::string with_reason(std::string message, int errnum);
+std::string with_user_reason(std::string message, int errnum);
+
 // Each number a dialogue has read, in order, for whoever runs the dialogue and wants to
-// know them: the page's console (platform/web_console.cpp) passes them on to the page,
-// which places its picture by them; nobody else listens. repeat: the number answers the
-// same prompt as the one before it (a step refused and asked again), which it replaces.
+// know them: the page's console (platform/web_console.cpp) tells the page after each how
+// much of the input the dialogue has consumed, the run's answers; nobody else listens.
+// repeat: the number answers the same prompt as the one before it (a step refused and
+// asked again), which it replaces.
 using NumberListener = void (*)(double value, bool repeat);
 void listen_to_numbers(NumberListener listener);
 void number_read(double value, bool repeat);

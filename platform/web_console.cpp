@@ -1,13 +1,15 @@
 // The console of a program running in a Web Worker of the page (the platform_web part of
 // the WebAssembly build): standard input is the lines typed into the page's terminal,
-// standard output and error go to the page as the program's bytes, and each number the
-// dialogue reads is told to the page, which places its picture by them. The standard
+// standard output and error go to the page as the program's bytes, and how many bytes of
+// the input the dialogue has consumed is told to the page after each number read (with
+// the number) and before each wait for more: those bytes are the run's answers, which the
+// page recomputes the run from to check and draw its files. The standard
 // streams' buffers are replaced before main, so the dialogue runs on std::cin, std::cout
 // and std::cerr as on any other system.
 //
 // The page's side (web/src/program_worker.js) provides Module.consoleRead, which waits for
 // the next line typed (or end of input) and resolves to its bytes, Module.consoleWrite
-// and Module.consoleNumber.
+// Module.consoleConsumed and Module.consoleNumber.
 
 #include <emscripten.h>
 
@@ -30,24 +32,35 @@ EM_JS(void, web_console_write, (int fd, const char* bytes, int size), {
     Module.consoleWrite(fd, HEAPU8.slice(bytes, bytes + size));
 });
 
+EM_JS(void, web_console_consumed, (double count), {
+    Module.consoleConsumed(count);
+});
+
 EM_JS(void, web_console_number, (double value, int repeat), {
     Module.consoleNumber(value, repeat !== 0);
 });
 // clang-format on
 
 class InputBuffer : public std::streambuf {
+public:
+    // The bytes of the input the dialogue has taken out of the buffer so far.
+    double consumed() const { return delivered_ - static_cast<double>(egptr() - gptr()); }
+
 protected:
     int_type underflow() override
     {
         if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+        web_console_consumed(delivered_);  // all it was given, before it waits for more
         const int n = web_console_read(room_, sizeof room_);
         if (n <= 0) return traits_type::eof();  // Ctrl+D or the input closed
+        delivered_ += n;
         setg(room_, room_, room_ + n);
         return traits_type::to_int_type(room_[0]);
     }
 
 private:
     char room_[1 << 16];
+    double delivered_ = 0;
 };
 
 InputBuffer input;
@@ -98,7 +111,10 @@ struct Install {
         std::cin.rdbuf(&input);
         std::cout.rdbuf(&output);
         std::cerr.rdbuf(&errors);
-        platform::listen_to_numbers([](double value, bool repeat) { web_console_number(value, repeat); });
+        platform::listen_to_numbers([](double value, bool repeat) {
+            web_console_number(value, repeat ? 1 : 0);
+            web_console_consumed(input.consumed());
+        });
     }
 } install;
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "read_number.h"
+
 namespace plot {
 
 namespace {
@@ -29,7 +31,9 @@ std::string superscript(int k)
 
 }  // namespace
 
-double Axis::scaled(double v) const { return times_power_of_ten(v, -exponent); }
+double Axis::scaled(double v) const { return times_power_of_ten(v - offset, -exponent); }
+
+double Axis::scaled_width(double d) const { return times_power_of_ten(d, -exponent); }
 
 std::string Axis::label(double at) const
 {
@@ -52,6 +56,22 @@ Axis axis_for(double low, double high, double margin, double room, double least_
         // Room around a single value, within the doubles.
         const double around = std::max(room, std::fabs(low) * 0.1);
         return axis_for(std::max(-DBL_MAX, low - around), std::min(DBL_MAX, high + around), 0, room, least_tick);
+    }
+    if (!resolvable(low, high)) {
+        // The offset: the shortest decimal within the width of low (its integer digits
+        // all written, where it has fewer than 17), so that the values less it are exact
+        // (they are within a factor of two of it) and show every digit that differs.
+        const int integer_digits = static_cast<int>(std::floor(std::log10(std::fabs(low)))) + 1;
+        char text[64];
+        double offset = low;
+        for (int digits = integer_digits <= 17 ? std::max(integer_digits, 1) : 1; digits <= 17; ++digits) {
+            std::snprintf(text, sizeof text, "%.*g", digits, low);
+            if (core::read_number(text, offset) && std::fabs(offset - low) <= high - low) break;
+        }
+        Axis a = axis_for(low - offset, high - offset, margin, room, least_tick);
+        a.offset = offset;
+        a.offset_text = text;
+        return a;
     }
     Axis a;
     // Plain numbers from 0.001 to 99999, a power of ten beside the mantissas elsewhere.

@@ -76,7 +76,7 @@ void draw_curve(const Curve& c, const Axis& x, const Axis& y, int columns)
     const std::vector<double>& v = c.series->values;
     const std::vector<std::uint64_t>& index = c.series->index;
     const std::vector<std::size_t> kept =
-        m4(index, v, x.scaled(c.grid.start), x.scaled(c.grid.step), x.low, x.high, columns);
+        m4(index, v, x.scaled(c.grid.start), x.scaled_width(c.grid.step), x.low, x.high, columns);
     const Mark mark = mark_of(c, columns);
     const bool markers = mark == Mark::markers;
     plcol0(ink_of(c.colour));

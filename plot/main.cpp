@@ -1,6 +1,7 @@
 // tabulate-plot: draws the tables a run of tabulate1 or tabulate2 left in a directory.
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +12,7 @@
 
 #include <plplot/plplot.h>
 
+#include "check.h"
 #include "encoder.h"
 #include "draw.h"
 #include "options.h"
@@ -87,6 +89,41 @@ int on_plplot_exit(const char* what)
     std::exit(1);
 }
 
+// The table files a run's check by recomputation reads into memory when the answers
+// are inferred: so much keeps the plotter's memory some 30 MB above them (a run of some
+// 100,000 points of either program); more is checked with --answers.
+constexpr std::uint64_t inferred_check_room = 32u << 20;
+
+// The run in the directory: checked by recomputing it from the answers, given or
+// inferred from the files, else by what its tables hold.
+plot::Run read(const plot::Options& options)
+{
+    check::Files present;
+    std::string fallback;
+    if (!plot::read_table_files(options.dir, present, options.answers ? UINT64_MAX : inferred_check_room)) {
+        fallback = "таблицы больше " + std::to_string(inferred_check_room >> 20) +
+                   " МБ, без --answers их ответы не ищутся";
+    } else if (!present.empty()) {
+        std::optional<check::Program> program = check::program_of(present);
+        check::Report report;
+        if (!program)
+            report.failure = "по файлам не понять, какая программа их записала";
+        else if (options.answers)
+            report = check::check_files(*program, *options.answers, present);
+        else
+            report = check::check_files(program, present);
+        if (report.failure.empty()) {
+            if (report.inferred) message(check::describe_answers(report));
+            else if (options.grid || options.interpolation)
+                message("--start, --step, --interpolation-step не нужны: x таблиц берётся из ответов");
+            return plot::checked_run(options.dir, present, report);
+        }
+        fallback = report.failure;
+    }
+    if (!fallback.empty()) message(fallback + "; таблицы сверены только между собой");
+    return plot::read_run(options.dir, options.grid, options.interpolation);
+}
+
 int run(const std::vector<std::string>& args)
 {
     plot::Options options;
@@ -134,7 +171,7 @@ int run(const std::vector<std::string>& args)
 
     plot::Run tables;
     try {
-        tables = plot::read_run(options.dir);
+        tables = read(options);
     } catch (const plot::BadLine& e) {
         std::cerr << text()(std::string(e.what()) + "\n");
         return 1;
@@ -146,7 +183,9 @@ int run(const std::vector<std::string>& args)
         return 1;
     }
     for (const std::string& remark : tables.remarks) message(remark);
-    if (tables.program == plot::Program::first && options.interpolation)
+    picture.grid = tables.grid;
+    picture.interpolation = tables.interpolation;
+    if (tables.program == plot::Program::first && options.interpolation && !tables.recomputed)
         message("--interpolation-step: у первой программы нет интерполяции, шаг не нужен");
 
     try {
@@ -162,7 +201,7 @@ int run(const std::vector<std::string>& args)
         message(e.what());
         return 1;
     }
-    return 0;
+    return tables.differs ? 2 : 0;
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ Options parse_options(const std::vector<std::string>& args)
             has_value = true;
         }
         if (arg != "-o" && arg != "--output" && arg != "--size" && arg != "--start" && arg != "--step" &&
-            arg != "--interpolation-step")
+            arg != "--interpolation-step" && arg != "--answers")
             throw UsageError("неизвестный параметр «" + args[i] + "»");
         if (!has_value) {
             if (i + 1 == args.size()) throw UsageError(arg + ": нет значения");
@@ -84,6 +84,10 @@ Options parse_options(const std::vector<std::string>& args)
         if (arg == "-o" || arg == "--output") {
             if (value.empty()) throw UsageError(arg + ": пустое имя файла");
             o.output = value;
+        } else if (arg == "--answers") {
+            if (value.find_first_not_of(" \t\r\n") == std::string::npos)
+                throw UsageError("--answers: пустые ответы, ожидались числа, введённые в программе");
+            o.answers = value;
         } else if (arg == "--size") {
             size(value, o.width, o.height);
         } else if (arg == "--start") {

@@ -23,6 +23,7 @@ struct Options {
     int height = 800;
     std::optional<Grid> grid;           // of the tables
     std::optional<Grid> interpolation;  // of "interpol.txt" and "aprocsimation.txt"
+    std::optional<std::string> answers;  // typed in the run, as text: "0 1 0.1 0.2 1"
     bool help = false;
     bool version = false;
 };

@@ -25,6 +25,24 @@ struct Range {
 
 std::string number(double v) { return core::format_number(v); }
 
+// Whether the n abscissas of the grid are n different doubles. They never decrease
+// nor grow along the grid, so neighbours are compared; a step wider than two units in
+// the last place of the largest tells them apart without that.
+bool distinct(const Grid& g, std::uint64_t n)
+{
+    if (n < 2) return true;
+    const double first = abscissa(g, 0), last = abscissa(g, n - 1);
+    const double largest = std::max(std::fabs(first), std::fabs(last));
+    if (std::fabs(g.step) > 2 * (std::nextafter(largest, HUGE_VAL) - largest)) return true;
+    double x = first;
+    for (std::uint64_t i = 1; i < n; ++i) {
+        const double next = abscissa(g, i);
+        if (next == x) return false;
+        x = next;
+    }
+    return true;
+}
+
 // The x axis of the curves, of point numbers when `numbers`. Refused (BadRange, with the
 // whole message) when a table's abscissas are not finite or cannot be told apart.
 Axis x_axis(const std::vector<Curve>& curves, const std::string& grid_name, bool numbers)
@@ -39,7 +57,7 @@ Axis x_axis(const std::vector<Curve>& curves, const std::string& grid_name, bool
         if (!std::isfinite(first) || !std::isfinite(last))
             throw BadRange(grid_name + ": абсциссы x = i·H + X " + table + " выходят за пределы чисел double (" +
                            from_to.substr(1) + "), такой оси x не нарисовать");
-        if (n > 1 && !resolvable(first, last))
+        if (!distinct(c.grid, n))
             throw BadRange(grid_name + ": абсциссы " + table + from_to +
                            " в числах double неразличимы, такой оси x не нарисовать");
         r.add(first);
@@ -72,6 +90,12 @@ const char* operation_name(core::Operation op)
     case core::Operation::quotient: return "частное F1 / F2";
     }
     return "";
+}
+
+void set_line(Curve& c, const FitCheck::Line& line, const Grid& grid, Program program)
+{
+    c.line = line_in_x(line, grid);
+    c.equation = fit_equation(c.line->a, c.line->b, program);
 }
 
 }  // namespace
@@ -108,6 +132,23 @@ Mark mark_of(const Curve& c, int columns)
     return c.series->count * 4 <= static_cast<std::uint64_t>(columns) ? Mark::markers : Mark::band;
 }
 
+XLine line_in_x(const FitCheck::Line& line, const Grid& grid)
+{
+    // y = mean + slope·(i − centre), in units of 2^exponent, and i = (x − start) / step.
+    if (line.count == 0) return {NAN, NAN};
+    const double a = std::ldexp(line.slope, line.exponent) / grid.step;
+    return {a, std::ldexp(line.mean - line.slope * line.centre, line.exponent) - a * grid.start};
+}
+
+std::string fit_equation(double a, double b, Program program)
+{
+    // The first program prints "a*x+(b)"; the second "a*x+b" or "a*x-b", a zero b as 0.
+    std::string text = "Апроксимация: " + number(a);
+    if (program == Program::first) return text + "*x+(" + number(b) + ")";
+    if (b < 0) return text + "*x" + number(b);
+    return text + "*x+" + number(b == 0 ? 0.0 : b);
+}
+
 std::vector<Note> notes(const Panel& p)
 {
     std::vector<Note> all;
@@ -134,6 +175,7 @@ std::vector<Panel> panels(const Run& run, const std::optional<Grid>& grid, const
         if (run.f2) top.curves.push_back({&*run.f2, tables, Colour::f2, "F2: x² на сетке F1"});
         if (run.f3) top.curves.push_back({&*run.f3, tables, Colour::f3, f3_label});
         if (run.fit) top.curves.push_back({&*run.fit, tables, Colour::fit, "Аппроксимация"});
+        if (run.fit && run.fit_line && grid) set_line(top.curves.back(), *run.fit_line, *grid, run.program);
     } else {
         top.title = "Вторая программа (tabulate2)";
         if (run.f2) top.curves.push_back({&*run.f2, tables, Colour::f2, "F2: x²"});
@@ -143,6 +185,8 @@ std::vector<Panel> panels(const Run& run, const std::optional<Grid>& grid, const
         second.title = "Интерполяция f3 и аппроксимация";
         second.x_label = interpolation ? "x" : "i (номер точки)";
         if (run.fit) second.curves.push_back({&*run.fit, resampled, Colour::fit, "Аппроксимация"});
+        if (run.fit && run.fit_line && interpolation)
+            set_line(second.curves.back(), *run.fit_line, *interpolation, run.program);
         if (run.resampled)
             second.curves.push_back({&*run.resampled, resampled, Colour::resampled, "f3, интерполяция", true});
     }
@@ -152,6 +196,7 @@ std::vector<Panel> panels(const Run& run, const std::optional<Grid>& grid, const
         const std::optional<Grid>& g = i == 0 ? grid : interpolation;
         p.x = x_axis(p.curves, name(g, i > 0), !g);
         p.y = y_axis(p.curves);
+        if (!p.x.offset_text.empty()) p.x_label += " − " + p.x.offset_text;
     }
     return panels;
 }

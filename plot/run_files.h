@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "check.h"
 #include "combine.h"
+#include "options.h"
+#include "least_squares.h"
 #include "reduction.h"
 
 namespace plot {
@@ -34,10 +37,19 @@ struct Run {
     // First program: the one of SUM.txt, residual.txt, multiplication.txt and
     // division.txt that is the fitted line of f3. Second program: "aprocsimation.txt".
     std::optional<Series> fit;
+    // The least-squares line in the point number of the values the fit was checked
+    // against (f3, or the log's last block), where it was.
+    std::optional<FitCheck::Line> fit_line;
     // Second program: the resampled points of the last run, from "interpol.txt".
     std::optional<Series> resampled;
     std::vector<LeftOut> left_out;     // tables that fail a check of the run
     std::vector<std::string> remarks;  // files missing or left out, for standard error
+    // Checked by recomputing it: the grids of the tables, as the dialogue computes them
+    // (of the second program's resampled table too), and whether a table the run writes
+    // holds other numbers than the answers give.
+    std::optional<Grid> grid, interpolation;
+    bool recomputed = false;
+    bool differs = false;
 };
 
 // Thrown when the directory holds none of the table files.
@@ -57,8 +69,35 @@ struct NoTables : std::runtime_error {
 //   the last block of interpol.txt;
 // - that block starts at f3.txt's first value and is as long as aprocsimation.txt.
 // A table checked against one that was left out is left out too; a check that needs a
-// file that is not there is not made. Throws NoTables, BadLine for a malformed line,
+// file that is not there is not made. A fit file of the first program with a malformed
+// line is left out, as one of four that may be an earlier run's; lines laid out
+// otherwise than the dialogues write them, their numbers read (table_file.h), are
+// remarked once per file. Throws NoTables, BadLine for another file's malformed line,
 // and std::runtime_error for a file that cannot be read or is not a regular file.
 Run read_run(const std::filesystem::path& dir, std::size_t room = Reducer::default_room);
+
+// The same with the grids typed in the run (--start, --step, --interpolation-step),
+// which the run keeps where its tables agree with them. On them also: F1 is x³ and F2
+// x² (the first program's at its first point, the rest being x² resampled from a grid
+// of its own) within what printing them with six digits allows, a table off at a few
+// points being a changed one, off at most of them another grid's (F1 off at most
+// makes the grid not the run's: x is then the point number); the second program's last
+// block of the log is the resampling of f3's printed values at the interpolation step
+// (core::resample), and ends where F1's interval does.
+Run read_run(const std::filesystem::path& dir, const std::optional<Grid>& grid,
+             const std::optional<Grid>& interpolation, std::size_t room = Reducer::default_room);
+
+// The table files of dir that are there (check::table_files), read whole into files,
+// when they take at most `limit` bytes in all; false, and none read, when they take
+// more. Throws std::runtime_error as read_run does.
+bool read_table_files(const std::filesystem::path& dir, check::Files& files, std::uint64_t limit);
+
+// The run of the table files `present` of dir, checked by recomputing it (check.h): a
+// table whose numbers are the run's (the same bytes, another layout, or one unit of the
+// last digit apart) is drawn, the others are left out; each verdict but a match is said
+// once per file in the remarks, in the check's words. The x of every table is the
+// recomputation's.
+Run checked_run(const std::filesystem::path& dir, const check::Files& present, const check::Report& report,
+                std::size_t room = Reducer::default_room);
 
 }  // namespace plot

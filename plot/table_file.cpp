@@ -14,7 +14,7 @@ const char* const any_table_line =
     "ожидалась строка таблицы: X=номер и Y=число, затем пробел "
     "(в полях по 20 знаков у первой программы, через 8 пробелов у второй)";
 
-const char* same_format(core::TableLayout f)
+const char* same_layout(core::TableLayout f)
 {
     return f == core::TableLayout::wide ? "ожидалась строка первой программы, как в строке 1 "
                                           "(X= и Y= в полях по 20 знаков)"
@@ -26,27 +26,39 @@ std::string point_number(std::uint64_t i) { return "ожидался номер 
 
 const char* const cut_short = "строка без конца строки: файл оборван";
 
-// What a file that is not a regular one is, for the message.
-const char* kind_name(platform::FileKind kind)
+// What a line holds besides the dialogues' layout.
+const char* const blank_line = "пустая строка";
+const char* const no_blank = "нет пробела после числа";
+const char* const more_blanks = "лишние пробелы после числа";
+const char* const no_line_end = "нет конца строки в конце файла";
+
+bool blank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
+
+// A last line without its line end is whole only where the blank after its number
+// shows that the number is.
+bool whole(std::string_view line, bool cut) { return !cut || line.back() == ' '; }
+
+// The number of a value field: the number and one blank, as the dialogues write it, or
+// with no blank or more blanks and tabs after it, which `other` then names.
+bool read_value(std::string_view field, double& v, const char*& other)
 {
-    switch (kind) {
-    case platform::FileKind::directory: return "каталог";
-    case platform::FileKind::fifo: return "канал (FIFO)";
-    case platform::FileKind::device: return "устройство";
-    case platform::FileKind::socket: return "сокет";
-    default: return "не обычный файл";
-    }
+    other = nullptr;
+    if (core::read_table_value(field, v)) return true;
+    const std::size_t end = field.find_last_not_of(" \t");
+    if (end == std::string_view::npos || !core::read_number(field.substr(0, end + 1), v)) return false;
+    other = end + 1 == field.size() ? no_blank : more_blanks;
+    return true;
 }
 
 std::runtime_error cannot(const char* what, const std::string& file, int error)
 {
-    return std::runtime_error(std::string(what) + " " + file + ": " + platform::user_error_text(error));
+    return std::runtime_error(platform::with_user_reason(std::string(what) + " " + file, error));
 }
 
 }  // namespace
 
 BadLine::BadLine(const std::string& file, std::size_t line, const std::string& expected)
-    : std::runtime_error(file + ":" + std::to_string(line) + ": " + expected)
+    : std::runtime_error(file + ":" + std::to_string(line) + ": " + expected), line_(line), expected_(expected)
 {
 }
 
@@ -55,8 +67,27 @@ LineSource::LineSource(const std::filesystem::path& path, std::string file)
 {
     if (input_->error()) throw cannot("не удалось открыть", file_, input_->error());
     if (input_->kind() != platform::FileKind::regular)
-        throw std::runtime_error(file_ + ": " + kind_name(input_->kind()) + ", а не файл таблицы");
+        throw std::runtime_error(file_ + ": " + platform::kind_name(input_->kind()) + ", а не файл таблицы");
     buffer_.resize(std::size_t(1) << 18);
+}
+
+std::string read_whole_file(const std::filesystem::path& path, const std::string& file)
+{
+    platform::InputFile input(path.string());
+    if (input.error()) throw cannot("не удалось открыть", file, input.error());
+    if (input.kind() != platform::FileKind::regular)
+        throw std::runtime_error(file + ": " + platform::kind_name(input.kind()) + ", а не файл таблицы");
+    std::string bytes;
+    std::size_t size = 0;
+    for (;;) {
+        bytes.resize(size + (std::size_t(1) << 18));
+        const long got = input.read(&bytes[size], bytes.size() - size);
+        if (got < 0) throw cannot("не удалось прочитать", file, input.error());
+        if (got == 0) break;
+        size += static_cast<std::size_t>(got);
+    }
+    bytes.resize(size);
+    return bytes;
 }
 
 LineSource::LineSource(std::string_view bytes, std::string file) : file_(std::move(file)), bytes_(bytes), at_end_(true)
@@ -109,20 +140,27 @@ bool TableReader::next(double& v)
 {
     std::string_view line;
     bool cut = false;
-    if (!lines_.next(line, cut)) return false;
-    const std::size_t number = lines_.number();
-    if (cut) throw BadLine(lines_.file(), number, cut_short);
+    std::size_t number = 0;
+    for (;;) {
+        if (!lines_.next(line, cut)) return false;
+        number = lines_.number();
+        if (!blank(line)) break;
+        drift_.add(number, blank_line);
+    }
+    if (!whole(line, cut)) throw BadLine(lines_.file(), number, cut_short);
     std::optional<core::TableLineFields> fields;
     for (core::TableLayout layout : {core::TableLayout::wide, core::TableLayout::narrow}) {
-        if (fields || (format_ && layout != *format_)) continue;
-        if ((fields = core::table_line_fields(layout, line))) format_ = layout;
+        if (fields || (layout_ && layout != *layout_)) continue;
+        if ((fields = core::table_line_fields(layout, line))) layout_ = layout;
     }
-    if (!fields) throw BadLine(lines_.file(), number, format_ ? same_format(*format_) : any_table_line);
+    if (!fields) throw BadLine(lines_.file(), number, layout_ ? same_layout(*layout_) : any_table_line);
     std::uint64_t index = 0;
     if (!core::read_index(fields->index, index) || index != count_)
         throw BadLine(lines_.file(), number, point_number(count_));
-    if (!core::read_table_value(fields->value, v))
+    const char* other = nullptr;
+    if (!read_value(fields->value, v, other))
         throw BadLine(lines_.file(), number, "ожидалось число после Y= и пробел в конце строки");
+    if (other || cut) drift_.add(number, other ? other : no_line_end);
     ++count_;
     return true;
 }
@@ -130,10 +168,10 @@ bool TableReader::next(double& v)
 namespace {
 
 // The index and value of a log line; false when it is not one.
-bool log_line(std::string_view line, std::uint64_t& index, double& v)
+bool log_line(std::string_view line, std::uint64_t& index, double& v, const char*& other)
 {
     const std::optional<core::TableLineFields> fields = core::table_line_fields(core::TableLayout::log, line);
-    return fields && core::read_index(fields->index, index) && core::read_table_value(fields->value, v);
+    return fields && core::read_index(fields->index, index) && read_value(fields->value, v, other);
 }
 
 }  // namespace
@@ -158,6 +196,7 @@ LogBlock read_log(LineSource& lines, std::size_t room)
         block.first_line = number;
         points.take();
         block.line = ValuesLine();
+        block.drift = Drift();
     };
     const auto add = [&](double v) {
         points.add(v);
@@ -167,15 +206,21 @@ LogBlock read_log(LineSource& lines, std::size_t room)
     bool cut = false;
     while (lines.next(line, cut)) {
         const std::size_t number = lines.number();
+        if (blank(line)) {
+            block.drift.add(number, blank_line);
+            continue;
+        }
         std::uint64_t index = 0;
         double v = 0;
-        if (!cut && log_line(line, index, v)) {
+        const char* other = nullptr;
+        if (whole(line, cut) && log_line(line, index, v, other)) {
             if (index == 0)
                 start_block(number);
             else if (index != points.count()) {
                 damage(number);
                 continue;
             }
+            if (other || cut) block.drift.add(number, other ? other : no_line_end);
             add(v);
             continue;
         }
@@ -183,20 +228,16 @@ LogBlock read_log(LineSource& lines, std::size_t room)
         // A line torn by a cut write, then the first line of the next run appended to it:
         // that line begins at the last "y(".
         const std::size_t at = line.rfind("y(");
-        if (!cut && at != std::string_view::npos && at > 0 && log_line(line.substr(at), index, v) && index == 0) {
+        if (!cut && at != std::string_view::npos && at > 0 && log_line(line.substr(at), index, v, other) &&
+            index == 0) {
             start_block(number);
+            if (other) block.drift.add(number, other);
             add(v);
         }
     }
     if (!damaged.empty()) block.damaged_line = damaged.front();
     block.points = points.take();
     return block;
-}
-
-LogBlock parse_log(std::string_view bytes, const std::string& file, std::size_t room)
-{
-    LineSource lines(bytes, file);
-    return read_log(lines, room);
 }
 
 }  // namespace plot

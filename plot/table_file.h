@@ -3,6 +3,11 @@
 // LF or CR LF line ends: a table's lines are all wide (the first program's) or all
 // narrow (the second's); the log holds a block of lines per run. The files are read as
 // a stream, a block of bytes at a time, each value handed on as it is read.
+//
+// What an editor does to a file without changing its numbers is read past and noted
+// (Drift): blank lines, a value without its blank or with more blanks after it, a last
+// line without its line end. A last line without both its blank and its line end is a
+// file cut short, whose last number may have lost digits.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +30,27 @@ namespace plot {
 class BadLine : public std::runtime_error {
 public:
     BadLine(const std::string& file, std::size_t line, const std::string& expected);
+    std::size_t line() const { return line_; }
+    const std::string& expected() const { return expected_; }
+
+private:
+    std::size_t line_;
+    std::string expected_;
+};
+
+// Lines of a file laid out otherwise than the dialogues write them, its numbers read all
+// the same: the first such line, what is other in it, and how many there are.
+struct Drift {
+    std::size_t line = 0;  // 0: none
+    const char* what = "";
+    std::uint64_t count = 0;
+    void add(std::size_t number, const char* kind)
+    {
+        if (count++ == 0) {
+            line = number;
+            what = kind;
+        }
+    }
 };
 
 // The longest line a table file may hold, its line end included: a few times the longest
@@ -63,6 +89,10 @@ private:
     std::size_t number_ = 0;
 };
 
+// The bytes of the file at path, named `file` in the messages, read whole, with the
+// checks of LineSource: only a regular file is read. Throws std::runtime_error.
+std::string read_whole_file(const std::filesystem::path& path, const std::string& file);
+
 // The values of a table, one at a time.
 class TableReader {
 public:
@@ -70,13 +100,15 @@ public:
     // The next value; false at the end. Throws BadLine.
     bool next(double& v);
     // Wide or narrow, as its first line; none before the first line or for an empty file.
-    std::optional<core::TableLayout> format() const { return format_; }
+    std::optional<core::TableLayout> layout() const { return layout_; }
     std::uint64_t count() const { return count_; }
+    const Drift& drift() const { return drift_; }
 
 private:
     LineSource& lines_;
-    std::optional<core::TableLayout> format_;
+    std::optional<core::TableLayout> layout_;
     std::uint64_t count_ = 0;
+    Drift drift_;
 };
 
 // The last block of the log: the lines from its last "y(0)" line on.
@@ -90,12 +122,12 @@ struct LogBlock {
     // The damaged lines before the block, skipped: the first few, and how many in all.
     std::vector<std::size_t> skipped;
     std::size_t skipped_count = 0;
+    Drift drift;  // of the last block
 };
 
-// Reads the log. A damaged line is skipped, except that of a line torn by a cut write
+// Reads the log. A blank line is passed over; a damaged line is skipped, except that of a line torn by a cut write
 // and followed by the next run's first line ("y(5y(0) =0 ") that first line is read.
 // Throws BadLine only for a line that is too long.
 LogBlock read_log(LineSource& lines, std::size_t room = Reducer::default_room);
-LogBlock parse_log(std::string_view bytes, const std::string& file, std::size_t room = Reducer::default_room);
 
 }  // namespace plot

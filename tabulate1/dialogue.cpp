@@ -1,4 +1,4 @@
-#include "dialogue.h"
+#include "tabulate1_dialogue.h"
 
 #include "functya1.h"
 #include "table_layout.h"

@@ -1,4 +1,4 @@
-#include "dialogue.h"
+#include "tabulate2_dialogue.h"
 
 #include "functya2.h"
 #include "table_layout.h"

@@ -1,4 +1,4 @@
 #include "console.h"
-#include "dialogue.h"
+#include "tabulate2_dialogue.h"
 
 int main() { return edge::run_on_standard_streams(tabulate2::dialogue); }

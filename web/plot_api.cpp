@@ -1,10 +1,14 @@
 // The page's picture of a run: the plotter's reading of the tables (read_run), the
-// panels of its picture (panels.h: series, names, colours, axes, notes) and its
-// reduction of long tables (m4), compiled to WebAssembly and called from the page's
-// plotting worker; the page draws what this lays out.
+// check of the files by the run's answers (check.h: the run recomputed with the
+// dialogues' own code, a verdict per file), the panels of its picture (panels.h: series,
+// names, colours, axes, notes) and its reduction of long tables (m4), compiled to
+// WebAssembly and called from the page's plotting worker; the page draws what this lays
+// out.
 //
-// tabulate_read reads a run's files and keeps the run; tabulate_picture lays out the run
-// kept, for a width and the x of the fields, as often as asked. It gives a JSON text;
+// tabulate_read reads a run's files and keeps the run and the files' bytes;
+// tabulate_picture checks the files kept by the answers given (or inferred from them)
+// and lays out the run, for a width, as often as asked: the x of the tables are the
+// recomputed run's, or, where there are no answers, the fields'. It gives a JSON text;
 // the numbers go in arrays of doubles, one per panel: its x values, then each curve's y
 // at those x (NaN where the curve has no finite point, which breaks its line).
 
@@ -19,11 +23,19 @@
 #include <string>
 #include <vector>
 
+#include "check.h"
+#include "combine.h"
+#include "fit.h"
 #include "format.h"
+#include "grid.h"
+#include "interpolation.h"
+#include "tabulate.h"
 #include "m4.h"
 #include "options.h"
 #include "panels.h"
+#include "table_layout.h"
 #include "run_files.h"
+#include "table_layout.h"
 
 namespace {
 
@@ -105,7 +117,7 @@ std::string panel_json(const plot::Panel& p, int columns)
     std::vector<std::uint64_t> kept;
     for (const plot::Curve& c : p.curves) {
         const Series& s = *c.series;
-        for (std::size_t k : plot::m4(s.index, s.values, x.scaled(grid.start), x.scaled(grid.step), x.low, x.high,
+        for (std::size_t k : plot::m4(s.index, s.values, x.scaled(grid.start), x.scaled_width(grid.step), x.low, x.high,
                                       columns))
             kept.push_back(s.index[k]);
     }
@@ -121,7 +133,10 @@ std::string panel_json(const plot::Panel& p, int columns)
         }
 
     std::string j = "{\"title\":" + json_string(p.title) + ",\"x_label\":" + json_string(p.x_label) +
-                    ",\"y_label\":\"y\",\"x\":" + axis_json(x) + ",\"y\":" + axis_json(y) +
+                    ",\"y_label\":\"y\",\"grid\":" +
+                    (p.x_label == "x" ? "{\"start\":" + json_number(grid.start) + ",\"step\":" + json_number(grid.step) + "}"
+                                      : std::string("null")) +
+                    ",\"x\":" + axis_json(x) + ",\"y\":" + axis_json(y) +
                     ",\"points\":" + std::to_string(kept.size()) + ",\"data\":" + std::to_string(panel_data.size()) +
                     ",\"curves\":[";
     for (std::size_t k = 0; k < p.curves.size(); ++k) {
@@ -131,7 +146,11 @@ std::string panel_json(const plot::Panel& p, int columns)
              ",\"label\":" + json_string(c.label) + ",\"colour\":" + json_string(hex(plot::rgb(c.colour))) +
              ",\"markers\":" + (mark == plot::Mark::markers ? "true" : "false") +
              ",\"band\":" + (mark == plot::Mark::band ? "true" : "false") +
-             ",\"note\":" + json_string(plot::note_of(*c.series)) + "}";
+             ",\"note\":" + json_string(plot::note_of(*c.series)) +
+             ",\"equation\":" + json_string(c.equation) + ",\"line\":" +
+             (c.line ? "[" + json_number(c.line->a) + "," + json_number(c.line->b) + "]" : std::string("null")) +
+             ",\"whole\":" +
+             (c.series->index.size() == c.series->count && kept.size() >= c.series->count ? "true" : "false") + "}";
     }
     j += "],\"left_out\":[";
     for (std::size_t k = 0; k < p.left_out.size(); ++k)
@@ -146,20 +165,121 @@ std::string panel_json(const plot::Panel& p, int columns)
     return j + "]}";
 }
 
-// The run read last, or why it could not be read.
+// The run read last by its tables' own checks, or why it could not be read; and the
+// bytes of its table files, for the check by recomputing it.
 std::optional<plot::Run> kept_run;
 std::string kept_failure = "файлы запуска не прочитаны";
+check::Files kept_files;
+enum class Kept { nothing, files, too_large } kept = Kept::nothing;
 
-std::string failure_json(const std::string& message)
+// The table files kept for the check take at most so much of the module's memory (the
+// files themselves are lent to it as well, and the recomputed run holds as much again).
+constexpr std::uint64_t check_room = 256u << 20;
+
+// The check of the files kept, by the program and the answers it was made with, and the
+// run as the check has it (checked_run), where the files were checked.
+struct KeptCheck {
+    int program;
+    std::string answers;
+    check::Report report;
+    std::optional<plot::Run> run;
+};
+std::optional<KeptCheck> kept_check;
+
+// program: 1, 2, or 0 for the files' own; answers: as typed, blank for those inferred.
+const KeptCheck& checked(int program, const std::string& answers)
 {
-    return "{\"ok\":false,\"message\":" + json_string(message) + "}";
+    if (kept_check && kept_check->program == program && kept_check->answers == answers) return *kept_check;
+    std::optional<check::Program> of;
+    if (program != 0) of = program == 1 ? check::Program::tabulate1 : check::Program::tabulate2;
+    const bool blank = answers.find_first_not_of(" \t\r\n") == std::string::npos;
+    if (!of) of = check::program_of(kept_files);
+    KeptCheck k{program, answers, {}, std::nullopt};
+    if (kept == Kept::too_large)
+        k.report.failure = "таблицы больше " + std::to_string(check_room >> 20) + " МБ, их не проверить на странице";
+    else if (!of)
+        k.report.failure = "по файлам не понять, какая программа их записала";
+    else if (blank)
+        k.report = check::check_files(of, kept_files);
+    else
+        k.report = check::check_files(*of, answers, kept_files);
+    if (k.report.failure.empty()) k.run = plot::checked_run("", kept_files, k.report);
+    kept_check = std::move(k);
+    return *kept_check;
 }
 
-std::string picture(int columns, std::optional<Grid> tables_grid, std::optional<Grid> interpolation_grid)
+const char* verdict_key(check::Verdict v)
+{
+    switch (v) {
+    case check::Verdict::same: return "same";
+    case check::Verdict::layout: return "layout";
+    case check::Verdict::last_digit: return "last_digit";
+    case check::Verdict::differs: return "differs";
+    case check::Verdict::other_run: return "other_run";
+    case check::Verdict::missing: return "missing";
+    case check::Verdict::not_of_run: return "not_of_run";
+    }
+    return "differs";
+}
+
+// The report as the page shows it and offers it to download: the answers' line (or why
+// the files were not checked), then a line per file in the check's words.
+std::string check_json(const check::Report& r)
+{
+    const std::string head = r.failure.empty() ? check::describe_answers(r) : "";
+    std::string text = r.failure.empty() ? head : "файлы не проверены по ответам: " + r.failure;
+    std::string files;
+    for (const check::FileCheck& f : r.files) {
+        const std::string line = check::describe(f);
+        text += "\n" + line;
+        files += std::string(files.empty() ? "" : ",") + "{\"file\":" + json_string(f.name) + ",\"verdict\":\"" +
+                 verdict_key(f.verdict) + "\",\"text\":" + json_string(line) + "}";
+    }
+    return "{\"answers\":" + json_string(r.answers) + ",\"inferred\":" + (r.inferred ? "true" : "false") +
+           ",\"answers_line\":" + json_string(head) + ",\"failure\":" + json_string(r.failure) + ",\"files\":[" +
+           files + "],\"text\":" + json_string(text + "\n") + "}";
+}
+
+// The remarks of a checked run that its verdicts, shown beside the picture, do not say.
+std::vector<std::string> beside_verdicts(const std::vector<std::string>& remarks, const check::Report& r)
+{
+    std::vector<std::string> kept;
+    for (const std::string& remark : remarks) {
+        bool said = false;
+        for (const check::FileCheck& f : r.files)
+            said = said || remark.rfind(check::describe(f), 0) == 0 || remark == "нет файла " + f.name;
+        if (!said) kept.push_back(remark);
+    }
+    return kept;
+}
+
+std::string failure_json(const std::string& message, const check::Report* report = nullptr)
+{
+    return "{\"ok\":false,\"message\":" + json_string(message) +
+           (report ? ",\"check\":" + check_json(*report) : "") + "}";
+}
+
+std::string picture(int columns, std::optional<Grid> tables_grid, std::optional<Grid> interpolation_grid, int program,
+                    const std::string& answers)
 {
     panel_data.clear();
-    if (!kept_run) return failure_json(kept_failure);
-    const plot::Run& run = *kept_run;
+    const bool any = kept == Kept::too_large || (kept == Kept::files && !kept_files.empty());
+    const KeptCheck* check = any ? &checked(program, answers) : nullptr;
+    const check::Report* report = check ? &check->report : nullptr;
+    plot::Run run;
+    if (check && check->run) {
+        // The x of every table are the recomputed run's.
+        run = *check->run;
+        run.remarks = beside_verdicts(run.remarks, *report);
+        if (tables_grid || interpolation_grid)
+            run.remarks.push_back("x — по ответам запуска: поля начала и шагов не нужны и не использованы");
+        tables_grid = run.grid;
+        interpolation_grid = run.interpolation;
+    } else if (kept_run) {
+        run = *kept_run;
+    } else {
+        return failure_json(kept_failure, report);
+    }
     // The numbers a refused axis names, as the page's fields call them.
     const auto name = [](const std::optional<Grid>& g, bool resampled) {
         return g ? "начало " + core::format_number(g->start) + (resampled ? ", шаг интерполяции " : ", шаг ") +
@@ -172,7 +292,40 @@ std::string picture(int columns, std::optional<Grid> tables_grid, std::optional<
     std::string remarks;
     for (const std::string& r : run.remarks) remarks += (remarks.empty() ? "" : ",") + json_string(r);
     return std::string("{\"ok\":true,\"program\":") + (run.program == plot::Program::first ? "1" : "2") +
-           ",\"remarks\":[" + remarks + "],\"panels\":[" + panels + "]}";
+           ",\"remarks\":[" + remarks + "],\"panels\":[" + panels + "]" +
+           (report ? ",\"check\":" + check_json(*report) : "") + "}";
+}
+
+// The fitted line of a dialogue whose numbers were these, in the order it read them
+// (the first program: start, end, its two steps, the menu's answer; the second: start,
+// end, step, the menu's answer, the interpolation step), computed as the dialogue does:
+// the tables, their combination, the resampling, the fit. Nothing where the menu's
+// answer is none of the four operations.
+std::optional<core::Line> dialogue_line(int program, const double* n, int& points, double& step)
+{
+    const double start = n[0], end = n[1];
+    const auto count = [&](double h) { return core::point_count(core::count_before_truncation(start, end, h)); };
+    const double choice = n[program == 1 ? 4 : 3];
+    // Tables beyond a few million points would take more memory than the worker has.
+    const int most = 4'000'000;
+    for (const double h : {n[2], n[program == 1 ? 3 : 4]})
+        if (!core::count_fits(core::count_before_truncation(start, end, h), most)) return std::nullopt;
+    if (!(choice == 1 || choice == 2 || choice == 3 || choice == 4)) return std::nullopt;
+    const core::Operation op = core::operations[static_cast<int>(choice) - 1];
+    if (program == 1) {
+        const std::vector<double> f1 = core::tabulate_cube(count(n[2]), n[2], start);
+        const std::vector<double> f2 = core::resample(core::tabulate_square(count(n[3]), n[3], start), n[3], start, end, n[2]);
+        const std::vector<double> f3 = core::combine(op, f1, f2);
+        points = static_cast<int>(f3.size());
+        step = n[2];
+        return core::fit_line(f3, n[2], start);
+    }
+    const int m = count(n[2]);
+    const std::vector<double> f3 = core::combine(op, core::tabulate_cube(m, n[2], start), core::tabulate_square(m, n[2], start));
+    const std::vector<double> resampled = core::resample(f3, n[2], start, end, n[4]);
+    points = static_cast<int>(resampled.size());
+    step = n[4];
+    return core::fit_line(resampled, n[4], start);
 }
 
 std::string result;
@@ -187,7 +340,17 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE const char* tabulate_read(const char* dir)
 {
     kept_run.reset();
+    kept_check.reset();
+    kept_files.clear();
+    kept = Kept::nothing;
     panel_data.clear();
+    try {
+        kept = plot::read_table_files(dir, kept_files, check_room) ? Kept::files : Kept::too_large;
+    } catch (const std::exception& e) {
+        kept_failure = e.what();
+        result = failure_json(kept_failure);
+        return result.c_str();
+    }
     try {
         kept_run = plot::read_run(dir);
         result = "{\"ok\":true}";
@@ -198,17 +361,20 @@ EMSCRIPTEN_KEEPALIVE const char* tabulate_read(const char* dir)
     return result.c_str();
 }
 
-// The picture of the run kept, for panels `columns` pixels wide; x is i·step + start
-// where has_grid (the second program's resampled table: i·interpolation_step + start
-// where has_interpolation), else the index i.
+// The picture of the run kept, for panels `columns` pixels wide, with the check of its
+// files by the answers (as typed; blank: inferred from the files) of the program (1, 2;
+// 0: the one the files tell). x is the recomputed run's; where there are no answers,
+// i·step + start where has_grid (the second program's resampled table:
+// i·interpolation_step + start where has_interpolation), else the index i.
 EMSCRIPTEN_KEEPALIVE const char* tabulate_picture(int columns, int has_grid, double start, double step,
-                                                  int has_interpolation, double interpolation_step)
+                                                  int has_interpolation, double interpolation_step, int program,
+                                                  const char* answers)
 {
     std::optional<Grid> grid, interpolation;
     if (has_grid) grid = Grid{start, step};
     if (has_interpolation) interpolation = Grid{start, interpolation_step};
     try {
-        result = picture(columns, grid, interpolation);
+        result = picture(columns, grid, interpolation, program, answers);
     } catch (const std::exception& e) {
         result = failure_json(e.what());
     }
@@ -223,6 +389,76 @@ EMSCRIPTEN_KEEPALIVE const char* tabulate_grid_value(const char* text, int step)
     const std::optional<std::string> fault = plot::grid_value(text, step != 0, v);
     result = fault ? "{\"ok\":false,\"message\":" + json_string(*fault) + "}"
                    : "{\"ok\":true,\"value\":" + json_number(v) + "}";
+    return result.c_str();
+}
+
+// The values of table lines (one a line, in any of the tables' layouts) as the files
+// print them: a JSON array of texts, null for a line of no layout.
+EMSCRIPTEN_KEEPALIVE const char* tabulate_table_values(const char* lines)
+{
+    result = "[";
+    std::string_view rest(lines);
+    for (bool first = true; !rest.empty() || first; first = false) {
+        const std::size_t end = std::min(rest.find('\n'), rest.size());
+        std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        std::optional<core::TableLineFields> fields;
+        for (const core::TableLayout l : {core::TableLayout::wide, core::TableLayout::narrow, core::TableLayout::log})
+            if (!fields) fields = core::table_line_fields(l, line);
+        std::string_view value = fields ? fields->value : std::string_view();
+        while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+        result += std::string(first ? "" : ",") + (fields ? json_string(std::string(value)) : "null");
+    }
+    result += "]";
+    return result.c_str();
+}
+
+// The abscissas of points first … first + count − 1 on the grid x = i·step + start, as
+// the tables print numbers: a JSON array of texts.
+EMSCRIPTEN_KEEPALIVE const char* tabulate_abscissas(double start, double step, double first, int count)
+{
+    result = "[";
+    for (int k = 0; k < count; ++k)
+        result += std::string(k ? "," : "") +
+                  json_string(core::format_number(plot::abscissa(Grid{start, step}, static_cast<std::uint64_t>(first) + k)));
+    result += "]";
+    return result.c_str();
+}
+
+// The fitted equation as the dialogue whose numbers were n0 … n4 printed it (see
+// dialogue_line), where its line is the one of the files, a·x + b, within what their
+// six digits allow: {"ok":true,"equation":text}, else ok false.
+EMSCRIPTEN_KEEPALIVE const char* tabulate_dialogue_equation(int program, double n0, double n1, double n2, double n3,
+                                                         double n4, double a, double b)
+{
+    const double n[] = {n0, n1, n2, n3, n4};
+    int points = 0;
+    double step = 0;
+    std::optional<core::Line> line;
+    try {
+        line = dialogue_line(program, n, points, step);
+    } catch (const std::exception&) {
+        line.reset();
+    }
+    bool same = false;
+    if (line && points > 0) {
+        // The two lines at the ends of the fitted grid.
+        same = true;
+        for (const double x : {n0, plot::abscissa(Grid{n0, step}, static_cast<std::uint64_t>(points - 1))}) {
+            const double mine = line->a * x + line->b, theirs = a * x + b;
+            if (!std::isfinite(mine) || !std::isfinite(theirs)) {
+                same = same && !std::isfinite(mine) && !std::isfinite(theirs);
+                continue;
+            }
+            same = same && std::fabs(mine - theirs) <= 1e-5 * (std::fabs(mine) + std::fabs(theirs)) + 1e-300;
+        }
+    }
+    result = same ? "{\"ok\":true,\"equation\":" +
+                        json_string(plot::fit_equation(line->a, line->b, program == 1 ? plot::Program::first
+                                                                                       : plot::Program::second)) +
+                        "}"
+                  : std::string("{\"ok\":false}");
     return result.c_str();
 }
 

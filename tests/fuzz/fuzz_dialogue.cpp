@@ -13,11 +13,12 @@
 
 #include "check_run.h"
 #include "console.h"
-#include "dialogue.h"  // of program FUZZ_PROGRAM, whose folder is on this target's include path
 
 #if FUZZ_PROGRAM == 1
+#include "tabulate1_dialogue.h"
 #define FUZZ_DIALOGUE tabulate1::dialogue
 #elif FUZZ_PROGRAM == 2
+#include "tabulate2_dialogue.h"
 #define FUZZ_DIALOGUE tabulate2::dialogue
 #endif
 

@@ -82,9 +82,34 @@ TEST(AxisLabels, RangesNoAxisCanShow)
 {
     EXPECT_THROW(plot::axis_for(0, HUGE_VAL, 0.02, 1), plot::BadRange);
     EXPECT_THROW(plot::axis_for(NAN, 1, 0.02, 1), plot::BadRange);
-    EXPECT_THROW(plot::axis_for(1e300, std::nextafter(1e300, 2e300), 0.02, 1), plot::BadRange);
-    EXPECT_THROW(plot::axis_for(1, 1 + 1e-14, 0.02, 1), plot::BadRange);
     EXPECT_NO_THROW(plot::axis_for(1, 1 + 1e-10, 0.02, 1));
+}
+
+// Values that differ by less than twelve digits are shown less a short decimal near
+// them, which the axis's title names; each value keeps its place.
+TEST(AxisLabels, CloseValuesLessAnOffset)
+{
+    struct Case {
+        double low, high;
+        std::string offset;
+    };
+    const std::vector<Case> cases = {
+        {1000000, 1000000.0000001, "1000000"},
+        {1, 1 + 1e-14, "1"},
+        {-2.5, std::nextafter(-2.5, 0.0), "-2.5"},
+        {1e300, std::nextafter(1e300, 2e300), "1e+300"},
+        {123456.789012345, 123456.789012345 + 1e-9, "123456.789012345"},
+    };
+    for (const Case& c : cases) {
+        const plot::Axis a = plot::axis_for(c.low, c.high, 0.02, 1);
+        EXPECT_EQ(a.offset_text, c.offset) << c.low;
+        EXPECT_LT(a.low, a.scaled(c.low)) << c.low;
+        EXPECT_LT(a.scaled(c.low), a.scaled(c.high)) << c.low;
+        EXPECT_LT(a.scaled(c.high), a.high) << c.low;
+        // The margins, 2% of the width on each side.
+        EXPECT_NEAR((a.scaled(c.low) - a.low) / (a.high - a.low), 0.02 / 1.04, 1e-3) << c.low;
+    }
+    EXPECT_EQ(plot::axis_for(1, 2, 0.02, 1).offset_text, "");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "plot_tables.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-using LineFormat = core::TableLayout;
+using LineLayout = core::TableLayout;
 
 const double inf = std::numeric_limits<double>::infinity();
 const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -70,7 +71,7 @@ std::string crlf(const std::string& lf)
 struct TableCase {
     std::string name;
     std::string bytes;
-    LineFormat format;
+    LineLayout layout;
     friend void PrintTo(const TableCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -79,22 +80,22 @@ class TableFile : public ::testing::TestWithParam<TableCase> {};
 TEST_P(TableFile, EveryNumberFormInBothLineFormatsAndLineEnds)
 {
     const plot_tables::Table t = plot_tables::parse_table(GetParam().bytes, "F1.txt");
-    ASSERT_TRUE(t.format.has_value());
-    EXPECT_EQ(*t.format, GetParam().format);
+    ASSERT_TRUE(t.layout.has_value());
+    EXPECT_EQ(*t.layout, GetParam().layout);
     expect_values(t.values, values_);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, TableFile,
-                         ::testing::Values(TableCase{"wide LF", wide_, LineFormat::wide},
-                                           TableCase{"wide CRLF", crlf(wide_), LineFormat::wide},
-                                           TableCase{"narrow LF", narrow_, LineFormat::narrow},
-                                           TableCase{"narrow CRLF", crlf(narrow_), LineFormat::narrow}));
+                         ::testing::Values(TableCase{"wide LF", wide_, LineLayout::wide},
+                                           TableCase{"wide CRLF", crlf(wide_), LineLayout::wide},
+                                           TableCase{"narrow LF", narrow_, LineLayout::narrow},
+                                           TableCase{"narrow CRLF", crlf(narrow_), LineLayout::narrow}));
 
 TEST(TableFile, EmptyFileIsAnEmptyTableOfNoFormat)
 {
     const plot_tables::Table t = plot_tables::parse_table("", "f3.txt");
     EXPECT_TRUE(t.values.empty());
-    EXPECT_FALSE(t.format.has_value());
+    EXPECT_FALSE(t.layout.has_value());
 }
 
 struct BadCase {
@@ -110,15 +111,16 @@ TEST(TableFile, MalformedLinesAreReportedWithFileAndLine)
         {"hello\n", "F1.txt:1: ожидалась строка таблицы"},
         {"                 X=0                  Y=0 \n", "F1.txt:1: ожидалась строка таблицы"},  // 17 blanks
         {"X=0       Y=0 \n", "F1.txt:1: ожидалась строка таблицы"},                        // 7 blanks
-        {n0 + "X=1        Y=0.5\n", "F1.txt:2: ожидалось число после Y="},                  // no blank
+        {n0 + "X=1        Y=0.5x\n", "F1.txt:2: ожидалось число после Y="},
         {n0 + "X=1        Y=0,5 \n", "F1.txt:2: ожидалось число после Y="},
         {n0 + "X=1        Y= \n", "F1.txt:2: ожидалось число после Y="},
         {n0 + "X=2        Y=1 \n", "F1.txt:2: ожидался номер точки 1"},
         {"X=1        Y=1 \n", "F1.txt:1: ожидался номер точки 0"},
-        {n0 + "X=1        Y=1 \nX=2        Y=1 ", "F1.txt:3: строка без конца строки"},   // cut short
+        {n0 + "X=1        Y=1 \nX=2        Y=1", "F1.txt:3: строка без конца строки"},    // cut short
+        {n0 + "X=1        Y=1 \nX=2", "F1.txt:3: строка без конца строки"},
         {w0 + "X=1        Y=1 \n", "F1.txt:2: ожидалась строка первой программы"},
         {n0 + "                  X=1                  Y=1 \n", "F1.txt:2: ожидалась строка второй программы"},
-        {n0 + "\n", "F1.txt:2: ожидалась строка второй программы"},
+        {n0 + " X=1        Y=1 \n", "F1.txt:2: ожидалась строка второй программы"},
     };
     for (const BadCase& c : cases) {
         try {
@@ -130,17 +132,70 @@ TEST(TableFile, MalformedLinesAreReportedWithFileAndLine)
     }
 }
 
+// What an editor does to a file without changing its numbers: read, and the first such
+// line noted with how many there are.
+TEST(TableFile, AnEditorsLayoutIsReadAndNoted)
+{
+    struct Case {
+        std::string bytes;
+        std::size_t line;
+        std::string what;
+        std::uint64_t count;
+    };
+    const std::string n0 = "X=0        Y=0 \n", n1 = "X=1        Y=0.5 \n";
+    const std::vector<Case> cases = {
+        {n0 + n1, 0, "", 0},
+        {crlf(n0 + n1), 0, "", 0},  // the Windows programs' own line ends
+        {"X=0        Y=0\nX=1        Y=0.5\n", 1, "нет пробела после числа", 2},
+        {crlf("X=0        Y=0\nX=1        Y=0.5\n"), 1, "нет пробела после числа", 2},
+        {n0 + "X=1        Y=0.5  \t\n", 2, "лишние пробелы после числа", 1},
+        {n0 + n1.substr(0, n1.size() - 1), 2, "нет конца строки в конце файла", 1},
+        {n0 + n1 + "\n", 3, "пустая строка", 1},
+        {"\n" + n0 + "  \r\n" + n1 + "\n\n", 1, "пустая строка", 4},
+        {n0 + n1 + "   ", 3, "пустая строка", 1},
+    };
+    for (const Case& c : cases) {
+        plot::LineSource lines(std::string_view(c.bytes), "F1.txt");
+        plot::TableReader reader(lines);
+        std::vector<double> values;
+        for (double v = 0; reader.next(v);) values.push_back(v);
+        EXPECT_EQ(values, (std::vector<double>{0, 0.5})) << c.bytes;
+        EXPECT_EQ(reader.drift().line, c.line) << c.bytes;
+        EXPECT_EQ(std::string(reader.drift().what), c.what) << c.bytes;
+        EXPECT_EQ(reader.drift().count, c.count) << c.bytes;
+    }
+}
+
+TEST(Log, AnEditorsLayoutIsReadAndNotedInTheLastBlock)
+{
+    const std::string earlier = "y(0) =1 \n\ny(1) =2\n";  // noted, but not of the last block
+    const std::vector<std::tuple<std::string, std::size_t, std::string>> cases = {
+        {earlier + "y(0) =5 \ny(1) =6 \n", 0, ""},
+        {earlier + "y(0) =5\ny(1) =6\n", 4, "нет пробела после числа"},
+        {earlier + "y(0) =5 \n\ny(1) =6 \n", 5, "пустая строка"},
+        {earlier + "y(0) =5 \ny(1) =6 ", 5, "нет конца строки в конце файла"},
+    };
+    for (const auto& [bytes, line, what] : cases) {
+        const plot::LogBlock block = plot::parse_log(bytes, "interpol.txt");
+        EXPECT_EQ(block.points.values, (std::vector<double>{5, 6})) << bytes;
+        EXPECT_EQ(block.damaged_line, 0u) << bytes;
+        EXPECT_EQ(block.skipped_count, 0u) << bytes;
+        EXPECT_EQ(block.drift.line, line) << bytes;
+        EXPECT_EQ(std::string(block.drift.what), what) << bytes;
+    }
+}
+
 TEST(Log, TheLastBlockStartsAtTheLastZero)
 {
     const std::string log = "y(0) =1 \ny(1) =2 \ny(2) =3 \ny(0) =-1 \ny(1) =nan \ny(0) =5 \ny(1) =1e-005 \ny(2) =-inf \n";
     for (const std::string& bytes : {log, crlf(log)}) {
-        const plot::LogBlock block = plot::parse_log(bytes, "interpol.txt");
+        const plot::LogBlock block = plot_tables::parse_log(bytes, "interpol.txt");
         expect_values(block.points.values, {5, 1e-5, -inf});
         EXPECT_EQ(block.first_line, 6u);
         EXPECT_EQ(block.damaged_line, 0u);
         EXPECT_EQ(block.skipped_count, 0u);
     }
-    const plot::LogBlock empty = plot::parse_log("", "interpol.txt");
+    const plot::LogBlock empty = plot_tables::parse_log("", "interpol.txt");
     EXPECT_EQ(empty.points.count, 0u);
     EXPECT_EQ(empty.damaged_line, 0u);
 }
@@ -150,16 +205,16 @@ TEST(Log, ADamagedLineInTheLastBlock)
 {
     const std::vector<std::pair<std::string, std::size_t>> cases = {
         {"y(0) = 1 \n", 1},                            // a blank before the number
-        {"y(0) =1\n", 1},                              // no blank after it
+        {"y(0) =1x \n", 1},                            // not a number
         {"y(1) =1 \n", 1},                             // no block begins
         {"y(0) =1 \ny(2) =1 \ny(3) =1 \n", 2},          // a line lost
         {"X=0        Y=0 \n", 1},                      // a table's line
-        {"y(0) =1 \ny(1) =1 ", 2},                     // cut short
+        {"y(0) =1 \ny(1) =1", 2},                      // cut short
         {"y(0) =1 \ny(1) =1 \ny(0", 3},                 // cut short in the index
         {"y(0) =1 \ny(1) =1 \nhello\ny(2) =1 \n", 3},   // the block reads on after it
     };
     for (const auto& [bytes, line] : cases) {
-        const plot::LogBlock block = plot::parse_log(bytes, "interpol.txt");
+        const plot::LogBlock block = plot_tables::parse_log(bytes, "interpol.txt");
         EXPECT_EQ(block.damaged_line, line) << bytes;
         EXPECT_EQ(block.skipped_count, 0u) << bytes;
     }
@@ -185,7 +240,7 @@ TEST(Log, DamagedLinesBeforeTheLastBlockAreSkipped)
         {"y(0) =1 \r\ny(5y(0) =7 \r\n", {7}, 2, {2}},
     };
     for (const Case& c : cases) {
-        const plot::LogBlock block = plot::parse_log(c.bytes, "interpol.txt");
+        const plot::LogBlock block = plot_tables::parse_log(c.bytes, "interpol.txt");
         EXPECT_EQ(block.points.values, c.last) << c.bytes;
         EXPECT_EQ(block.first_line, c.first_line) << c.bytes;
         EXPECT_EQ(block.damaged_line, 0u) << c.bytes;
@@ -196,7 +251,7 @@ TEST(Log, DamagedLinesBeforeTheLastBlockAreSkipped)
     std::string many = "y(0) =1 \n";
     for (int i = 0; i < 25; ++i) many += "garbage\n";
     many += "y(0) =2 \n";
-    const plot::LogBlock block = plot::parse_log(many, "interpol.txt");
+    const plot::LogBlock block = plot_tables::parse_log(many, "interpol.txt");
     EXPECT_EQ(block.skipped, (std::vector<std::size_t>{2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
     EXPECT_EQ(block.skipped_count, 25u);
     EXPECT_EQ(block.points.values, std::vector<double>{2});
@@ -270,7 +325,7 @@ TEST(TableFile, ALineLongerThanATableLineIsRefused)
     const std::vector<std::pair<std::string, std::string>> cases = {
         {std::string(5000, 'x'), "F1.txt:1: " + refused},
         {w0 + std::string(3 << 20, '\0') + "\n", "F1.txt:2: " + refused},
-        {w0 + std::string(4095, ' ') + "\n", "F1.txt:2: ожидалась строка первой программы"},  // as long as may be
+        {w0 + std::string(4095, 'x') + "\n", "F1.txt:2: ожидалась строка первой программы"},  // as long as may be
     };
     for (const auto& [bytes, message] : cases) {
         const TempFile file(bytes);

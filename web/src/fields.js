@@ -1,20 +1,26 @@
-// The picture's fields: the start of the interval, the tables' step and the
-// interpolation step, kept for each set of files drawn (the page's run, the files opened)
-// and checked by the plotter's own rule in the plotting worker. A comma is taken as the
-// decimal point: these are the page's fields, not the dialogue's.
+// The picture's fields: the answers given to the program, and the start of the interval,
+// the tables' step and the interpolation step, kept for each set of files drawn (the
+// page's run, the files opened). The answers are the text typed into the program: the
+// plotting worker recomputes the run from them, which gives the x of every table; left
+// empty, they are inferred from the files where the files allow, and the grid's fields
+// serve where they do not. The grid's fields are checked by the plotter's own rule in
+// the plotting worker; a comma is taken as their decimal point: these are the page's
+// fields, not the dialogue's.
 
 const $ = (id) => document.getElementById(id);
 export const fieldIds = ['start', 'step', 'interpolation'];
+const allIds = ['answers', ...fieldIds];
 
-const kept = { run: { start: '', step: '', interpolation: '' }, dropped: { start: '', step: '', interpolation: '' } };
+const empty = () => ({ answers: '', start: '', step: '', interpolation: '' });
+const kept = { run: empty(), dropped: empty() };
 let shown = 'run';
 
 // Shows the fields of `source`, keeping those shown so far, with a line that says which
 // files they apply to.
 export function showFieldsOf(source, caption) {
   if (source !== shown) {
-    for (const id of fieldIds) kept[shown][id] = $(id).value;
-    for (const id of fieldIds) $(id).value = kept[source][id];
+    for (const id of allIds) kept[shown][id] = $(id).value;
+    for (const id of allIds) $(id).value = kept[source][id];
     shown = source;
   }
   $('fields-for').textContent = caption;
@@ -22,13 +28,14 @@ export function showFieldsOf(source, caption) {
 }
 
 export function setFields(source, values) {
-  for (const id of fieldIds) kept[source][id] = values[id] !== undefined ? String(values[id]) : '';
-  if (source === shown) for (const id of fieldIds) $(id).value = kept[source][id];
+  for (const id of allIds) kept[source][id] = values[id] !== undefined ? String(values[id]) : '';
+  if (source === shown) for (const id of allIds) $(id).value = kept[source][id];
 }
 
-// The fields' texts for the check: a lone comma read as the point; "" for one left empty.
+// The fields' texts for the plotting worker: the answers as typed; of the grid's, a
+// lone comma read as the point; "" for one left empty.
 export function fieldTexts() {
-  const texts = {};
+  const texts = { answers: $('answers').value };
   for (const id of fieldIds) {
     const v = $(id).value.trim();
     texts[id] = /^[^,.]*,[^,.]*$/.test(v) ? v.replace(',', '.') : v;

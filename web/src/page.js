@@ -7,8 +7,9 @@
 // dialogue kept to be saved), screen.js writes to it, run.js runs a program in its worker,
 // files.js keeps the files and file_list.js lists them, stored.js keeps them in the
 // browser between visits, plotter.js asks the plotting worker for the picture, fields.js
-// holds its fields, dropped.js reads the files dropped, picture.js draws it, ask.js asks
-// before what destroys or stops something.
+// holds its fields, dropped.js reads the files dropped, picture.js draws it, verdicts.js
+// shows the check of the files by their run's answers, ask.js asks before what destroys
+// or stops something.
 
 import { Directory } from './files.js';
 import { showFiles as listFiles, viewFile, viewed, zipFiles } from './file_list.js';
@@ -16,8 +17,10 @@ import { showFieldsOf, setFields, fieldTexts, showFaults } from './fields.js';
 import { readDropped } from './dropped.js';
 import { ask } from './ask.js';
 import { Stored, bound as storedBound } from './stored.js';
-import { drawPicture, pictureBlob, plotColumns } from './picture.js';
+import { drawPicture, pictureBlob, plotColumns, printedWidth } from './picture.js';
+import { showCheck, checkBlob } from './verdicts.js';
 import { Plotter } from './plotter.js';
+import { RunTable } from './run_table.js';
 import { ProgramRun } from './run.js';
 import { PageTerminal } from './terminal.js';
 import tabulate1Source from 'tabulate1.js';
@@ -27,6 +30,7 @@ import tabulate2Wasm from 'tabulate2.wasm';
 import plotSource from 'plot.js';
 import programWorkerSource from './program_worker.js';
 import plotWorkerSource from './plot_worker.js';
+import tableWorkerSource from './table_worker.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -43,6 +47,7 @@ const programModules = {
   2: WebAssembly.compile(tabulate2Wasm),
 };
 const plotUrl = workerUrl(plotSource, '\n', plotWorkerSource);
+const tableUrl = workerUrl(plotSource, '\n', tableWorkerSource);
 
 // ---- the terminal
 
@@ -174,12 +179,6 @@ function runningText(program, numbers) {
     'и файлы запуска пропадут. Остановите запуск кнопкой «Остановить» и возьмите шаг крупнее или запустите программу на компьютере.';
 }
 
-// The numbers of the dialogue's questions that place its tables on the x axis, by their
-// order in it: the start of the interval (then its end), the step (of the first
-// program, its first step); of the second program, after the menu's answer, the
-// interpolation step.
-const xAnswers = { 1: { start: 0, step: 2 }, 2: { start: 0, step: 2, interpolation: 4 } };
-
 function endRun(r, status) {
   if (r !== run) return;
   $('stop').disabled = true;
@@ -195,18 +194,16 @@ function endRun(r, status) {
   }
   showFiles();
   $('to-picture').hidden = false;
-  // The x of the picture from the numbers this run read; a field left empty gives the index.
-  const at = xAnswers[r.program];
-  const values = {};
-  for (const field of ['start', 'step', 'interpolation']) {
-    if (at[field] !== undefined) values[field] = r.numbers[at[field]];
-  }
-  setFields('run', values);
-  runFields = values;
+  // The run is checked and drawn by what its program consumed of the input.
+  runFields = { answers: answersOf(r) };
+  setFields('run', runFields);
   keepFiles();
   source = 'run';
   requestPicture();
 }
+
+const decoder = new TextDecoder();
+const answersOf = (r) => decoder.decode(r.answers());
 
 function stopRun() {
   if (run && run.running) run.stop();
@@ -374,6 +371,7 @@ const plotter = new Plotter(plotUrl, {
   failure: (message, lost) => {
     $('picture').replaceChildren();
     lastPicture = null;
+    showCheck(null);
     $('picture-message').textContent = `Картинка не нарисована: ${message}` +
       (lost.length ? `\nПотеряны файлы: ${lost.join(', ')}` : '');
     if (lost.length) showFiles();
@@ -413,6 +411,8 @@ function clearPicture(message) {
   lastPicture = null;
   $('picture-message').textContent = message;
   $('picture-caption').textContent = '';
+  showCheck(null);
+  runTable.clear();
   updateControls();
 }
 
@@ -425,7 +425,9 @@ function requestPicture() {
     return;
   }
   $('picture-message').textContent = 'Картинка рисуется…';
-  plotter.request({ dir, columns: plotColumns(pictureWidth()), fields: fieldTexts() });
+  // The page's run is of the program that ran last; dropped files tell theirs.
+  const program = source === 'run' && run ? run.program : 0;
+  plotter.request({ dir, columns: plotColumns(pictureWidth()), fields: fieldTexts(), program });
 }
 
 // Where the picture stands beside the terminal, it fits the window's height under its top.
@@ -449,11 +451,60 @@ function showPicture(m) {
   // The captions first: the height left to the picture is under them.
   $('picture-caption').textContent = `Картинка: ${sourceCaption(p)}`;
   $('fields-for').textContent = fieldsCaption(p);
-  drawPicture($('picture'), p, m.data, pictureWidth(), undefined, pictureHeight());
+  drawPicture($('picture'), p, m.data, pictureWidth(), { height: pictureHeight() });
+  showTable();
+  dialogueEquation(m);
   $('picture-message').textContent = p.remarks.join('\n');
+  showCheck(p.check);
   updateControls();
   page.pictureDrawn = performance.now();
 }
+
+// The equation from the files has their six digits; of the page's own run, the one its
+// dialogue printed is computed again from the numbers it read, and shown where it is the
+// same line.
+const equations = new Map();  // by run and line: the promise of the dialogue's text
+async function dialogueEquation(m) {
+  const r = run;
+  if (source !== 'run' || !r || r.running || r.numbers.length < 5) return;
+  for (const panel of m.picture.panels) {
+    for (const curve of panel.curves) {
+      if (!curve.line) continue;
+      const key = `${r.writer.started} ${r.program} ${curve.line}`;
+      if (!equations.has(key)) equations.set(key, runTable.equation(r.program, r.numbers.slice(0, 5), curve.line));
+      const text = await equations.get(key);
+      if (!text || lastPicture !== m) continue;
+      curve.equation = text;
+      const k = m.picture.panels.indexOf(panel);
+      const shown = $('picture').querySelectorAll('.panel')[k]?.querySelector('.equation');
+      if (shown) shown.textContent = text;
+    }
+  }
+}
+
+// Printed: the picture as wide as the paper, in the colours of paper; then as it was.
+window.addEventListener('beforeprint', () => {
+  const m = lastPicture;
+  document.body.classList.add('printing');
+  if (m && m.picture.ok) drawPicture($('picture'), m.picture, m.data, printedWidth, { colourOf: $('picture-frame'), printed: true });
+});
+window.addEventListener('afterprint', () => {
+  document.body.classList.remove('printing');
+  if (lastPicture) showPicture(lastPicture);
+});
+
+// The table of the run drawn, read from its files: at once for a small run (it is
+// printed with the picture), else once it is opened.
+const runTable = new RunTable($('run-table'), tableUrl);
+const smallRun = 1 << 20;  // bytes of all its files
+function showTable() {
+  const m = lastPicture;
+  const dir = source === 'run' ? files : dropped;
+  const small = Object.values(dir.sizes()).reduce((n, size) => n + size, 0) <= smallRun;
+  if (!m || !(small || $('table-details').open)) runTable.clear();
+  else runTable.show(dir, m.picture);
+}
+$('table-details').addEventListener('toggle', showTable);
 
 // A native run's files start on the point numbers: the fields are emptied, for the
 // user's interval and step.
@@ -508,6 +559,10 @@ $('save').addEventListener('click', () => {
   const m = lastPicture;
   if (m && m.picture.ok) download('plot.png', () => pictureBlob(m.picture, m.data, pictureWidth()));
 });
+$('save-check').addEventListener('click', () => {
+  const m = lastPicture;
+  if (m && m.picture.check) download('tabulate-check.txt', checkBlob(m.picture.check));
+});
 $('page-files').addEventListener('click', () => {
   source = 'run';
   requestPicture();
@@ -558,7 +613,9 @@ window.tabulatePage = {
   get pictureDrawn() { return page.pictureDrawn; },
   get pictureFailed() { return page.pictureFailed; },
   get picturing() { return plotter.busy; },
+  answers: () => (run ? answersOf(run) : ''),
   numbers: () => (run ? [...run.numbers] : []),
+  check: () => (lastPicture && lastPicture.picture.check) || null,
   stdout: () => Array.from(run ? run.console(1) : []),
   stderr: () => Array.from(run ? run.console(2) : []),
   stdoutSize: () => (run ? run.written[1] : 0),

@@ -14,17 +14,21 @@
 //       in order, lent by transfer, after those sent ahead; time in ms since the
 //       epoch), keep the run, lay it out; give the pieces back `batch` to a message
 //   {type: 'layout', id, layout}   lay out the run kept
-//   layout: {columns, fields}: columns the plot area's width in pixels; fields the
-//       texts of the picture's fields {start, step, interpolation} ("" for one left
-//       empty: x is then the point's index), read by the plotter's rule for --start
-//       and its steps
+//   layout: {columns, fields, program}: columns the plot area's width in pixels; fields
+//       the texts of the picture's fields {answers, start, step, interpolation}: the
+//       answers as typed into the program, by which the run is recomputed and its files
+//       checked ("": inferred from the files where they allow); the grid's ("" for one
+//       left empty: x is then the point's index), read by the plotter's rule for
+//       --start and its steps, used where there are no answers; program 1 or 2, the
+//       program that wrote the files, or 0: the files tell
 // To the page, one answer to each, after any number of
 //   {type: 'pieces', id, files: [{name, pieces}]}   the first pieces given back
 // and then:
 //   {type: 'picture', id, picture, data, files}
 //       picture: tabulate_picture's JSON (ok false with a message for tables that cannot
 //       be drawn, and with faults, {field: the plotter's message}, for fields it
-//       refuses: the run is still kept); data: a Float64Array per panel; files: the
+//       refuses: the run is still kept; check: the files' check by the answers, where
+//       the files were read); data: a Float64Array per panel; files: the
 //       rest of the pieces of a read given back (by transfer), null after a layout
 //   {type: 'failed', id, message, files}   the worker could not do it (the module failed
 //       to load, a bad message); files as above, null where there were none
@@ -43,7 +47,7 @@ function plotModule() {
 
 const finite = (v) => typeof v === 'number' && Number.isFinite(v);
 const fieldNames = ['start', 'step', 'interpolation'];
-const fieldsOk = (f) => f && fieldNames.every((k) => typeof f[k] === 'string');
+const fieldsOk = (f) => f && typeof f.answers === 'string' && fieldNames.every((k) => typeof f[k] === 'string');
 
 const piecesOk = (f) => f && typeof f.name === 'string' && f.name !== '' && !f.name.includes('/') &&
   Array.isArray(f.pieces) && f.pieces.every((p) => p instanceof Uint8Array);
@@ -53,7 +57,9 @@ function wrong(m) {
   if (!m || !Number.isInteger(m.id)) return 'id';
   if (m.type === 'pieces') return Array.isArray(m.files) && m.files.every(piecesOk) ? null : 'pieces: files';
   const l = m.layout;
-  if (!l || !Number.isInteger(l.columns) || l.columns < 1 || !fieldsOk(l.fields)) return 'layout: columns and fields';
+  if (!l || !Number.isInteger(l.columns) || l.columns < 1 || !fieldsOk(l.fields) || ![0, 1, 2].includes(l.program)) {
+    return 'layout: columns, fields and program';
+  }
   if (m.type === 'layout') return null;
   if (m.type !== 'read') return `unknown message ${m.type}`;
   if (!Number.isInteger(m.batch) || m.batch < 1) return 'read: batch';
@@ -130,8 +136,8 @@ function layOut(module, l) {
   const g = values.step !== undefined ? { start, step: values.step } : null;
   const h = values.interpolation !== undefined ? { start, step: values.interpolation } : null;
   const text = module.ccall('tabulate_picture', 'string',
-    ['number', 'number', 'number', 'number', 'number', 'number'],
-    [l.columns, g ? 1 : 0, g ? g.start : 0, g ? g.step : 1, h ? 1 : 0, h ? h.step : 1]);
+    ['number', 'number', 'number', 'number', 'number', 'number', 'number', 'string'],
+    [l.columns, g ? 1 : 0, g ? g.start : 0, g ? g.step : 1, h ? 1 : 0, h ? h.step : 1, l.program, l.fields.answers]);
   const picture = JSON.parse(text);
   const data = [];
   if (picture.ok) {
@@ -153,9 +159,10 @@ async function handle(m, files) {
     clearDirectory(FS);
     try {
       for (const f of files) lendFile(FS, dir + '/' + f.name, f.pieces, f.time);
-      // Read as the working directory: the plotter's messages name the files alone.
-      const read = JSON.parse(module.ccall('tabulate_read', 'string', ['string'], ['']));
-      if (!read.ok) return { picture: read, data: [] };
+      // Read as the working directory: the plotter's messages name the files alone. Tables
+      // the plotter's own reading refuses may still be checked, and drawn by their check:
+      // the layout says.
+      module.ccall('tabulate_read', 'string', ['string'], ['']);
     } finally {
       clearDirectory(FS);
     }

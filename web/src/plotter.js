@@ -59,7 +59,7 @@ export class Plotter {
     return this.sent !== null || this.next !== null;
   }
 
-  // want: {dir, columns, fields}; fields the texts of the picture's fields (plot_worker.js).
+  // want: {dir, columns, fields, program}: the layout of plot_worker.js.
   request(want) {
     this.next = want;
     if (!this.sent) this.send();
@@ -74,7 +74,7 @@ export class Plotter {
   send() {
     const want = this.next;
     this.next = null;
-    const layout = { columns: want.columns, fields: want.fields };
+    const layout = { columns: want.columns, fields: want.fields, program: want.program };
     const sent = { id: ++this.id, want, loan: null, version: want.dir.version };
     this.sent = sent;
     if (!this.worker) this.start();

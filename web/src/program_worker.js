@@ -17,9 +17,12 @@
 //   {type: 'eof'}            end of input
 // To the page, in the order they happen:
 //   {type: 'out', fd, bytes}            the console's bytes, fd 1 or 2
+//   {type: 'consumed', count}           how many bytes of the input the program has
+//       consumed so far (those sent with 'input', in order): after each number it read
+//       and before each wait for more; the run's answers are those bytes
 //   {type: 'number', value, repeat}     each number the program read (the menu's answer
-//       too), in order; repeat: it answers the same prompt as the number before (a
-//       step refused and asked again), so it replaces that one
+//       too), just before its 'consumed'; repeat: it answers the same prompt as the
+//       number before (a step refused and asked again), which it replaces
 //   {type: 'open', name, truncate}      a file of the directory opened for writing;
 //       truncate: it is empty now (created or emptied)
 //   {type: 'write', name, at, bytes}    bytes written to that file at offset `at`
@@ -84,6 +87,10 @@ function consoleRead(room) {
 
 function consoleWrite(fd, bytes) {
   send({ type: 'out', fd, bytes }, [bytes.buffer]);
+}
+
+function consoleConsumed(count) {
+  send({ type: 'consumed', count });
 }
 
 function consoleNumber(value, repeat) {
@@ -257,6 +264,7 @@ async function start(module, files) {
       stderr: () => {},
       consoleRead,
       consoleWrite,
+      consoleConsumed,
       consoleNumber,
       print: () => {},
       printErr: () => {},

@@ -9,6 +9,7 @@ function wrong(m) {
   const name = (n) => typeof n === 'string' && n !== '' && !n.includes('/');
   switch (m && m.type) {
     case 'out': return (m.fd === 1 || m.fd === 2) && bytes(m.bytes) ? null : 'out: fd 1 or 2 and bytes';
+    case 'consumed': return Number.isSafeInteger(m.count) && m.count >= 0 ? null : 'consumed: count';
     case 'number': return typeof m.value === 'number' && typeof m.repeat === 'boolean' ? null : 'number: value and repeat';
     case 'open': return name(m.name) && typeof m.truncate === 'boolean' ? null : 'open: name and truncate';
     case 'write': return name(m.name) && Number.isSafeInteger(m.at) && m.at >= 0 && bytes(m.bytes) ? null : 'write: name, at and bytes';
@@ -27,6 +28,8 @@ export class ProgramRun {
   constructor(program, url, start, on, { keepConsole = false } = {}) {
     this.program = program;
     this.on = on;
+    this.typed = [];    // the input sent to the program, in order
+    this.consumed = 0;  // how many bytes of it the program has consumed
     this.numbers = [];  // each number the program read, a repeat in place of the one before
     this.written = { 1: 0, 2: 0 };
     this.kept = keepConsole ? { 1: [], 2: [] } : null;
@@ -48,7 +51,22 @@ export class ProgramRun {
   }
 
   input(bytes) {
-    if (this.worker) this.worker.postMessage({ type: 'input', bytes });
+    if (!this.worker) return;
+    this.typed.push(bytes);
+    this.worker.postMessage({ type: 'input', bytes });
+  }
+
+  // The run's answers: the bytes of its input the program consumed, as it read them.
+  answers() {
+    const out = new Uint8Array(this.consumed);
+    let at = 0;
+    for (const b of this.typed) {
+      if (at >= out.length) break;
+      const part = b.subarray(0, out.length - at);
+      out.set(part, at);
+      at += part.length;
+    }
+    return out;
   }
 
   eof() {
@@ -73,6 +91,7 @@ export class ProgramRun {
         this.numbers.push(m.value);
         if (this.on.number) this.on.number(this.numbers);
         break;
+      case 'consumed': this.consumed = m.count; break;
       case 'open': this.on.open(m.name, m.truncate); break;
       case 'write': this.on.write(m.name, m.at, m.bytes); break;
       case 'crash': this.on.crash(m.message); break;

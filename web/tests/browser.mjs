@@ -17,23 +17,24 @@ import {
 } from './support.mjs';
 
 // Whole dialogues of both programs: each menu choice, the quotient through 0, a typo, a
-// second step refused, end of input in the middle; with the numbers each run read, a
-// step asked again in place of the one refused.
+// second step refused, end of input in the middle; with the run's answers, the bytes
+// of its input the program consumed: to the end of the last number it read, or all
+// that was typed where it waited for more.
 const dialogues = [
-  { name: 'tabulate1 sum', numbers: [0, 1, 0.1, 0.2, 1], program: 'tabulate1', input: '0 1 0.1 0.2 1\n' },
-  { name: 'tabulate1 difference', numbers: [0, 1, 0.1, 0.2, 2], program: 'tabulate1', input: '0 1 0.1 0.2 2\n' },
-  { name: 'tabulate1 product', numbers: [0, 1, 0.25, 0.5, 3], program: 'tabulate1', input: '0 1 0.25 0.5 3\n' },
-  { name: 'tabulate1 quotient through 0', numbers: [-1, 1, 0.5, 0.5, 4], program: 'tabulate1', input: '-1 1 0.5 0.5 4\n', shot: 'tabulate1-quotient.png' },
-  { name: 'tabulate1 typo and a smaller second step', numbers: [0, 1, 0.1, 0.1, 1], program: 'tabulate1', input: '0 abc\n1 0.1\n0.05\n0.1\n1.0\n' },
-  { name: 'tabulate1 menu choice 5', numbers: [0, 1, 0.5, 0.5, 5], program: 'tabulate1', input: '0 1 0.5 0.5 5\n' },
-  { name: 'tabulate1 end of input at the second step', numbers: [0, 1, 0.1], program: 'tabulate1', input: '0 1 0.1', end: true },
-  { name: 'tabulate2 sum', numbers: [0, 1, 0.5, 1, 0.25], program: 'tabulate2', input: '0 1 0.5 1 0.25\n', shot: 'tabulate2-sum.png' },
-  { name: 'tabulate2 difference', numbers: [-1, 1, 0.1, 2, 0.05], program: 'tabulate2', input: '-1 1 0.1 2 0.05\n' },
-  { name: 'tabulate2 product', numbers: [0, 2, 0.25, 3, 0.5], program: 'tabulate2', input: '0 2 0.25 3 0.5\n' },
-  { name: 'tabulate2 quotient through 0', numbers: [-1, 1, 0.25, 4, 0.1], program: 'tabulate2', input: '-1 1 0.25\n4\n0.1\n', shot: 'tabulate2-quotient.png' },
-  { name: 'tabulate2 choice 1.5 answers the interpolation step', numbers: [0, 1, 0.5, 1, 0.5], program: 'tabulate2', input: '0 1 0.5 1.5\n' },
-  { name: 'tabulate2 typo at the menu', numbers: [0, 1, 0.5, 1, 0.5], program: 'tabulate2', input: '0 1 0.5\nx\n1 0.5\n' },
-  { name: 'tabulate2 end of input at the interpolation step', numbers: [0, 1, 0.5, 2], program: 'tabulate2', input: '0 1 0.5 2\n', end: true },
+  { name: 'tabulate1 sum', answers: '0 1 0.1 0.2 1', program: 'tabulate1', input: '0 1 0.1 0.2 1\n' },
+  { name: 'tabulate1 difference', answers: '0 1 0.1 0.2 2', program: 'tabulate1', input: '0 1 0.1 0.2 2\n' },
+  { name: 'tabulate1 product', answers: '0 1 0.25 0.5 3', program: 'tabulate1', input: '0 1 0.25 0.5 3\n' },
+  { name: 'tabulate1 quotient through 0', answers: '-1 1 0.5 0.5 4', program: 'tabulate1', input: '-1 1 0.5 0.5 4\n', shot: 'tabulate1-quotient.png' },
+  { name: 'tabulate1 typo and a smaller second step', answers: '0 abc\n1 0.1\n0.05\n0.1\n1.0', program: 'tabulate1', input: '0 abc\n1 0.1\n0.05\n0.1\n1.0\n' },
+  { name: 'tabulate1 menu choice 5', answers: '0 1 0.5 0.5 5', program: 'tabulate1', input: '0 1 0.5 0.5 5\n' },
+  { name: 'tabulate1 end of input at the second step', answers: '0 1 0.1', program: 'tabulate1', input: '0 1 0.1', end: true },
+  { name: 'tabulate2 sum', answers: '0 1 0.5 1 0.25', program: 'tabulate2', input: '0 1 0.5 1 0.25\n', shot: 'tabulate2-sum.png' },
+  { name: 'tabulate2 difference', answers: '-1 1 0.1 2 0.05', program: 'tabulate2', input: '-1 1 0.1 2 0.05\n' },
+  { name: 'tabulate2 product', answers: '0 2 0.25 3 0.5', program: 'tabulate2', input: '0 2 0.25 3 0.5\n' },
+  { name: 'tabulate2 quotient through 0', answers: '-1 1 0.25\n4\n0.1', program: 'tabulate2', input: '-1 1 0.25\n4\n0.1\n', shot: 'tabulate2-quotient.png' },
+  { name: 'tabulate2 choice 1.5 answers the interpolation step', answers: '0 1 0.5 1.5', program: 'tabulate2', input: '0 1 0.5 1.5\n' },
+  { name: 'tabulate2 typo at the menu', answers: '0 1 0.5\nx\n1 0.5', program: 'tabulate2', input: '0 1 0.5\nx\n1 0.5\n' },
+  { name: 'tabulate2 end of input at the interpolation step', answers: '0 1 0.5 2\n', program: 'tabulate2', input: '0 1 0.5 2\n', end: true },
 ];
 
 for (const d of dialogues) {
@@ -52,7 +53,7 @@ for (const d of dialogues) {
     }
     const shown = await p.locator('#status').textContent();
     assert.match(shown, new RegExp(`код возврата ${want.status}`));
-    assert.deepEqual(await p.evaluate(() => window.tabulatePage.numbers()), d.numbers, 'the numbers read');
+    assert.equal(await p.evaluate(() => window.tabulatePage.answers()), d.answers, 'the answers consumed');
     if (d.shot) {
       await p.waitForFunction(() => window.tabulatePage.pictureDrawn);
       await shot(p, d.shot);
@@ -546,8 +547,10 @@ test('the picture: the series of both programs in their colours, the notes on na
   assert.deepEqual(curves.map((c) => c.label), ['F1: x³', 'F2: x² на сетке F1', 'f3: частное F1 / F2', 'Аппроксимация']);
   assert.equal(curves[2].note, '1 из 5: nan или inf');
   assert.equal(picture.panels[0].x_label, 'x');
-  assert.deepEqual(await p.evaluate(() => ['start', 'step', 'interpolation'].map((id) => document.getElementById(id).value)),
-    ['-1', '0.5', '']);
+  // x from the run's answers, which the page took from what the program consumed.
+  assert.deepEqual(await p.evaluate(() => ['answers', 'start', 'step', 'interpolation'].map((id) => document.getElementById(id).value)),
+    ['-1 1 0.5 0.5 4', '', '', '']);
+  assert.equal(picture.panels[0].x.ticks[0].label, '-1.0');
   const counts = await colourCounts(p, [seriesColours.F1, seriesColours.F2, seriesColours.f3, seriesColours.fit, notesColour]);
   for (const c of [seriesColours.F1, seriesColours.F2, seriesColours.f3]) assert.ok(counts[c] > 100, `colour ${c}: ${counts[c]}`);
   // The fit of a table with an infinity is all nan: named by a note, not drawn.
@@ -562,7 +565,7 @@ test('the picture: the series of both programs in their colours, the notes on na
   const second = await p.evaluate(() => window.tabulatePage.picture());
   assert.deepEqual(second.panels.map((x) => x.curves.map((c) => c.label)),
     [['F1: x³', 'F2: x²', 'f3: сумма F1 + F2'], ['Аппроксимация', 'f3, интерполяция']]);
-  // x from the numbers typed: [0, 1] with a margin, the resampled table on the step 0.05.
+  // x from the answers: [0, 1] with a margin, the resampled table on the step 0.05.
   assert.ok(Math.abs(second.panels[0].x.range[0] - -0.02) < 1e-9 && Math.abs(second.panels[1].x.range[1] - 1.02) < 1e-9);
   assert.deepEqual(second.panels[0].x.ticks.map((t) => t.label), ['0', '0.2', '0.4', '0.6', '0.8', '1.0']);
   const all = await colourCounts(p, Object.values(seriesColours));
@@ -572,32 +575,41 @@ test('the picture: the series of both programs in their colours, the notes on na
   assert.equal(png.subarray(1, 4).toString(), 'PNG');
   await shot(p, 'picture-saved.png');
 
-  // A run that ends before its step is typed: the page's files are drawn over the index.
+  // A run that ends before its step is typed writes no table: none of the page's files
+  // is drawn as its own, and the check beside the picture names each.
   await typeDialogue(p, 'tabulate2', '0 1', { end: true });
   assert.equal(await waitForEnd(p), 1);
-  await p.waitForFunction(() => window.tabulatePage.picture().panels[0].x_label !== 'x');
-  assert.equal(await p.evaluate(() => window.tabulatePage.picture().panels[0].x_label), 'i (номер точки)');
+  await p.waitForFunction(() => window.tabulatePage.check() && window.tabulatePage.check().answers === '0 1');
+  const none = await p.evaluate(() => window.tabulatePage.picture());
+  assert.deepEqual(none.panels.flatMap((x) => x.curves), []);
+  const verdicts = (await p.evaluate(() => window.tabulatePage.check())).files.map((f) => [f.file, f.verdict]);
+  assert.deepEqual(verdicts.sort(), ['F1.txt', 'F2.txt', 'aprocsimation.txt', 'division.txt', 'f3.txt', 'interpol.txt']
+    .map((f) => [f, 'not_of_run']));
   writeFileSync(join(scratch, 'saved.png'), png);
   await p.context().close();
 });
 
-test('tables of an earlier run are left out of the picture, with a note each, as by tabulate-plot', async () => {
+test('tables of an earlier run are left out of the picture, and the check beside it names each', async () => {
   const p = await openPage();
   await typeDialogue(p, 'tabulate1', '0 1 0.1 0.2 1\n');
   assert.equal(await waitForEnd(p), 0);
   await p.waitForFunction(() => window.tabulatePage.pictureDrawn);
-  const clean = await colourCounts(p, [notesColour], [0.7, 1]);
   const drawn = await p.evaluate(() => window.tabulatePage.pictureDrawn);
   // A menu answer that writes no f3.txt and no fit: the sum's files are the first run's.
   await typeDialogue(p, 'tabulate1', '5 6 0.5 0.5 7\n');
   assert.equal(await waitForEnd(p), 0);
   await p.waitForFunction((t) => window.tabulatePage.pictureDrawn > t, drawn);
   const picture = await p.evaluate(() => window.tabulatePage.picture());
-  assert.deepEqual(picture.panels[0].left_out.map((t) => t.file).sort(), ['SUM.txt', 'f3.txt']);
-  assert.deepEqual(picture.panels[0].notes.map((n) => n.text), ['длина 11, у F1.txt 3', 'длина 11, у F1.txt 3']);
   assert.deepEqual(picture.panels[0].curves.map((c) => c.file), ['F1.txt', 'F2.txt']);
-  const noted = await colourCounts(p, [notesColour], [0.7, 1]);
-  assert.ok(noted[notesColour] > clean[notesColour] + 50, `notes: ${clean[notesColour]} then ${noted[notesColour]}`);
+  const check = await p.evaluate(() => window.tabulatePage.check());
+  assert.deepEqual(check.files.map((f) => [f.file, f.verdict]),
+    [['F1.txt', 'same'], ['F2.txt', 'same'], ['f3.txt', 'not_of_run'], ['SUM.txt', 'not_of_run']]);
+  const shown = await p.evaluate(() => [...document.querySelectorAll('#check-files li')].map((li) => li.textContent));
+  assert.deepEqual(shown, check.files.map((f) => f.text));
+  assert.match(shown[2], /^f3\.txt: не из этого запуска/);
+  // The picture draws this run's two tables only.
+  const noted = await colourCounts(p, [seriesColours.f3, seriesColours.fit]);
+  assert.ok(noted[seriesColours.f3] < 20 && noted[seriesColours.fit] < 20, JSON.stringify(noted));
   await shot(p, 'left-out.png');
   await p.context().close();
 });
@@ -780,18 +792,23 @@ test('a new width and new fields lay out the run kept, without reading its files
   await p.waitForFunction((t) => window.tabulatePage.pictureDrawn > t && !window.tabulatePage.picturing, drawn);
   assert.deepEqual(await p.evaluate(() => window.tabulatePage.plotRequests()), { read: 1, layout: 1 });
   assert.ok(await canvasWidth() < wide, `${await canvasWidth()} then ${wide} pixels wide`);
-  // Four redraws at once: the first goes, the last follows it, the two between are not asked for.
+  // Four redraws at once, each with other answers: the first goes, the last follows it,
+  // the two between are not asked for; the files kept are checked again, not read again.
   const again = await p.evaluate(() => window.tabulatePage.pictureDrawn);
   await p.evaluate(() => {
-    for (const step of ['0.2', '0.3', '0.4', '0.5']) {
-      document.getElementById('step').value = step;
+    for (const answers of ['0 1 0.2 0.2 1', '0 1 0.3 0.3 1', '0 1 0.4 0.4 1', '0 1 0.1 0.2 1']) {
+      document.getElementById('answers').value = answers;
       document.getElementById('redraw').click();
     }
   });
   await p.waitForFunction((t) => window.tabulatePage.pictureDrawn > t && !window.tabulatePage.picturing, again);
   assert.deepEqual(await p.evaluate(() => window.tabulatePage.plotRequests()), { read: 1, layout: 3 });
+  const check = await p.evaluate(() => window.tabulatePage.check());
+  assert.equal(check.answers, '0 1 0.1 0.2 1');
+  assert.deepEqual(check.files.map((f) => [f.file, f.verdict]),
+    [['F1.txt', 'same'], ['F2.txt', 'same'], ['f3.txt', 'same'], ['SUM.txt', 'same']]);
   const x = await p.evaluate(() => window.tabulatePage.picture().panels[0].x.range);
-  assert.ok(Math.abs(x[0] - -0.1) < 1e-9 && Math.abs(x[1] - 5.1) < 1e-9, `x over ${x}`);
+  assert.ok(Math.abs(x[0] - -0.02) < 1e-9 && Math.abs(x[1] - 1.02) < 1e-9, `x over ${x}`);
   // New files are read again.
   await typeDialogue(p, 'tabulate1', '0 2 0.5 0.5 2\n');
   assert.equal(await waitForEnd(p), 0);
@@ -997,7 +1014,8 @@ test('a native run\'s files after a page run are drawn on the point numbers; the
   await p.click('#page-files');
   const own = await nextPicture(p, t);
   assert.equal(own.program, 2);
-  assert.deepEqual(await p.evaluate(() => ['start', 'step', 'interpolation'].map((id) => document.getElementById(id).value)), ['-1', '0.1', '0.05']);
+  assert.deepEqual(await p.evaluate(() => ['answers', 'start', 'step', 'interpolation'].map((id) => document.getElementById(id).value)),
+    ['-1 1 0.1 2 0.05', '', '', '']);
   assert.match(await p.locator('#picture-caption').textContent(), /файлы из списка «Файлы»/);
   // Opened with the file dialogue: the same caption as dropped ones.
   t = await pictureTime(p);
@@ -1009,8 +1027,9 @@ test('a native run\'s files after a page run are drawn on the point numbers; the
 
 test('the picture\'s fields: a comma as the point, and the plotter\'s refusals beside the field', async () => {
   const p = await openPage();
-  await typeDialogue(p, 'tabulate1', '0 1 0.5 0.5 1\n');
-  assert.equal(await waitForEnd(p), 0);
+  // Tables without F1.txt, whose answers cannot be told: the fields place them.
+  const run = nativeRun('tabulate1', '0 1 0.5 0.5 1\n');
+  await dropFiles(p, ['f3.txt', 'SUM.txt'].map((name) => ({ name, buffer: run.files[name] })));
   await p.waitForFunction(() => window.tabulatePage.picture());
   const cases = [
     { field: 'step', text: '0', fault: 'шаг не может быть нулём' },

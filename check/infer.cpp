@@ -1,0 +1,334 @@
+// The answers of a run inferred from its tables. Each answer is the shortest decimal
+// whose table, computed with the dialogues' own functions, prints as the file does at
+// a spread of its lines: the start from F1's first value, the step from its last, the
+// end from its length; tabulate1's second step from F2 (its resampling onto the first
+// grid), the operation from f3, tabulate2's interpolation step from the log's last
+// block. A few candidates of each are kept, for the answers after it to choose from.
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "check.h"
+#include "combine.h"
+#include "fit.h"
+#include "format.h"
+#include "grid.h"
+#include "interpolation.h"
+#include "read_number.h"
+#include "table_layout.h"
+#include "table_text.h"
+#include "tabulate.h"
+
+namespace check {
+
+namespace {
+
+// The values of a table file, as printed, its lines in order from point 0.
+struct Printed {
+    std::vector<std::string> values;
+    std::vector<int> samples;  // the lines compared with a candidate's table
+};
+
+// The values of the file's table lines, or none where a line is not one of the layout
+// or its points are not 0, 1, 2, ...
+std::optional<Printed> printed(core::TableLayout layout, std::string_view bytes)
+{
+    unsigned changes = 0;
+    const std::vector<TableLine> lines = table_lines(bytes, changes);
+    Printed p;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto point = point_of(layout, lines[i].text);
+        if (!point || point->index != std::to_string(i)) return std::nullopt;
+        p.values.push_back(point->value);
+    }
+    // Both ends and fifteen lines between.
+    const int n = static_cast<int>(p.values.size());
+    for (int k = 0; k <= 16 && n > 0; ++k) {
+        const int i = static_cast<int>(static_cast<long long>(n - 1) * k / 16);
+        if (p.samples.empty() || p.samples.back() != i) p.samples.push_back(i);
+    }
+    return p;
+}
+
+// Whether the table prints as the file at its sample lines, but for one (a hand edit
+// must not hide the run); the table must be as long as the file.
+bool prints_as(const std::vector<double>& table, const Printed& p)
+{
+    if (table.size() != p.values.size()) return false;
+    int wrong = 0;
+    for (const int i : p.samples)
+        if (core::format_number(table[static_cast<std::size_t>(i)]) != p.values[static_cast<std::size_t>(i)]) ++wrong;
+    return wrong == 0 || (wrong == 1 && p.samples.size() >= 5);
+}
+
+double value(const std::string& text)
+{
+    double v = NAN;
+    core::read_number(text, v);
+    return v;
+}
+
+// The decimals of `digits` significant digits in [lo, hi], nearest to near first, at most
+// `most` of them; 0 first where the range holds it.
+std::vector<double> decimals(double lo, double hi, double near, int digits, std::size_t most)
+{
+    std::vector<double> found;
+    if (!(lo <= hi) || !std::isfinite(lo) || !std::isfinite(hi)) return found;
+    if (lo <= 0 && hi >= 0) {
+        if (digits == 1) found.push_back(0);
+        for (const double d : decimals(std::nextafter(0.0, 1.0), hi, std::max(near, 0.0), digits, most)) found.push_back(d);
+        for (const double d : decimals(-lo, std::nextafter(0.0, 1.0), std::max(-near, 0.0), digits, most))
+            if (d != 0) found.push_back(-d);
+    } else if (hi < 0) {
+        for (const double d : decimals(-hi, -lo, -near, digits, most)) found.push_back(-d);
+        return found;
+    } else {
+        // Decade by decade, from the top, forty at most.
+        const int top = static_cast<int>(std::floor(std::log10(hi)));
+        const int bottom = std::max(static_cast<int>(std::floor(std::log10(lo))), top - 40);
+        const double least = std::pow(10.0, digits - 1), greatest = std::pow(10.0, digits) - 1;
+        for (int e = top; e >= bottom; --e) {
+            const int unit = e - digits + 1;
+            const double scale = std::pow(10.0, unit);
+            double k_lo = std::max(least, std::ceil(lo / scale) - 1), k_hi = std::min(greatest, std::floor(hi / scale) + 1);
+            if (k_lo > k_hi) continue;
+            // Around near, where the decade holds more than wanted.
+            if (k_hi - k_lo > static_cast<double>(most)) {
+                const double k_near = std::round(near / scale);
+                const double centre = k_near >= k_lo && k_near <= k_hi ? k_near : k_near > k_hi ? k_hi : k_lo;
+                const double half = static_cast<double>(most / 2);
+                k_lo = std::max(k_lo, centre - half);
+                k_hi = std::min(k_hi, k_lo + 2 * half);
+            }
+            // As integers: past 2^53 a double's ++k is k.
+            for (long long k = static_cast<long long>(k_lo); k <= static_cast<long long>(k_hi); ++k) {
+                double d = 0;
+                if (core::read_number(std::to_string(k) + "e" + std::to_string(unit), d) && d >= lo && d <= hi)
+                    found.push_back(d);
+            }
+        }
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [&](double a, double b) { return std::fabs(a - near) < std::fabs(b - near); });
+    if (found.size() > most) found.resize(most);
+    return found;
+}
+
+// The shortest decimals in [lo, hi] that fit, nearest to near first among those of as
+// many digits: up to `wanted` of them, from the fewest digits that give one and the next.
+std::vector<double> shortest(double lo, double hi, double near, const std::function<bool(double)>& fits,
+                             std::size_t wanted = 3)
+{
+    if (lo > hi) std::swap(lo, hi);
+    std::vector<double> found;
+    int first = 0;
+    for (int digits = 1; digits <= 17 && (first == 0 || digits <= first + 1); ++digits) {
+        for (const double d : decimals(lo, hi, near, digits, 64)) {
+            if (std::find(found.begin(), found.end(), d) != found.end() || !fits(d)) continue;
+            found.push_back(d);
+            if (first == 0) first = digits;
+            if (found.size() == wanted) return found;
+        }
+    }
+    return found;
+}
+
+// A range around x, relatively wide as six printed digits leave it.
+std::pair<double, double> around(double x, double relative)
+{
+    const double d = std::fabs(x) * relative + 1e-300;
+    return {x - d, x + d};
+}
+
+int count(double start, double end, double step)
+{
+    const double amount = core::count_before_truncation(start, end, step);
+    return core::count_fits(amount, core::max_points()) ? core::point_count(amount) : -1;
+}
+
+// The grid of F1: start, step and end with F1's length.
+struct Interval {
+    double start, step, end;
+};
+
+std::vector<Interval> intervals(const Printed& f1)
+{
+    const int n = static_cast<int>(f1.values.size());
+    std::vector<Interval> found;
+    const double v0 = value(f1.values.front());
+    const auto [s_lo, s_hi] = around(std::cbrt(v0), 4e-6);
+    const auto starts = shortest(s_lo, s_hi, std::cbrt(v0), [&](double s) {
+        return core::format_number(core::tabulate_cube(1, 1, s).front()) == f1.values.front();
+    });
+    for (const double start : starts) {
+        std::vector<double> steps;
+        if (n == 1) {
+            steps = {1};
+        } else {
+            const double last = std::cbrt(value(f1.values.back()));
+            const auto [l_lo, l_hi] = around(last, 4e-6);
+            steps = shortest((l_lo - start) / (n - 1), (l_hi - start) / (n - 1), (last - start) / (n - 1),
+                             [&](double step) {
+                                 return step != 0 && count(start, start + (n - 1) * step, step) >= n - 1 &&
+                                        prints_as(core::tabulate_cube(n, step, start), f1);
+                             });
+        }
+        for (const double step : steps) {
+            const double a = n == 1 ? start : start + (n - 1) * step, b = n == 1 ? start : start + n * step;
+            const double near = a;
+            for (const double end : shortest(a, b, near, [&](double e) { return count(start, e, step) == n; }))
+                found.push_back({start, step, end});
+        }
+        if (!found.empty()) break;
+    }
+    return found;
+}
+
+// The second step of tabulate1: F2's x^2 on its grid, resampled onto the first.
+std::vector<double> second_steps(const Interval& g, const Printed& f2)
+{
+    const int n = static_cast<int>(f2.values.size());
+    const auto resampled = [&](double step2) {
+        const int m = count(g.start, g.end, step2);
+        if (m < 0 || step2 < g.step) return std::vector<double>();
+        return core::resample(core::tabulate_square(m, step2, g.start), step2, g.start, g.end, g.step);
+    };
+    const auto fits = [&](double step2) { return prints_as(resampled(step2), f2); };
+    // A resampled x^2 lies above the parabola by (x - a)(b - x), at most h^2 / 4 on a
+    // segment of length h: the largest excess tells the step roughly.
+    const std::vector<double> square = core::tabulate_square(n, g.step, g.start);
+    double excess = 0;
+    for (int i = 0; i < n; ++i) excess = std::max(excess, value(f2.values[static_cast<std::size_t>(i)]) - square[static_cast<std::size_t>(i)]);
+    const double estimate = std::max(std::fabs(g.step), 2 * std::sqrt(excess));
+    const double sign = g.step < 0 ? -1 : 1;
+    if (fits(g.step)) return {g.step};
+    std::vector<double> found = shortest(sign * estimate * 0.9, sign * (estimate * 2.2), sign * estimate, fits, 1);
+    if (found.empty())
+        found = shortest(g.step, sign * (std::fabs(g.end - g.start) * 4 + std::fabs(g.step)), sign * estimate, fits, 1);
+    return found;
+}
+
+std::optional<core::Operation> operation(const std::vector<double>& left, const std::vector<double>& right,
+                                         const Printed& f3)
+{
+    for (const core::Operation op : core::operations)
+        if (prints_as(core::combine(op, left, right), f3)) return op;
+    return std::nullopt;
+}
+
+int menu_number(core::Operation op)
+{
+    return static_cast<int>(std::find(std::begin(core::operations), std::end(core::operations), op) -
+                            std::begin(core::operations)) + 1;
+}
+
+std::optional<Printed> file(const Files& present, Program program, const char* name)
+{
+    const auto f = present.find(name);
+    if (f == present.end()) return std::nullopt;
+    if (name == std::string(core::log_file)) {
+        unsigned changes = 0;
+        const core::TableLayout layout = layout_of(program, name);
+        const std::vector<TableLine> lines = table_lines(f->second, changes);
+        if (lines.empty()) return printed(layout, "");
+        return printed(layout, std::string_view(f->second).substr(lines[last_block(layout, lines)].at));
+    }
+    return printed(layout_of(program, name), f->second);
+}
+
+}  // namespace
+
+Inference infer_answers(Program program, const Files& present)
+{
+    if (!present.count(core::f1_file)) return {std::nullopt, "ответы по файлам не найти: нет F1.txt"};
+    const auto f1 = file(present, program, core::f1_file);
+    if (!f1) return {std::nullopt, "ответы по файлам не найти: F1.txt не таблица программы " + std::string(program_name(program))};
+    if (f1->values.empty()) return {std::nullopt, "ответы по файлам не найти: F1.txt пуст"};
+    const std::vector<Interval> grids = intervals(*f1);
+    if (grids.empty()) return {std::nullopt, "ответы по файлам не найти: нет начала, конца и шага, с которыми x^3 печатается как в F1.txt"};
+
+    const auto f2 = file(present, program, core::f2_file);
+    const auto f3 = file(present, program, core::f3_file);
+    for (const char* name : {core::f2_file, core::f3_file, core::log_file})
+        if (present.count(name) && !file(present, program, name))
+            return {std::nullopt, "ответы по файлам не найти: " + std::string(name) + " не таблица программы " +
+                                      program_name(program)};
+    std::string failure;
+    for (const Interval& g : grids) {
+        std::vector<double> answers = {g.start, g.end, g.step};
+        const int n = static_cast<int>(f1->values.size());
+        const std::vector<double> cube = core::tabulate_cube(n, g.step, g.start);
+        if (program == Program::tabulate1) {
+            if (!f2) return {answers_text(answers), ""};
+            const std::vector<double> steps = second_steps(g, *f2);
+            if (steps.empty()) {
+                failure = "ответы по файлам не найти: второй шаг не найти по F2.txt";
+                continue;
+            }
+            answers.push_back(steps.front());
+            // The operation: the one whose fit file is there, where one is; among
+            // several (earlier runs'), or with none, the one whose table f3.txt is.
+            std::vector<core::Operation> fitted;
+            for (const core::Operation o : core::operations)
+                if (present.count(core::fit_file(o))) fitted.push_back(o);
+            std::optional<core::Operation> op;
+            if (f3) {
+                const int m = count(g.start, g.end, steps.front());
+                const std::vector<double> square = core::resample(
+                    core::tabulate_square(m, steps.front(), g.start), steps.front(), g.start, g.end, g.step);
+                op = operation(cube, square, *f3);
+            }
+            if (fitted.size() == 1 && op != fitted.front()) op = fitted.front();
+            if (!op && f3) {
+                failure = "ответы по файлам не найти: f3.txt не сумма, не разность, не произведение и не частное "
+                          "F1 и F2, и файла прямой МНК одной операции нет";
+                continue;
+            }
+            if (op) answers.push_back(menu_number(*op));
+            return {answers_text(answers), ""};
+        }
+        // tabulate2: F2 is x^2 on F1's grid. The operation is f3's, or, where that is
+        // another run's, the one whose resampling the log's last block is.
+        if (!f3) return {answers_text(answers), ""};
+        const std::vector<double> square = core::tabulate_square(n, g.step, g.start);
+        const auto log = file(present, program, core::log_file);
+        const auto fit = file(present, program, core::fit2_file);
+        std::vector<core::Operation> ops;
+        if (const auto op = operation(cube, square, *f3)) ops.push_back(*op);
+        if (!log || log->values.empty()) {
+            if (ops.empty()) {
+                failure = "ответы по файлам не найти: f3.txt не сумма, не разность, не произведение и не частное F1 и F2";
+                continue;
+            }
+            answers.push_back(menu_number(ops.front()));
+            return {answers_text(answers), ""};
+        }
+        for (const core::Operation o : core::operations)
+            if (std::find(ops.begin(), ops.end(), o) == ops.end()) ops.push_back(o);
+        const int m = static_cast<int>(log->values.size());
+        const double length = g.end - g.start;
+        for (const core::Operation op : ops) {
+            const std::vector<double> combined = core::combine(op, cube, square);
+            const auto fits = [&](double step) {
+                if (step == 0 || count(g.start, g.end, step) != m) return false;
+                const std::vector<double> resampled = core::resample(combined, g.step, g.start, g.end, step);
+                return prints_as(resampled, *log) &&
+                       (!fit || prints_as(core::line_table(core::fit_line(resampled, step, g.start), m, step, g.start), *fit));
+            };
+            const std::vector<double> steps =
+                m == 1 ? shortest(length == 0 ? 1 : length * 1.0000001, length == 0 ? 10 : length * 10 + 1, length, fits, 1)
+                       : shortest(length / m, length / (m - 1), length / (m - 1), fits, 1);
+            if (steps.empty()) continue;
+            answers.push_back(menu_number(op));
+            answers.push_back(steps.front());
+            return {answers_text(answers), ""};
+        }
+        failure = "ответы по файлам не найти: шаг интерполяции не найти по interpol.txt";
+    }
+    return {std::nullopt, failure};
+}
+
+}  // namespace check

@@ -1,0 +1,67 @@
+#include "table_text.h"
+
+#include <algorithm>
+
+namespace check {
+
+int line_count(std::string_view bytes)
+{
+    return static_cast<int>(std::count(bytes.begin(), bytes.end(), '\n'));
+}
+
+core::TableLayout layout_of(Program program, const std::string& name)
+{
+    if (name == core::log_file) return core::TableLayout::log;
+    if (program == Program::tabulate2) return core::TableLayout::narrow;
+    return core::TableLayout::wide;
+}
+
+std::vector<TableLine> table_lines(std::string_view bytes, unsigned& changes, int number)
+{
+    std::vector<TableLine> lines;
+    for (std::size_t at = 0; at < bytes.size();) {
+        std::size_t end = bytes.find('\n', at);
+        if (end == std::string_view::npos) {
+            end = bytes.size();
+            changes |= last_line_end;
+        }
+        ++number;
+        const std::size_t first = at;
+        std::string_view line = bytes.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r') {
+            changes |= crlf;
+            line.remove_suffix(1);
+        }
+        const std::size_t last = line.find_last_not_of(" \t");
+        if (last == std::string_view::npos) {
+            changes |= blank_lines;
+            continue;
+        }
+        if (line.size() != last + 2 || line.back() != ' ') changes |= blanks;
+        lines.push_back({line.substr(0, last + 1), number, first});
+    }
+    return lines;
+}
+
+std::optional<Point> point_of(core::TableLayout layout, std::string_view text)
+{
+    const std::string line = std::string(text) + ' ';
+    const auto fields = core::table_line_fields(layout, line);
+    if (!fields) return std::nullopt;
+    std::string_view value = fields->value;
+    value.remove_suffix(1);
+    return Point{std::string(fields->index), std::string(value)};
+}
+
+// The log's last block: from its last line of point 0 on.
+std::size_t last_block(core::TableLayout layout, const std::vector<TableLine>& lines)
+{
+    for (std::size_t i = lines.size(); i-- > 0;) {
+        const auto p = point_of(layout, lines[i].text);
+        if (p && p->index == "0") return i;
+    }
+    return 0;
+}
+
+}  // namespace check
