@@ -563,7 +563,8 @@ Series read_checked(const Directory& d, const std::string& name, std::string_vie
 {
     const auto read = [&](std::string_view b) {
         if (name == core::log_file) {
-            LogBlock block = parse_log(b, d.path(name), room);
+            LineSource lines(b, d.path(name));
+            LogBlock block = read_log(lines, room);
             if (b.data() == bytes.data()) skipped(block, d.path(name), check);
             return Series{std::move(block.points), name};
         }

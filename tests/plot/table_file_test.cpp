@@ -176,7 +176,7 @@ TEST(Log, AnEditorsLayoutIsReadAndNotedInTheLastBlock)
         {earlier + "y(0) =5 \ny(1) =6 ", 5, "нет конца строки в конце файла"},
     };
     for (const auto& [bytes, line, what] : cases) {
-        const plot::LogBlock block = plot::parse_log(bytes, "interpol.txt");
+        const plot::LogBlock block = plot_tables::parse_log(bytes, "interpol.txt");
         EXPECT_EQ(block.points.values, (std::vector<double>{5, 6})) << bytes;
         EXPECT_EQ(block.damaged_line, 0u) << bytes;
         EXPECT_EQ(block.skipped_count, 0u) << bytes;
