@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Drawn{"tabulate1", "0 1 0.1 0.2 1\n", {"--start", "0", "--step", "0.1"},
               {f1_blue, f2_orange, f3_green, fit_red}, {resampled_purple},
-              {"F1: x³", "F2: x² на сетке F1", "f3: сумма F1 + F2", "Апроксимация", "Первая программа"}},
+              {"F1: x³", "F2: x² на сетке F1", "f3: сумма F1 + F2", "Аппроксимация", "Первая программа"}},
         Drawn{"tabulate1", "0 1 0.1 0.1 2\n", {}, {f1_blue, f2_orange, f3_green, fit_red}, {resampled_purple},
               {"разность"}},
         Drawn{"tabulate1", "0 1 0.1 0.2 3\n", {}, {f3_green}, {}, {"произведение"}},
@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
               {"частное", "f3.txt:", "1 из 9: nan или inf", "division.txt:", "только nan и inf"}},
         Drawn{"tabulate2", "-1 1 0.1 4 0.05\n", {"--start", "-1", "--step", "0.1", "--interpolation-step", "0.05"},
               {f1_blue, f2_orange, f3_green, fit_red, resampled_purple}, {},
-              {"Вторая программа", "частное F1 / F2", "f3, интерполяция", "Апроксимация"}},
+              {"Вторая программа", "частное F1 / F2", "f3, интерполяция", "Аппроксимация"}},
         Drawn{"tabulate2", "-1 1 0.25 4 0.125\n", {}, {f3_green, resampled_purple}, {fit_red},
               {"частное", "interpol.txt:", "3 из 17: nan или inf", "aprocsimation.txt:", "только nan и inf"}},  // nan at y(7), y(8), y(9)
         Drawn{"tabulate2", "0 1 0.1 1 0.05\n", {}, {resampled_purple, fit_red}, {}, {"сумма F1 + F2"}},
@@ -427,12 +427,12 @@ TEST(PlotRun, TablesOfAnEarlierRunAreLeftOut)
         // The run: a 3-point F1 after an 11-point one, then a menu answer that
         // writes no f3.
         {"tabulate1", "0 1 0.1 0.2 1", "5 6 0.5 0.5 7", {"f3.txt", "SUM.txt"}, {"F1: x³", "F2: x² на сетке F1"},
-         {"f3: сумма", "Апроксимация"}},
+         {"f3: сумма", "Аппроксимация"}},
         // The same step on another interval: the stale f3 has F1's length.
         {"tabulate1", "0 1 0.1 0.2 1", "2 3 0.1 0.2 7", {"f3.txt", "SUM.txt"}, {"F1: x³", "F2: x² на сетке F1"},
-         {"f3: сумма", "Апроксимация"}},
+         {"f3: сумма", "Аппроксимация"}},
         {"tabulate2", "0 1 0.1 1 0.05", "2 3 0.1 7", {"f3.txt", "interpol.txt", "aprocsimation.txt"},
-         {"F1: x³", "F2: x²"}, {"f3:", "Апроксимация", "f3, интерполяция"}},
+         {"F1: x³", "F2: x²"}, {"f3:", "Аппроксимация", "f3, интерполяция"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.second);
@@ -475,11 +475,11 @@ TEST(PlotRun, TheTablesOfOneRunAreDrawnWhateverTheirTimes)
     };
     const std::vector<Case> cases = {
         {"tabulate2", "0 1 0.1 1 0.05\n", {"aprocsimation.txt", "f3.txt", "interpol.txt", "F2.txt", "F1.txt"},
-         {"F1: x³", "F2: x²", "f3: сумма F1 + F2", "Апроксимация", "f3, интерполяция"}},
+         {"F1: x³", "F2: x²", "f3: сумма F1 + F2", "Аппроксимация", "f3, интерполяция"}},
         {"tabulate1", "0 1 0.1 0.2 1\n", {"F2.txt", "f3.txt", "SUM.txt", "F1.txt"},
-         {"F1: x³", "F2: x² на сетке F1", "f3: сумма F1 + F2", "Апроксимация"}},
+         {"F1: x³", "F2: x² на сетке F1", "f3: сумма F1 + F2", "Аппроксимация"}},
         {"tabulate1", "-1 1 0.1 0.2 4\n", {"division.txt", "F2.txt", "f3.txt", "F1.txt"},
-         {"F1: x³", "f3: частное F1 / F2", "Апроксимация"}},
+         {"F1: x³", "f3: частное F1 / F2", "Аппроксимация"}},
     };
     for (const Case& c : cases) {
         Scratch s, moved;
@@ -608,7 +608,7 @@ INSTANTIATE_TEST_SUITE_P(
         // the interpolation step's prompt.
         Reproducer{"stale_resampling_answers", stale_resampling, {}, {"--answers", "0 1 0.1 3"}, 0,
                    {"./interpol.txt: не из этого запуска", "./aprocsimation.txt: не из этого запуска"}, {},
-                   {"f3: произведение F1 · F2"}, {"f3, интерполяция", "Апроксимация"}},
+                   {"f3: произведение F1 · F2"}, {"f3, интерполяция", "Аппроксимация"}},
         // Without them, the files' answers are those of the files that agree: f3 is the odd one.
         Reproducer{"stale_resampling_grid",
                    stale_resampling,
@@ -617,7 +617,7 @@ INSTANTIATE_TEST_SUITE_P(
                    2,
                    {"ответы по файлам: 0 1 0.1 1 0.05", "./f3.txt: от другого запуска"},
                    {},
-                   {"f3, интерполяция", "Апроксимация"},
+                   {"f3, интерполяция", "Аппроксимация"},
                    {"f3: произведение F1 · F2"}},
         // 2: a grid that is not the run's.
         Reproducer{"grid_of_another_start", first_0_1, {}, {"--start", "5", "--step", "0.1"}, 0,
@@ -636,12 +636,12 @@ INSTANTIATE_TEST_SUITE_P(
         Reproducer{"hand_edits_answers", first_0_1, f1_and_f3_edited, {"--answers", "0 1 0.1 0.2 1"}, 2,
                    {"./F1.txt, строка 4: записано 0.037, по ответам 0.027",
                     "./f3.txt, строка 4: записано 0.137, по ответам 0.127"},
-                   {"SUM.txt", "от другого запуска"}, {"Апроксимация", "F2: x² на сетке F1"},
+                   {"SUM.txt", "от другого запуска"}, {"Аппроксимация", "F2: x² на сетке F1"},
                    {"F1: x³", "f3: сумма"}},
         Reproducer{"hand_edit_grid", first_0_1, f1_and_f3_edited, {"--start", "0", "--step", "0.1"}, 2,
                    {"./F1.txt, строка 4: записано 0.037, по ответам 0.027",
                     "./f3.txt, строка 4: записано 0.137, по ответам 0.127"},
-                   {"от другого запуска"}, {"Апроксимация"}, {"F1: x³"}},
+                   {"от другого запуска"}, {"Аппроксимация"}, {"F1: x³"}},
         Reproducer{"f2_edited_answers",
                    first_0_1,
                    [](const fs::path& d) { edit_value(d / "F2.txt", 4, "0.1", "0.2"); },
@@ -670,7 +670,7 @@ INSTANTIATE_TEST_SUITE_P(
                    resampled_of_another_step, {"--answers", "0 1 0.1 1 0.05"}, 2,
                    {"./interpol.txt: от другого запуска: строк 11, по ответам 21",
                     "./aprocsimation.txt: от другого запуска: строк 11, по ответам 21"},
-                   {}, {"f3: сумма F1 + F2"}, {"f3, интерполяция", "Апроксимация"}},
+                   {}, {"f3: сумма F1 + F2"}, {"f3, интерполяция", "Аппроксимация"}},
         Reproducer{"resampled_of_another_step_grid", {{"tabulate2", "0 1 0.1 1 0.05\n"}},
                    resampled_of_another_step, {"--start", "0", "--step", "0.1", "--interpolation-step", "0.05"}, 0,
                    {"ответы по файлам: 0 1 0.1 1 0.1", "--interpolation-step 0.05: по файлам не так"}, {},
@@ -678,10 +678,10 @@ INSTANTIATE_TEST_SUITE_P(
         // 4: an editor's layout, and damage to a table this run does not use.
         Reproducer{"trailing_blanks_removed", first_0_1, [](const fs::path& d) {
                        std::system(("sed -i 's/ $//' '" + (d / "f3.txt").string() + "'").c_str());
-                   }, {}, -1, {"f3.txt"}, {"не показан"}, {"f3: сумма F1 + F2", "Апроксимация"}, {}},
+                   }, {}, -1, {"f3.txt"}, {"не показан"}, {"f3: сумма F1 + F2", "Аппроксимация"}, {}},
         Reproducer{"blank_line_in_an_earlier_runs_fit", {{"tabulate1", "0 1 0.1 0.2 1\n"}, {"tabulate1", "0 1 0.1 0.2 2\n"}},
                    [](const fs::path& d) { std::ofstream(d / "SUM.txt", std::ios::app) << "\nX=oops\n"; }, {}, -1,
-                   {"SUM.txt"}, {}, {"f3: разность F1 − F2", "Апроксимация"}, {}},
+                   {"SUM.txt"}, {}, {"f3: разность F1 − F2", "Аппроксимация"}, {}},
         // 5: reasons that are true.
         Reproducer{"distinct_doubles_grid", {{"tabulate2", std::string(distinct_doubles) + "\n"}}, {},
                    {"--start", "1000000", "--step", "1e-8", "--interpolation-step", "1e-8"}, 0, {}, {"неразличимы"},
