@@ -46,6 +46,9 @@ function filesOf(run, edits = {}) {
 // the verdict of each file, which files are drawn and the line that names the answers.
 const sum = '0 1 0.1 0.2 1';
 const droppedSets = [
+  { name: 'untouched, no answers typed: inferred and said so', answers: '',
+    verdicts: { 'F1.txt': 'same', 'F2.txt': 'same', 'f3.txt': 'same', 'SUM.txt': 'same' },
+    drawn: ['F1.txt', 'F2.txt', 'f3.txt', 'SUM.txt'], answersLine: `ответы по файлам: ${sum}` },
   { name: 'one value of F1.txt edited, the answers typed', answers: sum,
     edits: { 'F1.txt': (t) => t.replace('Y=0.027 ', 'Y=0.037 ') },
     verdicts: { 'F1.txt': 'differs', 'F2.txt': 'same', 'f3.txt': 'same', 'SUM.txt': 'same' },
