@@ -8,6 +8,7 @@
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "table_writer.h"
@@ -136,14 +137,21 @@ void ReadNumber(benchmark::State& state)
 }
 BENCHMARK(ReadNumber);
 
-// A whole table file of the first program (the wider lines) read from memory.
+// A whole table file of the first program (the wider lines) read from memory, as the
+// plotter reads its files: line by line, each value handed on.
 void ReadTableFile(benchmark::State& state)
 {
     std::string bytes;
     const std::vector<std::string> texts = cube_texts();
     for (std::size_t i = 0; i < texts.size(); ++i)
         bytes += "                  X=" + std::to_string(i) + "                  Y=" + texts[i] + " \n";
-    for (auto _ : state) benchmark::DoNotOptimize(plot::parse_table(bytes, "F1.txt"));
+    for (auto _ : state) {
+        plot::LineSource lines(std::string_view(bytes), "F1.txt");
+        plot::TableReader reader(lines);
+        double sum = 0;
+        for (double v = 0; reader.next(v);) sum += v;
+        benchmark::DoNotOptimize(sum);
+    }
     state.SetItemsProcessed(state.iterations() * points);
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }

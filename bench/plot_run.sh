@@ -3,7 +3,7 @@
 # (1,000,001 points), to PNG, SVG and PDF, and with step 1e-7 (10,000,001 points), to
 # PNG. Reports the best wall time of three runs, peak memory and the picture's size, and
 # beside them two floors: reading and parsing the same tables and nothing else
-# (tests/plot_read_only, best of as many runs), and cat reading their bytes. Every
+# (bench/plot_read_only, best of as many runs), and cat reading their bytes. Every
 # figure is printed on every run.
 # The goals: a run at 1e-6 in under 2 s, and a run at 1e-7 within 1.5 times the reading
 # alone (at 1e-6 the picture's own fixed cost, some 0.1 s, weighs too much for that
@@ -18,7 +18,7 @@
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 plot="$build/plot/tabulate-plot"
-read_only="$build/tests/plot_read_only"
+read_only="$build/bench/plot_read_only"
 scratch=$(mktemp -d "$build/plot_run.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 

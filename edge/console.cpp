@@ -12,22 +12,16 @@
 #include <streambuf>
 #include <string>
 
+#include "directory_lock.h"
 #include "grid.h"
+#include "input_file.h"
 #include "pause.h"
 #include "platform.h"
 #include "windows1251.h"
 
 namespace edge {
 
-namespace {
-
-std::string with_reason(std::string message, int errnum)
-{
-    if (errnum != 0) message += ": " + platform::error_text(errnum);
-    return message;
-}
-
-}  // namespace
+using platform::with_reason;
 
 Console::Console(std::istream& in, std::ostream& out, std::ostream& err, int max_count)
     : in(in), out(out), err(err), out_text(to_cp1251), err_text(to_cp1251),
@@ -170,27 +164,36 @@ std::streamsize Console::MemoryFile::Buffer::xsputn(const char* s, std::streamsi
     return n;
 }
 
-bool Console::file_ends_inside_a_line(const char* name) const
+Console::FileEnd Console::file_end(const char* name) const
 {
-    if (!memory_files) return ends_inside_a_line(name);
-    const auto f = memory_files->find(name);
-    return f != memory_files->end() && !f->second.empty() && f->second.back() != '\n';
-}
-
-bool ends_inside_a_line(const char* name)
-{
-    std::ifstream file(name, std::ios::binary | std::ios::ate);
-    if (!file || file.tellg() <= 0) return false;
+    if (memory_files) {
+        const auto f = memory_files->find(name);
+        return {f != memory_files->end() && !f->second.empty() && f->second.back() != '\n', ""};
+    }
+    // Opened without waiting: a FIFO with no writer opens at once.
+    platform::InputFile file(name);
+    if (file.error() == ENOENT) return {};  // created by the append
+    if (file.error() != 0) return {false, platform::error_text(file.error())};
+    if (file.kind() == platform::FileKind::fifo) return {false, platform::kind_name(file.kind())};
+    // Anything else but a regular file is left to the append, which writes to a device
+    // and fails on a directory.
+    if (file.kind() != platform::FileKind::regular || file.size() <= 0) return {};
     char last = '\n';
-    return file.seekg(-1, std::ios::end) && file.get(last) && last != '\n';
+    if (file.read_at(file.size() - 1, &last, 1) < 0) return {false, platform::error_text(file.error())};
+    return {last != '\n', ""};
 }
 
 void Console::file_failed(const char* name, int errnum)
 {
+    file_failed(name, errnum != 0 ? platform::error_text(errnum) : std::string());
+}
+
+void Console::file_failed(const char* name, const std::string& reason)
+{
     for (const std::string& f : failed_files_)
         if (f == name) return;
     failed_files_.emplace_back(name);
-    warn(with_reason("Не удалось записать файл \"" + std::string(name) + "\"", errnum));
+    warn(with_reason("Не удалось записать файл \"" + std::string(name) + "\"", reason));
 }
 
 namespace {
@@ -331,7 +334,14 @@ int run_on_standard_streams(void (*dialogue)(Console&))
     Console con(std::cin, std::cout, std::cerr, core::max_points());
     con.out_text = stream_encoder(1);
     con.err_text = stream_encoder(2);
-    const int status = run_dialogue(con, dialogue);
+    // A second run in the directory stops before it writes a byte, rather than mix its
+    // tables into the files of the run that is writing them.
+    int status = 1;
+    if (platform::take_current_directory())
+        status = run_dialogue(con, dialogue);
+    else
+        con.warn("В этом каталоге уже идёт другой запуск, который пишет сюда свои файлы: "
+                 "дождитесь его конца или запустите программу в другом каталоге");
     platform::wait_for_enter_if_alone_on_console();
     // The streams outlive these buffers.
     std::cin.rdbuf(buffers[0]);

@@ -87,11 +87,26 @@ public:
         if (!file) file_failed(name, errno);
     }
 
-    bool failed() const { return !failed_files_.empty(); }
+    // Appends to the file as write_file does; fill(stream, torn) is told whether the
+    // file's last line was cut off (by a full disk or a kill in the middle of a write),
+    // so that it can end that line first. A FIFO, which would wait for a reader, and a
+    // file whose last byte cannot be read, after which the run's lines could not be told
+    // whole, are not opened: they are reported as a file that cannot be written, and
+    // fill gets a stream that takes nothing.
+    template <class Fill>
+    void append_file(const char* name, Fill fill)
+    {
+        const FileEnd end = file_end(name);
+        if (!end.refused.empty()) {
+            std::ofstream none;
+            fill(none, false);
+            file_failed(name, end.refused);
+            return;
+        }
+        write_file(name, std::ios::out | std::ios::app, [&](std::ostream& file) { fill(file, end.torn); });
+    }
 
-    // Whether the file's last line was cut off (edge::ends_inside_a_line), in memory_files
-    // when set.
-    bool file_ends_inside_a_line(const char* name) const;
+    bool failed() const { return !failed_files_.empty(); }
 
     // The buffer of a file written with write_file: as large as a table's block.
     static constexpr std::size_t table_file_buffer = 1 << 16;
@@ -119,15 +134,18 @@ private:
 
     template <class T>
     T read(std::string_view prompt);
+    // How a file to be appended to ends.
+    struct FileEnd {
+        bool torn = false;    // its last byte is not a line end
+        std::string refused;  // why it is not to be opened; empty when it may be
+    };
+    FileEnd file_end(const char* name) const;  // in memory_files when set
     void file_failed(const char* name, int errnum);
+    void file_failed(const char* name, const std::string& reason);
 
     std::vector<std::string> failed_files_;
     std::string last_prompt_;  // of the last number read
 };
-
-// Whether the file exists and its last byte is not a line end: its last line was cut
-// off, by a full disk or a kill in the middle of a write.
-bool ends_inside_a_line(const char* name);
 
 // Runs a dialogue and gives the exit status: 0, or 1 when input ended early or could not
 // be read, memory ran out, a table could not be built, or a file or out could not be

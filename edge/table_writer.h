@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <string_view>
@@ -15,6 +17,7 @@
 namespace edge {
 
 class TableWriter;
+class BlockText;
 
 // Throws the std::length_error of a line longer than its room. Out of line, so that the
 // check of a line's room stays small enough to be inlined into the table loops: where
@@ -35,6 +38,7 @@ public:
 
     TableLine() : first_(buf_), end_(buf_) {}
     explicit TableLine(TableWriter& table);
+    explicit TableLine(BlockText& text);
     TableLine(const TableLine&) = delete;  // its end points into its own room
     TableLine& operator=(const TableLine&) = delete;
 
@@ -142,42 +146,68 @@ private:
     std::size_t used_ = 0;
 };
 
-// Lines shown on one stream and logged to another, in blocks: each block is handed to
-// the log and flushed before it is shown, so that a run killed at any moment has logged
-// every line it has shown. A block of lines costs the system a write to each, where the
-// lines one by one would cost two each. What is gathered goes out at flush() and at the
-// end.
-class LoggedTable {
+inline TableLine::TableLine(TableWriter& table) : first_(table.line_room()), end_(first_) {}
+
+// One text of a block of a table's lines (see write_in_blocks), its lines composed in
+// place at its end: TableLine(text), then put.
+class BlockText {
 public:
-    LoggedTable(std::ostream& shown, std::ostream& log) : shown_(shown), log_(log) {}
-    LoggedTable(const LoggedTable&) = delete;
-    LoggedTable& operator=(const LoggedTable&) = delete;
-    ~LoggedTable() { flush(); }
+    static constexpr int lines = 8192;  // the most a block holds
 
-    // Makes room for a line in each block, so that TableLine(shown()) and TableLine(log())
-    // then compose the two lines of a point in place, and neither block goes out alone.
-    void next_line()
-    {
-        if (shown_table_.full() || log_table_.full()) flush();
-    }
-    TableWriter& shown() { return shown_table_; }
-    TableWriter& log() { return log_table_; }
-
-    void flush()
-    {
-        log_table_.flush();
-        if (log_) log_.flush();
-        shown_table_.flush();
-        shown_.flush();
-    }
+    // The line composed at the end of this text (TableLine(*this)) taken into it.
+    void put(const TableLine& line) { size_ = static_cast<std::size_t>(line.view().end() - data_.get()); }
+    std::string_view view() const { return std::string_view(data_.get(), size_); }
+    void clear() { size_ = 0; }
 
 private:
-    std::ostream& shown_;
-    std::ostream& log_;
-    TableWriter shown_table_{shown_};
-    TableWriter log_table_{log_};
+    friend class TableLine;
+    // The end of the text, with room for a line; the room of all the lines is taken
+    // when the first is composed, and only what they fill is touched.
+    char* line_room()
+    {
+        if (!data_) data_.reset(new char[lines * TableLine::room]);
+        return data_.get() + size_;
+    }
+
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0;
 };
 
-inline TableLine::TableLine(TableWriter& table) : first_(table.line_room()), end_(first_) {}
+inline TableLine::TableLine(BlockText& text) : first_(text.line_room()), end_(first_) {}
+
+// A block of a table's lines: as shown, and as written to a file (either may be unused).
+struct Block {
+    BlockText shown, written;
+};
+
+// Composes the lines [first, last) of a table into a block; called from any thread.
+using ComposeBlock = std::function<void(int first, int last, Block& block)>;
+// Hands a block to its streams; called from the calling thread, the blocks in order.
+using WriteBlock = std::function<void(const Block& block)>;
+
+// The lines [0, count) of a table composed in blocks of BlockText::lines, each handed
+// to write in order. Where the platform has threads, spare cores compose the blocks
+// ahead while this thread writes those before them: formatting the numbers costs about
+// as much as the system's writing, and the two then overlap. A few blocks are ahead at
+// most, so that a table's memory does not grow with its length. An exception thrown
+// by compose or write is thrown here, once no block is being composed.
+void write_in_blocks(int count, const ComposeBlock& compose, const WriteBlock& write);
+// The same with the given number of threads composing beside this one (none: this
+// thread composes each block, then writes it).
+void write_in_blocks(int count, const ComposeBlock& compose, const WriteBlock& write, int workers);
+
+// Hands the text to the stream's buffer with one call; a stream that failed takes
+// nothing more.
+inline void put(std::ostream& os, std::string_view text)
+{
+    const auto n = static_cast<std::streamsize>(text.size());
+    if (n > 0 && os && os.rdbuf()->sputn(text.data(), n) != n) os.setstate(std::ios::badbit);
+}
+
+// A block's lines logged, then shown: the written text handed to the log and flushed
+// before the shown one goes out, so that a run killed at any moment has logged every
+// line it has shown. A block costs the system a write to each stream, where its lines
+// one by one would cost two each.
+void put_logged(const Block& block, std::ostream& log, std::ostream& shown);
 
 }  // namespace edge

@@ -5,27 +5,25 @@
 #include "fit.h"
 #include "grid.h"
 #include "interpolation.h"
+#include "parallel.h"
 #include "table_layout.h"
 #include "table_writer.h"
 #include "tabulate.h"
 
 namespace tabulate1 {
 
+using edge::Block;
 using edge::TableLine;
-using edge::TableWriter;
 
 namespace {
 
-TableLine& compose(TableLine& line, int i, double v) { return line.point(core::TableLayout::wide, i, v); }
-
-void put_table(std::ostream& os, const std::vector<double>& values)
+// The lines [first, last) of a table in the first program's layout into text.
+void compose_table(const std::vector<double>& values, int first, int last, edge::BlockText& text)
 {
-    TableWriter table(os);
-    for (int i = 0; i < static_cast<int>(values.size()); ++i) {
-        TableLine line(table);
-        table.put(compose(line, i, values[i]));
-    }
+    for (int i = first; i < last; ++i) text.put(TableLine(text).point(core::TableLayout::wide, i, values[i]));
 }
+
+int size_of(const std::vector<double>& values) { return static_cast<int>(values.size()); }
 
 }  // namespace
 
@@ -36,19 +34,20 @@ functya::functya(edge::Console& con, double _start, double _ending, double _step
     amount = core::point_count(amountdouble);
 }
 
-void functya::massiv1() { mass = core::tabulate_cube(amount, step, start); }
+void functya::massiv1() { mass = core::tabulate_cube(amount, step, start, edge::in_parallel); }
 
-void functya::massiv2() { mass = core::tabulate_square(amount, step, start); }
+void functya::massiv2() { mass = core::tabulate_square(amount, step, start, edge::in_parallel); }
 
 void functya::print_and_write(const std::vector<double>& values, const char* name) const
 {
     con->write_file(name, std::ios::out | std::ios::trunc, [&](std::ostream& file) {
-        TableWriter shown(con->out), written(file);
-        for (int i = 0; i < static_cast<int>(values.size()); ++i) {
-            TableLine line(shown);
-            written.put(compose(line, i, values[i]));
-            shown.put(line);
-        }
+        edge::write_in_blocks(
+            size_of(values),
+            [&](int first, int last, Block& block) { compose_table(values, first, last, block.shown); },
+            [&](const Block& block) {
+                edge::put(file, block.shown.view());
+                edge::put(con->out, block.shown.view());
+            });
     });
 }
 
@@ -56,13 +55,17 @@ void functya::vivod_i_zapis(const char* Zapis) const { print_and_write(mass, Zap
 
 void functya::zapis1(const char* Zapis) const
 {
-    con->write_file(Zapis, std::ios::out | std::ios::trunc,
-                    [&](std::ostream& file) { put_table(file, mass1); });
+    con->write_file(Zapis, std::ios::out | std::ios::trunc, [&](std::ostream& file) {
+        edge::write_in_blocks(
+            size_of(mass1),
+            [&](int first, int last, Block& block) { compose_table(mass1, first, last, block.written); },
+            [&](const Block& block) { edge::put(file, block.written.view()); });
+    });
 }
 
 void functya::interpol(double __step, double __ending, double __start)
 {
-    mass = core::resample(mass, step, __start, __ending, __step);
+    mass = core::resample(mass, step, __start, __ending, __step, edge::in_parallel);
     amount = static_cast<int>(mass.size());
 }
 
@@ -73,24 +76,26 @@ void functya::aprocsimation(double __step, double /*__ending*/, double __start)
     TableLine().number(line.a).text("*x+(").number(line.b).text(")\n").write_to(con->out);
     con->out.flush();
     con->say("\n ");
-    mass1 = core::line_table(line, amount, __step, __start);
+    mass1 = core::line_table(line, amount, __step, __start, edge::in_parallel);
 }
 
 functya functya::combine(core::Operation op, const functya& F, std::string_view middle,
                          std::string_view caption)
 {
-    mass1 = core::combine(op, mass, F.mass);
-    {
-        TableWriter lines(con->out);
-        for (std::size_t i = 0; i < mass1.size(); ++i)
-            lines.put(TableLine(lines)
-                          .number(mass[i])
-                          .text(middle)
-                          .number(F.mass[i])
-                          .text(") = ")
-                          .number(mass1[i])
-                          .text("\n"));
-    }
+    mass1 = core::combine(op, mass, F.mass, edge::in_parallel);
+    edge::write_in_blocks(
+        size_of(mass1),
+        [&](int first, int last, Block& block) {
+            for (int i = first; i < last; ++i)
+                block.shown.put(TableLine(block.shown)
+                                    .number(mass[i])
+                                    .text(middle)
+                                    .number(F.mass[i])
+                                    .text(") = ")
+                                    .number(mass1[i])
+                                    .text("\n"));
+        },
+        [&](const Block& block) { edge::put(con->out, block.shown.view()); });
     con->say(caption);
     print_and_write(mass1, core::f3_file);
 

@@ -5,14 +5,15 @@
 #include "fit.h"
 #include "grid.h"
 #include "interpolation.h"
+#include "parallel.h"
 #include "table_layout.h"
 #include "table_writer.h"
 #include "tabulate.h"
 
 namespace tabulate2 {
 
+using edge::Block;
 using edge::TableLine;
-using edge::TableWriter;
 
 namespace {
 
@@ -21,6 +22,22 @@ TableLine& shown_point(TableLine&& line, const core::FormattedNumber& i, const c
 {
     return line.text("y(").formatted(i).text(") = ").formatted(v);
 }
+
+// The points [first, last) of values: shown as "y(i) = v" with the line ends given, and
+// written in the file's layout. The two lines of a point show the same index and value,
+// formatted once.
+void compose_points(const std::vector<double>& values, int first, int last, Block& block,
+                    std::string_view shown_end, core::TableLayout written)
+{
+    core::FormattedNumber index(first);
+    for (int i = first; i < last; ++i, index.next_index()) {
+        const core::FormattedNumber value(values[i]);
+        block.shown.put(shown_point(TableLine(block.shown), index, value).text(shown_end));
+        block.written.put(TableLine(block.written).point(written, index, value));
+    }
+}
+
+int size_of(const std::vector<double>& values) { return static_cast<int>(values.size()); }
 
 }  // namespace
 
@@ -33,49 +50,47 @@ functya::functya(edge::Console& con, double _start, double _ending, double _step
 
 void functya::massiv1()
 {
-    mass = core::tabulate_cube(amount, step, start);
+    mass = core::tabulate_cube(amount, step, start, edge::in_parallel);
     con->say("\n");
 }
 
 void functya::massiv2()
 {
-    mass = core::tabulate_square(amount, step, start);
+    mass = core::tabulate_square(amount, step, start, edge::in_parallel);
     con->say("y=x^2 \n");
 }
 
 void functya::vivod_i_zapis(const char* Zapis) const
 {
-    // The console's line and the file's show the same index and value, formatted once.
     con->write_file(Zapis, std::ios::out | std::ios::trunc, [&](std::ostream& file) {
-        TableWriter shown(con->out), written(file);
-        core::FormattedNumber index(0);
-        for (int i = 0; i < static_cast<int>(mass.size()); ++i, index.next_index()) {
-            const core::FormattedNumber value(mass[i]);
-            shown.put(shown_point(TableLine(shown), index, value).text("\n"));
-            written.put(TableLine(written).point(core::TableLayout::narrow, index, value));
-        }
+        edge::write_in_blocks(
+            size_of(mass),
+            [&](int first, int last, Block& block) {
+                compose_points(mass, first, last, block, "\n", core::TableLayout::narrow);
+            },
+            [&](const Block& block) {
+                edge::put(con->out, block.shown.view());
+                edge::put(file, block.written.view());
+            });
     });
 }
 
 void functya::interpol(double __start, double __ending, double __step)
 {
-    std::vector<double> mass1 = core::resample(mass, step, __start, __ending, __step);
+    std::vector<double> mass1 = core::resample(mass, step, __start, __ending, __step, edge::in_parallel);
     // The points go out in blocks, each appended to the log before it is shown, so that
     // the log holds every point shown. The log is opened once for all the points, and
     // not at all (nor created) when there are none; one whose last line was cut off gets
     // a line end first, so that the lines of this run are whole.
     if (!mass1.empty()) {
-        const bool torn = con->file_ends_inside_a_line(core::log_file);
-        con->write_file(core::log_file, std::ios::out | std::ios::app, [&](std::ostream& log) {
-            edge::LoggedTable table(con->out, log);
-            if (torn) table.log().put(TableLine().text("\n"));
-            core::FormattedNumber index(0);
-            for (int i = 0; i < static_cast<int>(mass1.size()); ++i, index.next_index()) {
-                const core::FormattedNumber value(mass1[i]);
-                table.next_line();
-                table.shown().put(shown_point(TableLine(table.shown()), index, value).text("\n\n"));
-                table.log().put(TableLine(table.log()).point(core::TableLayout::log, index, value));
-            }
+        con->append_file(core::log_file, [&](std::ostream& log, bool torn) {
+            if (torn) edge::put(log, "\n");
+            edge::write_in_blocks(
+                size_of(mass1),
+                [&](int first, int last, Block& block) {
+                    compose_points(mass1, first, last, block, "\n\n", core::TableLayout::log);
+                },
+                [&](const Block& block) { edge::put_logged(block, log, con->out); });
         });
     }
     amount = static_cast<int>(mass1.size());
@@ -97,13 +112,13 @@ void functya::aprocsimation(double __start, double /*__ending*/, double __step)
     eq.text("\n").write_to(con->out);
     con->out.flush();
 
-    mass = core::line_table(line, amount, __step, __start);
+    mass = core::line_table(line, amount, __step, __start, edge::in_parallel);
     vivod_i_zapis(core::fit2_file);
 }
 
 void functya::combine(core::Operation op, const functya& F, std::string_view prompt)
 {
-    mass = core::combine(op, mass, F.mass);
+    mass = core::combine(op, mass, F.mass, edge::in_parallel);
     vivod_i_zapis(core::f3_file);
     interpolstep = con->read_step(prompt, start, ending);
     con->say("Интерполяция: ");

@@ -1,32 +1,19 @@
 # The page, tabulate.html, and the notices of what it bundles (NOTICES.txt), for the
-# installation and the packages: built from this tree by a WebAssembly build of its own
-# (cmake/emscripten.cmake, in web-page/ of this build directory) as a step of this build.
-# AUTO builds it where emscripten, Node.js and the page's npm packages (web/node_modules)
-# are found; ON requires it (so that a package cannot lose the page by accident) and
-# runs `npm ci` in web/ first where web/node_modules is missing; OFF leaves it out.
-# Sets web_page_dir to the directory that will hold both files, or leaves it empty.
+# installation and the packages. Sets web_page_dir to the directory that holds both
+# (and the target web_page, which brings them up to date), or leaves it empty.
+#
+# A page is built once per tree, by the WebAssembly build (cmake/emscripten.cmake), and
+# taken from there: TABULATE_WEB_PAGE_HTML names it (build-web/web/tabulate.html), and
+# each build checks that it is of the same commit as these sources. TABULATE_WEB_PAGE
+# (cmake/tabulate_option.cmake): AUTO takes the page TABULATE_WEB_PAGE_HTML names, and
+# builds none by itself; ON requires a page, and where none is named builds one with a
+# WebAssembly build of its own (in web-page/ of this build directory, running `npm ci`
+# in web/ first where web/node_modules is missing); OFF leaves it out.
 
-set(TABULATE_WEB_PAGE AUTO CACHE STRING
-  "Build tabulate.html for the installation: AUTO (where emscripten is found), ON or OFF")
-set_property(CACHE TABULATE_WEB_PAGE PROPERTY STRINGS AUTO ON OFF)
-if(TABULATE_WEB_PAGE STREQUAL "")
-  # A build directory of an earlier version, where this named a page built elsewhere.
-  set_property(CACHE TABULATE_WEB_PAGE PROPERTY VALUE AUTO)
-endif()
-if(NOT TABULATE_WEB_PAGE MATCHES "^(AUTO|ON|OFF)$")
-  message(FATAL_ERROR "TABULATE_WEB_PAGE is AUTO, ON or OFF (the build makes the page itself), "
-                      "not \"${TABULATE_WEB_PAGE}\"")
-endif()
+tabulate_option(TABULATE_WEB_PAGE "Put tabulate.html in the installation")
+set(TABULATE_WEB_PAGE_HTML "" CACHE FILEPATH
+  "A tabulate.html already built by this tree's WebAssembly build, for the installation")
 set(web_page_dir "")
-
-# The page left out, with the reason: an error where TABULATE_WEB_PAGE=ON requires it.
-macro(web_page_not_built reason)
-  if(TABULATE_WEB_PAGE STREQUAL "ON")
-    message(FATAL_ERROR "TABULATE_WEB_PAGE=ON, but ${reason}")
-  endif()
-  message(STATUS "the page is not built: ${reason}; the package will not have tabulate.html")
-  return()
-endmacro()
 
 if(EMSCRIPTEN)
   return()  # this build makes the page itself, in web/
@@ -35,14 +22,44 @@ if(TABULATE_WEB_PAGE STREQUAL "OFF")
   message(STATUS "TABULATE_WEB_PAGE=OFF: the package will not have tabulate.html")
   return()
 endif()
+macro(web_page_not_built reason)
+  tabulate_not_built(TABULATE_WEB_PAGE tabulate.html "${reason}")
+endmacro()
+find_package(Git QUIET)
 
-# What cmake/emscripten.cmake and the page's build use.
+if(TABULATE_WEB_PAGE_HTML)
+  get_filename_component(web_page_dir "${TABULATE_WEB_PAGE_HTML}" DIRECTORY)
+  get_filename_component(name "${TABULATE_WEB_PAGE_HTML}" NAME)
+  if(NOT name STREQUAL "tabulate.html" OR NOT EXISTS "${TABULATE_WEB_PAGE_HTML}"
+     OR NOT EXISTS "${web_page_dir}/NOTICES.txt")
+    message(FATAL_ERROR "TABULATE_WEB_PAGE_HTML names ${TABULATE_WEB_PAGE_HTML}, which is not a "
+                        "tabulate.html with NOTICES.txt beside it (build-web/web/ of a WebAssembly build)")
+  endif()
+  # Checked at each build, before anything installs it.
+  add_custom_target(web_page ALL
+    COMMAND ${CMAKE_COMMAND} -DGIT=${GIT_EXECUTABLE} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+            -DCHECK=${TABULATE_WEB_PAGE_HTML}.commit -DWHAT=${TABULATE_WEB_PAGE_HTML}
+            -P ${PROJECT_SOURCE_DIR}/cmake/source_commit.cmake
+    VERBATIM)
+  message(STATUS "tabulate.html is taken from ${web_page_dir}")
+  return()
+endif()
+if(NOT TABULATE_WEB_PAGE STREQUAL "ON")
+  message(STATUS "tabulate.html is not built by this build: -DTABULATE_WEB_PAGE_HTML=.../tabulate.html "
+                 "takes one built by the WebAssembly build, -DTABULATE_WEB_PAGE=ON builds one")
+  return()
+endif()
+
+# What cmake/emscripten.cmake and the page's build use, looked up here once and handed on.
+include(${PROJECT_SOURCE_DIR}/cmake/emscripten_root.cmake)
 find_program(TABULATE_EMCC emcc)
-if(NOT TABULATE_EMCC OR NOT EXISTS "${TABULATE_EMCC}"
-   OR NOT EXISTS /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
+tabulate_emscripten_root(emscripten_root "${TABULATE_EMCC}")
+if(NOT emscripten_root)
   web_page_not_built("emscripten is not found (Debian: emscripten)")
 endif()
-if(NOT EXISTS /usr/include/fast_float/fast_float.h)
+tabulate_check_emscripten_version("${emscripten_root}")
+include(${PROJECT_SOURCE_DIR}/cmake/find_fast_float.cmake)
+if(NOT FAST_FLOAT_INCLUDE_DIR)
   web_page_not_built("fast_float is not found (Debian: libfast-float-dev)")
 endif()
 find_program(TABULATE_NODE NAMES node nodejs)
@@ -51,9 +68,6 @@ if(NOT TABULATE_NODE)
 endif()
 set(run_npm OFF)
 if(NOT EXISTS ${PROJECT_SOURCE_DIR}/web/node_modules/esbuild)
-  if(NOT TABULATE_WEB_PAGE STREQUAL "ON")
-    web_page_not_built("web/node_modules is missing (run `npm ci` in web/, or configure with -DTABULATE_WEB_PAGE=ON, which runs it)")
-  endif()
   find_program(TABULATE_NPM npm)
   if(NOT TABULATE_NPM)
     web_page_not_built("web/node_modules is missing and npm is not found (Debian: npm)")
@@ -70,6 +84,8 @@ ExternalProject_Add(web_page
   PREFIX ${CMAKE_BINARY_DIR}/web-page-steps
   CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/emscripten.cmake
              -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+             -DTABULATE_EMCC=${TABULATE_EMCC} -DTABULATE_NODE=${TABULATE_NODE}
+             -DFAST_FLOAT_INCLUDE_DIR=${FAST_FLOAT_INCLUDE_DIR}
   # Built every time (it is quick when nothing changed), so that the page follows the
   # sources; with the default build command, which shares this build's jobs under make.
   BUILD_ALWAYS ON

@@ -5,12 +5,17 @@
 #include <clocale>
 #include <csignal>
 #include <cstring>
+#include <utility>
+#include <thread>
 
 #if defined(_WIN32)
 #include <windows.h>
 #else
 #include <locale.h>
 #include <string.h>
+#endif
+#if defined(__linux__)
+#include <sched.h>
 #endif
 
 namespace platform {
@@ -25,6 +30,23 @@ void keep_running_past_file_size_limit()
 #if defined(SIGXFSZ)
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
+}
+
+int usable_processors()
+{
+#if defined(__linux__)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+#elif defined(_WIN32)
+    DWORD_PTR process = 0, system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+        int n = 0;
+        for (; process != 0; process &= process - 1) ++n;
+        return n;
+    }
+#endif
+    const unsigned n = std::thread::hardware_concurrency();
+    return n > 0 ? static_cast<int>(n) : 1;
 }
 
 #if defined(_WIN32)
@@ -98,6 +120,22 @@ void listen_to_numbers(NumberListener listener) { number_listener = listener; }
 void number_read(double value, bool repeat)
 {
     if (number_listener) number_listener(value, repeat);
+}
+
+std::string with_reason(std::string message, const std::string& reason)
+{
+    if (!reason.empty()) message += ": " + reason;
+    return message;
+}
+
+std::string with_reason(std::string message, int errnum)
+{
+    return with_reason(std::move(message), errnum != 0 ? error_text(errnum) : std::string());
+}
+
+std::string with_user_reason(std::string message, int errnum)
+{
+    return with_reason(std::move(message), errnum != 0 ? user_error_text(errnum) : std::string());
 }
 
 }  // namespace platform

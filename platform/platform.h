@@ -15,6 +15,10 @@ void select_locale();
 // mid-write. Nothing to do on Windows, which has no such signal.
 void keep_running_past_file_size_limit();
 
+// The processors this process may run on: those of its affinity (taskset, start /affinity)
+// where the system tells them, else all the machine's; at least 1.
+int usable_processors();
+
 // Prepares the console for the run's texts and restores it at the end.
 class ConsoleSession {
 public:
@@ -34,6 +38,13 @@ std::string error_text(int errnum);
 // (LC_ALL, LC_MESSAGES, LANG) where the system has a translation, else in English:
 // "Нет такого файла или каталога" under ru_RU.UTF-8.
 std::string user_error_text(int errnum);
+
+// A message with its reason: "message: reason", or the message alone where the reason
+// is empty (or errnum 0). The reason of an error code in English (error_text), as the
+// dialogues give it, or in the user's language (user_error_text), as tabulate-plot does.
+std::string with_reason(std::string message, const std::string& reason);
+std::string with_reason(std::string message, int errnum);
+std::string with_user_reason(std::string message, int errnum);
 
 // Each number a dialogue has read, in order, for whoever runs the dialogue and wants to
 // know them: the page's console (platform/web_console.cpp) tells the page after each how

@@ -4,13 +4,15 @@
 #include <cfloat>
 #include <cmath>
 
+#include "format.h"
+
 namespace plot {
 
 namespace {
 
-// Half a unit in the sixth significant digit, relative to the value printed, and a
-// little more for the rounding of the check itself (least_squares.h).
-constexpr double u = 5e-6 * (1 + 0x1p-20);
+// Half a unit in the sixth significant digit, and a little more for the rounding of the
+// check itself (least_squares.h).
+constexpr double u = core::half_unit * (1 + 0x1p-20);
 
 }  // namespace
 
@@ -70,7 +72,11 @@ void ValuesLine::add(double y)
 
 double ValuesLine::largest() const { return std::ldexp(largest_, exponent_); }
 
-FitCheck::Line::Line(const ValuesLine& v) : count(v.count_), exponent(v.exponent_)
+FitCheck::Line::Line(const ValuesLine& v)
+    : count(v.count_),
+      exponent(v.exponent_),
+      factor(exponent >= -1023 && exponent <= 1074 ? std::ldexp(1.0, -exponent) : 0),
+      tiny(std::ldexp(4 * DBL_TRUE_MIN, -exponent))
 {
     if (count == 0) return;
     const double n = static_cast<double>(count);
@@ -86,7 +92,7 @@ FitCheck::Line::Line(const ValuesLine& v) : count(v.count_), exponent(v.exponent
 double FitCheck::Line::allowance(std::uint64_t k, double v) const
 {
     const double from_centre = std::fabs(static_cast<double>(k) - centre);
-    return u * (std::fabs(v) + magnitude + from_centre * spread) + std::ldexp(4 * DBL_TRUE_MIN, -exponent);
+    return u * (std::fabs(v) + magnitude + from_centre * spread) + tiny;
 }
 
 FitCheck::FitCheck(const ValuesLine& values)
@@ -106,7 +112,7 @@ void FitCheck::add(double printed)
     } else if (!std::isfinite(printed)) {
         near = near || overflow_;
     } else {
-        const double v = std::ldexp(printed, -line_.exponent);
+        const double v = line_.scaled(printed);
         misses_.add(v - line_.at(k));
         near = near || (std::isfinite(v) && std::fabs(v - line_.at(k)) <= line_.allowance(k, v));
     }

@@ -89,8 +89,12 @@ public:
         double at(std::uint64_t k) const { return mean + slope * (static_cast<double>(k) - centre); }
         // What printing may move the line's value at k by, with a fitted value v there.
         double allowance(std::uint64_t k, double v) const;
+        // A value in the line's units: v * 2^-exponent.
+        double scaled(double v) const { return factor ? v * factor : std::ldexp(v, -exponent); }
         std::uint64_t count;
         int exponent;
+        double factor;  // 2^-exponent where a double holds it, else 0
+        double tiny;    // the few smallest subnormals the allowance adds, in the line's units
         double mean = 0, slope = 0, centre = 0, magnitude = 0, spread = 0;
     };
 

@@ -63,10 +63,4 @@ std::vector<std::size_t> m4(const std::vector<std::uint64_t>& index, const std::
     return reduce([&](std::size_t k) { return index[k]; }, y, x0, dx, x_min, x_max, columns);
 }
 
-std::vector<std::size_t> m4(const std::vector<double>& y, double x0, double dx, double x_min, double x_max,
-                            int columns)
-{
-    return reduce([](std::size_t k) { return k; }, y, x0, dx, x_min, x_max, columns);
-}
-
 }  // namespace plot

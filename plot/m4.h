@@ -15,8 +15,5 @@ namespace plot {
 // where the break is.
 std::vector<std::size_t> m4(const std::vector<std::uint64_t>& index, const std::vector<double>& y, double x0,
                             double dx, double x_min, double x_max, int columns);
-// The same for the whole series y, point k with index k.
-std::vector<std::size_t> m4(const std::vector<double>& y, double x0, double dx, double x_min, double x_max,
-                            int columns);
 
 }  // namespace plot

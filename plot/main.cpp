@@ -121,7 +121,7 @@ plot::Run read(const plot::Options& options)
         fallback = report.failure;
     }
     if (!fallback.empty()) message(fallback + "; таблицы сверены только между собой");
-    return plot::read_run(options.dir);
+    return plot::read_run(options.dir, options.grid, options.interpolation);
 }
 
 int run(const std::vector<std::string>& args)
@@ -183,12 +183,10 @@ int run(const std::vector<std::string>& args)
         return 1;
     }
     for (const std::string& remark : tables.remarks) message(remark);
-    if (tables.grid) {
-        picture.grid = tables.grid;
-        picture.interpolation = tables.interpolation;
-    } else if (tables.program == plot::Program::first && options.interpolation) {
+    picture.grid = tables.grid;
+    picture.interpolation = tables.interpolation;
+    if (tables.program == plot::Program::first && options.interpolation && !tables.recomputed)
         message("--interpolation-step: у первой программы нет интерполяции, шаг не нужен");
-    }
 
     try {
         plot::PictureFile file(target, picture.format);

@@ -1,16 +1,18 @@
 #include "operation.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <iterator>
+
+#include "format.h"
 
 namespace plot {
 
 namespace {
 
-// A printed value v stands for a number within u·|v| of it: half a unit in the sixth
-// significant digit.
-constexpr double u = 5e-6;
+// A printed value v stands for a number within u·|v| of it.
+constexpr double u = core::half_unit;
 
 // How far off, relative to it, a printed v read back may be from the value printed: a
 // subnormal is read back to the nearest of its few bits.
@@ -43,10 +45,20 @@ void OperationInference::add(double f1, double f2, double f3)
     const std::uint64_t i = count_++;
     bool any = false;
     for (std::size_t k = 0; k < std::size(core::operations); ++k) {
-        if (fit_[k] && !agrees(core::operations[k], f1, f2, f3)) fit_[k] = false;
+        if (!agrees(core::operations[k], f1, f2, f3)) {
+            fit_[k] = false;
+            ++misses_[k];
+        }
         any = any || fit_[k];
     }
     if (!any && !no_fit_at_) no_fit_at_ = i;
+}
+
+std::uint64_t OperationInference::fewest_misses() const
+{
+    std::uint64_t fewest = count_;
+    for (std::uint64_t m : misses_) fewest = std::min(fewest, m);
+    return fewest;
 }
 
 std::optional<core::Operation> OperationInference::result() const

@@ -22,9 +22,14 @@ public:
     bool any() const { return !no_fit_at_; }
     // The first point at which no operation fits any more.
     std::optional<std::uint64_t> no_fit_at() const { return no_fit_at_; }
+    // The fewest points at which one operation does not fit, and how many were added: a
+    // few of many is a table changed there, most of them another run's.
+    std::uint64_t fewest_misses() const;
+    std::uint64_t count() const { return count_; }
 
 private:
     bool fit_[4] = {true, true, true, true};  // in the order of core::operations
+    std::uint64_t misses_[4] = {0, 0, 0, 0};
     std::uint64_t count_ = 0;
     std::optional<std::uint64_t> no_fit_at_;
 };

@@ -92,6 +92,12 @@ const char* operation_name(core::Operation op)
     return "";
 }
 
+void set_line(Curve& c, const FitCheck::Line& line, const Grid& grid, Program program)
+{
+    c.line = line_in_x(line, grid);
+    c.equation = fit_equation(c.line->a, c.line->b, program);
+}
+
 }  // namespace
 
 Rgb rgb(Colour c)
@@ -126,6 +132,23 @@ Mark mark_of(const Curve& c, int columns)
     return c.series->count * 4 <= static_cast<std::uint64_t>(columns) ? Mark::markers : Mark::band;
 }
 
+XLine line_in_x(const FitCheck::Line& line, const Grid& grid)
+{
+    // y = mean + slope·(i − centre), in units of 2^exponent, and i = (x − start) / step.
+    if (line.count == 0) return {NAN, NAN};
+    const double a = std::ldexp(line.slope, line.exponent) / grid.step;
+    return {a, std::ldexp(line.mean - line.slope * line.centre, line.exponent) - a * grid.start};
+}
+
+std::string fit_equation(double a, double b, Program program)
+{
+    // The first program prints "a*x+(b)"; the second "a*x+b" or "a*x-b", a zero b as 0.
+    std::string text = "Апроксимация: " + number(a);
+    if (program == Program::first) return text + "*x+(" + number(b) + ")";
+    if (b < 0) return text + "*x" + number(b);
+    return text + "*x+" + number(b == 0 ? 0.0 : b);
+}
+
 std::vector<Note> notes(const Panel& p)
 {
     std::vector<Note> all;
@@ -152,6 +175,7 @@ std::vector<Panel> panels(const Run& run, const std::optional<Grid>& grid, const
         if (run.f2) top.curves.push_back({&*run.f2, tables, Colour::f2, "F2: x² на сетке F1"});
         if (run.f3) top.curves.push_back({&*run.f3, tables, Colour::f3, f3_label});
         if (run.fit) top.curves.push_back({&*run.fit, tables, Colour::fit, "Апроксимация"});
+        if (run.fit && run.fit_line && grid) set_line(top.curves.back(), *run.fit_line, *grid, run.program);
     } else {
         top.title = "Вторая программа (tabulate2)";
         if (run.f2) top.curves.push_back({&*run.f2, tables, Colour::f2, "F2: x²"});
@@ -161,6 +185,8 @@ std::vector<Panel> panels(const Run& run, const std::optional<Grid>& grid, const
         second.title = "Интерполяция f3 и апроксимация";
         second.x_label = interpolation ? "x" : "i (номер точки)";
         if (run.fit) second.curves.push_back({&*run.fit, resampled, Colour::fit, "Апроксимация"});
+        if (run.fit && run.fit_line && interpolation)
+            set_line(second.curves.back(), *run.fit_line, *interpolation, run.program);
         if (run.resampled)
             second.curves.push_back({&*run.resampled, resampled, Colour::resampled, "f3, интерполяция", true});
     }

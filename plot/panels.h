@@ -24,12 +24,20 @@ struct Rgb {
 // The colour of each series.
 Rgb rgb(Colour c);
 
+struct XLine {
+    double a, b;
+};
 struct Curve {
     const Series* series;
     Grid grid;  // of x = i·step + start
     Colour colour;
     std::string label;
     bool markers = false;  // points, not a line
+    // The fitted line's equation of the values of the files ("Апроксимация: 2*x+(-0.5)"),
+    // where the run's grid is known: the dialogue's within the six digits of the values;
+    // "" for other curves.
+    std::string equation = {};
+    std::optional<XLine> line = {};
 };
 
 // One set of axes with its curves; the legend and the notes go into the column beside it.
@@ -50,6 +58,14 @@ using GridName = std::function<std::string(const std::optional<Grid>& grid, bool
 // abscissas of a table are not finite or cannot be told apart.
 std::vector<Panel> panels(const Run& run, const std::optional<Grid>& grid, const std::optional<Grid>& interpolation,
                           const GridName& name);
+
+// The least-squares line y = a·x + b of a line in the point number on the grid
+// x = i·step + start; nan for no points.
+XLine line_in_x(const FitCheck::Line& line, const Grid& grid);
+
+// The dialogue's line of the fitted equation: "Апроксимация: 2*x+(-0.5)" of the first
+// program, "Апроксимация: 2*x-0.5" of the second.
+std::string fit_equation(double a, double b, Program program);
 
 // The abscissa of point i, as the dialogues compute it.
 double abscissa(const Grid& g, std::uint64_t i);

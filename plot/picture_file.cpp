@@ -27,7 +27,7 @@ bool whole(const platform::ReplacingFile& file, Format format)
 
 std::string not_written(const std::string& target, const std::string& why)
 {
-    return "не удалось записать картинку " + target + ": " + why;
+    return platform::with_reason("не удалось записать картинку " + target, why);
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
 #include "run_files.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <memory>
 #include <system_error>
 
 #include "format.h"
+#include "interpolation.h"
 #include "least_squares.h"
 #include "operation.h"
+#include "panels.h"
 #include "platform.h"
+#include "tabulate.h"
 #include "table_file.h"
 #include "table_layout.h"
 
@@ -81,7 +86,7 @@ struct Reading {
         points.add(value);
         return true;
     }
-    Read done() { return Read{Series{points.take(), name}, reader.format(), reader.drift()}; }
+    Read done() { return Read{Series{points.take(), name}, reader.layout(), reader.drift()}; }
 };
 
 bool same(double a, double b) { return std::isnan(a) ? std::isnan(b) : a == b; }
@@ -91,26 +96,62 @@ bool same(double a, double b) { return std::isnan(a) ? std::isnan(b) : a == b; }
 // F1, F2 and f3, read side by side, a point of each at a time, so that the operation
 // that made f3 is checked at every point, and the line of f3's values found, without
 // keeping the tables.
+// A table checked point by point against x³ or x² on the grid given, within what
+// printing them with six digits allows: how many points miss, and the first.
+struct GridCheck {
+    std::uint64_t points = 0, misses = 0, first = 0;
+    double written = 0, expected = 0;
+    void add(std::uint64_t i, double v, double exact)
+    {
+        ++points;
+        if (std::isfinite(exact) ? std::fabs(v - exact) <= 1e-5 * std::fabs(exact) : same(v, exact)) return;
+        if (misses++ == 0) {
+            first = i;
+            written = v;
+            expected = exact;
+        }
+    }
+};
+
+// f3's values kept for the check of the log's last block, up to so many points.
+constexpr std::uint64_t kept_f3_points = std::uint64_t(1) << 21;
+
 struct Tables {
     std::optional<Read> f1, f2, f3;
     OperationInference inference;  // over the points all three have
     ValuesLine f3_line;
+    // On the grid given: F1 against x³, F2 against x² at every point and at the first.
+    GridCheck f1_grid, f2_grid, f2_first;
+    std::vector<double> f3_values;  // with an interpolation step, up to kept_f3_points
+    bool f3_kept = false;
 };
 
-Tables read_tables(const Directory& d, std::size_t room)
+Tables read_tables(const Directory& d, std::size_t room, const std::optional<Grid>& grid, bool keep_f3)
 {
     const char* const names[] = {core::f1_file, core::f2_file, core::f3_file};
     std::unique_ptr<Reading> side[3];
     for (int k = 0; k < 3; ++k)
         if (d.has(names[k])) side[k] = std::make_unique<Reading>(d, names[k], room);
     Tables t;
-    for (;;) {
+    t.f3_kept = keep_f3;
+    for (std::uint64_t i = 0;; ++i) {
         bool got[3] = {false, false, false};
         for (int k = 0; k < 3; ++k) got[k] = side[k] && side[k]->next();
         if (!got[0] && !got[1] && !got[2]) break;
         if (got[0] && got[1] && got[2]) t.inference.add(side[0]->value, side[1]->value, side[2]->value);
         if (got[2]) t.f3_line.add(side[2]->value);
+        if (grid && i <= INT_MAX) {
+            const int at = static_cast<int>(i);
+            if (got[0]) t.f1_grid.add(i, side[0]->value, core::cube_at(at, grid->step, grid->start));
+            if (got[1]) t.f2_grid.add(i, side[1]->value, core::square_at(at, grid->step, grid->start));
+            if (got[1] && i == 0) t.f2_first.add(i, side[1]->value, core::square_at(at, grid->step, grid->start));
+        }
+        if (got[2] && t.f3_kept) {
+            t.f3_kept = i < kept_f3_points;
+            if (t.f3_kept) t.f3_values.push_back(side[2]->value);
+        }
     }
+    if (!t.f3_kept) t.f3_values = std::vector<double>();
     std::optional<Read>* const into[] = {&t.f1, &t.f2, &t.f3};
     for (int k = 0; k < 3; ++k)
         if (side[k]) *into[k] = side[k]->done();
@@ -170,6 +211,13 @@ Verdict against(const std::string& name, bool there, bool drawn)
 Verdict operation(const OperationInference& inference)
 {
     if (inference.any()) return std::nullopt;
+    // One operation that fits all but a few points: a table changed there.
+    const std::uint64_t misses = inference.fewest_misses();
+    if (2 * misses <= inference.count())
+        return Failure{"не F1 ∘ F2 в точке " + std::to_string(*inference.no_fit_at()) +
+                           (misses > 1 ? " (всего точек: " + std::to_string(misses) + ")" : "") +
+                           ": отличается, F1.txt, F2.txt или f3.txt изменён, не показан",
+                       "отличается: точка " + std::to_string(*inference.no_fit_at())};
     return of_another_run("не F1 ∘ F2 ни при одной операции",
                           " (в точке " + std::to_string(*inference.no_fit_at()) + " не подходит уже ни одна)",
                           "не даёт ни одно действие");
@@ -223,15 +271,52 @@ private:
 };
 
 // F1, F2 and f3 into the run.
+// A table that misses the function on the grid at some points: at a few of them it was
+// changed there, at most of them it is of another grid (`other`).
+Verdict on_grid(const GridCheck& g, const char* function, const std::string& other)
+{
+    if (g.misses == 0) return std::nullopt;
+    const std::string at = "точка " + std::to_string(g.first);
+    const std::string what = at + ": записано " + core::format_number(g.written) + ", " + function + " = " +
+                             core::format_number(g.expected);
+    if (2 * g.misses > g.points) return of_another_run(what + " (" + other + ")", "", "другая сетка");
+    return Failure{what + (g.misses > 1 ? " (всего точек: " + std::to_string(g.misses) + ")" : "") +
+                       ": отличается, не показан",
+                   "отличается: " + at};
+}
+
+// F1 on the grid given: most of its points off x³ there say that the grid is not the
+// run's, and the picture's x are the point numbers.
+void check_grid(Run& run, const Tables& t, Checker& check)
+{
+    if (!run.grid || !t.f1) return;
+    const GridCheck& g = t.f1_grid;
+    if (g.misses == 0 || 2 * g.misses <= g.points) return;
+    check.remark("--start " + core::format_number(run.grid->start) + " --step " +
+                 core::format_number(run.grid->step) + ": F1.txt не x³ на этой сетке (точка " +
+                 std::to_string(g.first) + ": записано " + core::format_number(g.written) + ", x³ = " +
+                 core::format_number(g.expected) + "), по оси x номера точек");
+    run.grid.reset();
+    run.interpolation.reset();
+}
+
 void take_tables(Run& run, Tables& t, Checker& check)
 {
     for (const std::optional<Read>* r : {&t.f1, &t.f2, &t.f3})
         if (*r) check.drift((*r)->series.file, (*r)->drift);
-    if (t.f1) run.f1 = check.take(*t.f1, layout(*t.f1, run.program));
+    check_grid(run, t, check);
+    if (t.f1) {
+        Verdict v = layout(*t.f1, run.program);
+        if (!v && run.grid) v = on_grid(t.f1_grid, "x³", "другая сетка");
+        run.f1 = check.take(*t.f1, v);
+    }
     const Series* f1 = run.f1 ? &*run.f1 : nullptr;
     if (t.f2) {
         Verdict v = layout(*t.f2, run.program);
         if (!v) v = length(*t.f2, f1);
+        // The first program's F2 is x² resampled from a grid of its own: x² at its first point.
+        if (!v && run.grid)
+            v = on_grid(run.program == Program::second ? t.f2_grid : t.f2_first, "x²", "другая сетка");
         run.f2 = check.take(*t.f2, v);
     }
     if (t.f3) {
@@ -318,6 +403,7 @@ void assemble_first(Run& run, const Directory& d, Tables& t, std::size_t room, C
         std::optional<Series> s = check.take(f.read, f.verdict);
         if (s) {
             run.fit = std::move(s);
+            if (run.f3) run.fit_line = FitCheck::Line(t.f3_line);
             if (!inferred && (!run.f3 || t.inference.fits(f.op))) run.operation = f.op;
         }
     }
@@ -365,6 +451,53 @@ Verdict block_check(const LogBlock& block, const Run& run, const Tables& t)
                           "", "начало не то, что у f3.txt");
 }
 
+// With the grids given: the block ends where F1's interval does (some ending gives both
+// their point counts), and it is f3's printed values resampled at the interpolation
+// step, within what their printing allows (six digits of the nodes around each point).
+Verdict resampling(const LogBlock& block, const Run& run, const Tables& t)
+{
+    if (!run.grid || !run.interpolation || !run.f3) return std::nullopt;
+    const std::uint64_t n1 = run.f3->count, n2 = block.points.count;
+    if (n1 == 0 || n2 == 0) return std::nullopt;
+    const Grid& g = *run.grid;
+    const Grid& r = *run.interpolation;
+    const double x1 = abscissa(g, n1 - 1), x2 = abscissa(r, n2 - 1);
+    const double low = std::max(std::min(x1, x1 + g.step), std::min(x2, x2 + r.step));
+    const double high = std::min(std::max(x1, x1 + g.step), std::max(x2, x2 + r.step));
+    if (!(low <= high + 1e-9 * (std::fabs(g.step) + std::fabs(r.step))))
+        return Failure{"последняя точка при x = " + core::format_number(x2) + ", а отрезок по F1.txt кончается при x = " +
+                           core::format_number(x1) + ": блок от другого запуска или шаг интерполяции не тот, не показан",
+                       "кончается не там, где F1.txt"};
+    if (!t.f3_kept || t.f3_values.size() != n1 || n2 > kept_f3_points) return std::nullopt;
+    const std::vector<double> expected =
+        core::resample(t.f3_values, g.step, g.start, x2 + r.step / 2, r.step);
+    if (expected.size() != n2) return std::nullopt;
+    std::uint64_t misses = 0, first = 0;
+    double written = 0;
+    const std::vector<std::uint64_t>& index = block.points.index;
+    for (std::size_t k = 0; k < index.size(); ++k) {
+        const double v = block.points.values[k], e = expected[index[k]];
+        const double q = std::floor((abscissa(r, index[k]) - g.start) / g.step);
+        const std::size_t i0 = q <= 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(q), n1 - 1);
+        const std::size_t i1 = std::min<std::size_t>(i0 + 1, n1 - 1);
+        const double nodes = std::max(std::fabs(t.f3_values[i0]), std::fabs(t.f3_values[i1]));
+        const bool ok = std::isfinite(e) ? std::fabs(v - e) <= 1e-5 * (std::fabs(v) + std::fabs(e) + nodes)
+                                         : same(v, e);
+        if (!ok && misses++ == 0) {
+            first = index[k];
+            written = v;
+        }
+    }
+    if (misses == 0) return std::nullopt;
+    const std::string at = "точка " + std::to_string(first);
+    const std::string what =
+        at + ": записано " + core::format_number(written) + ", по f3.txt " + core::format_number(expected[first]);
+    if (2 * misses > index.size())
+        return of_another_run("не интерполяция f3.txt с шагом " + core::format_number(r.step), " (" + what + ")",
+                              "не интерполяция f3.txt");
+    return Failure{what + ": отличается, не показан", "отличается: " + at};
+}
+
 void assemble_second(Run& run, const Directory& d, Tables& t, std::size_t room, Checker& check)
 {
     run.operation = run.f3 ? t.inference.result() : std::nullopt;
@@ -377,6 +510,7 @@ void assemble_second(Run& run, const Directory& d, Tables& t, std::size_t room, 
     if (has_log) {
         block = read_last_block(d, room, check);
         block_verdict = block_check(*block, run, t);
+        if (!block_verdict) block_verdict = resampling(*block, run, t);
     }
     // The fitted table, of the block's values where the block is this run's. A block of
     // another length than it is the one left out: a run with no resampled point adds no
@@ -402,6 +536,7 @@ void assemble_second(Run& run, const Directory& d, Tables& t, std::size_t room, 
                                     "длина последнего блока " + std::to_string(in_block) + ", у aprocsimation.txt " +
                                         std::to_string(n)};
         run.fit = check.take(fit, v, true);
+        if (run.fit && checked) run.fit_line = FitCheck::Line(block->line);
     }
     if (!block) return;
     if (block_verdict)
@@ -428,7 +563,8 @@ Series read_checked(const Directory& d, const std::string& name, std::string_vie
 {
     const auto read = [&](std::string_view b) {
         if (name == core::log_file) {
-            LogBlock block = parse_log(b, d.path(name), room);
+            LineSource lines(b, d.path(name));
+            LogBlock block = read_log(lines, room);
             if (b.data() == bytes.data()) skipped(block, d.path(name), check);
             return Series{std::move(block.points), name};
         }
@@ -474,6 +610,7 @@ Run checked_run(const fs::path& dir, const check::Files& present, const check::R
 {
     const Directory d(dir);
     Run run;
+    run.recomputed = true;
     run.program = report.program == check::Program::tabulate1 ? Program::first : Program::second;
     // The answers: start, end, step, then tabulate1's second step and menu choice,
     // tabulate2's menu choice and interpolation step.
@@ -522,7 +659,10 @@ Run checked_run(const fs::path& dir, const check::Files& present, const check::R
 
 // An empty dir is the working directory, and the messages name its files alone (the
 // page's files, as the user sees them).
-Run read_run(const fs::path& dir, std::size_t room)
+Run read_run(const fs::path& dir, std::size_t room) { return read_run(dir, std::nullopt, std::nullopt, room); }
+
+Run read_run(const fs::path& dir, const std::optional<Grid>& grid, const std::optional<Grid>& interpolation,
+             std::size_t room)
 {
     Directory d(dir);
     bool has_fit = false;
@@ -534,9 +674,11 @@ Run read_run(const fs::path& dir, std::size_t room)
                        "multiplication.txt, division.txt, interpol.txt, aprocsimation.txt)");
 
     Run run;
+    run.grid = grid;
+    run.interpolation = interpolation;
     for (const char* name : {core::f1_file, core::f2_file, core::f3_file})
         if (!d.has(name)) run.remarks.push_back("нет файла " + d.path(name));
-    Tables t = read_tables(d, room);
+    Tables t = read_tables(d, room, grid, interpolation && grid && has_second);
     run.program = choose_program(t, has_fit, has_second);
     Checker check(d, run);
     take_tables(run, t, check);

@@ -10,6 +10,7 @@
 #include "check.h"
 #include "combine.h"
 #include "options.h"
+#include "least_squares.h"
 #include "reduction.h"
 
 namespace plot {
@@ -36,6 +37,9 @@ struct Run {
     // First program: the one of SUM.txt, residual.txt, multiplication.txt and
     // division.txt that is the fitted line of f3. Second program: "aprocsimation.txt".
     std::optional<Series> fit;
+    // The least-squares line in the point number of the values the fit was checked
+    // against (f3, or the log's last block), where it was.
+    std::optional<FitCheck::Line> fit_line;
     // Second program: the resampled points of the last run, from "interpol.txt".
     std::optional<Series> resampled;
     std::vector<LeftOut> left_out;     // tables that fail a check of the run
@@ -44,6 +48,7 @@ struct Run {
     // (of the second program's resampled table too), and whether a table the run writes
     // holds other numbers than the answers give.
     std::optional<Grid> grid, interpolation;
+    bool recomputed = false;
     bool differs = false;
 };
 
@@ -70,6 +75,17 @@ struct NoTables : std::runtime_error {
 // remarked once per file. Throws NoTables, BadLine for another file's malformed line,
 // and std::runtime_error for a file that cannot be read or is not a regular file.
 Run read_run(const std::filesystem::path& dir, std::size_t room = Reducer::default_room);
+
+// The same with the grids typed in the run (--start, --step, --interpolation-step),
+// which the run keeps where its tables agree with them. On them also: F1 is x³ and F2
+// x² (the first program's at its first point, the rest being x² resampled from a grid
+// of its own) within what printing them with six digits allows, a table off at a few
+// points being a changed one, off at most of them another grid's (F1 off at most
+// makes the grid not the run's: x is then the point number); the second program's last
+// block of the log is the resampling of f3's printed values at the interpolation step
+// (core::resample), and ends where F1's interval does.
+Run read_run(const std::filesystem::path& dir, const std::optional<Grid>& grid,
+             const std::optional<Grid>& interpolation, std::size_t room = Reducer::default_room);
 
 // The table files of dir that are there (check::table_files), read whole into files,
 // when they take at most `limit` bytes in all; false, and none read, when they take

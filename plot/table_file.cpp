@@ -14,7 +14,7 @@ const char* const any_table_line =
     "ожидалась строка таблицы: X=номер и Y=число, затем пробел "
     "(в полях по 20 знаков у первой программы, через 8 пробелов у второй)";
 
-const char* same_format(core::TableLayout f)
+const char* same_layout(core::TableLayout f)
 {
     return f == core::TableLayout::wide ? "ожидалась строка первой программы, как в строке 1 "
                                           "(X= и Y= в полях по 20 знаков)"
@@ -50,21 +50,9 @@ bool read_value(std::string_view field, double& v, const char*& other)
     return true;
 }
 
-// What a file that is not a regular one is, for the message.
-const char* kind_name(platform::FileKind kind)
-{
-    switch (kind) {
-    case platform::FileKind::directory: return "каталог";
-    case platform::FileKind::fifo: return "канал (FIFO)";
-    case platform::FileKind::device: return "устройство";
-    case platform::FileKind::socket: return "сокет";
-    default: return "не обычный файл";
-    }
-}
-
 std::runtime_error cannot(const char* what, const std::string& file, int error)
 {
-    return std::runtime_error(std::string(what) + " " + file + ": " + platform::user_error_text(error));
+    return std::runtime_error(platform::with_user_reason(std::string(what) + " " + file, error));
 }
 
 }  // namespace
@@ -79,7 +67,7 @@ LineSource::LineSource(const std::filesystem::path& path, std::string file)
 {
     if (input_->error()) throw cannot("не удалось открыть", file_, input_->error());
     if (input_->kind() != platform::FileKind::regular)
-        throw std::runtime_error(file_ + ": " + kind_name(input_->kind()) + ", а не файл таблицы");
+        throw std::runtime_error(file_ + ": " + platform::kind_name(input_->kind()) + ", а не файл таблицы");
     buffer_.resize(std::size_t(1) << 18);
 }
 
@@ -88,7 +76,7 @@ std::string read_whole_file(const std::filesystem::path& path, const std::string
     platform::InputFile input(path.string());
     if (input.error()) throw cannot("не удалось открыть", file, input.error());
     if (input.kind() != platform::FileKind::regular)
-        throw std::runtime_error(file + ": " + kind_name(input.kind()) + ", а не файл таблицы");
+        throw std::runtime_error(file + ": " + platform::kind_name(input.kind()) + ", а не файл таблицы");
     std::string bytes;
     std::size_t size = 0;
     for (;;) {
@@ -162,10 +150,10 @@ bool TableReader::next(double& v)
     if (!whole(line, cut)) throw BadLine(lines_.file(), number, cut_short);
     std::optional<core::TableLineFields> fields;
     for (core::TableLayout layout : {core::TableLayout::wide, core::TableLayout::narrow}) {
-        if (fields || (format_ && layout != *format_)) continue;
-        if ((fields = core::table_line_fields(layout, line))) format_ = layout;
+        if (fields || (layout_ && layout != *layout_)) continue;
+        if ((fields = core::table_line_fields(layout, line))) layout_ = layout;
     }
-    if (!fields) throw BadLine(lines_.file(), number, format_ ? same_format(*format_) : any_table_line);
+    if (!fields) throw BadLine(lines_.file(), number, layout_ ? same_layout(*layout_) : any_table_line);
     std::uint64_t index = 0;
     if (!core::read_index(fields->index, index) || index != count_)
         throw BadLine(lines_.file(), number, point_number(count_));
@@ -250,12 +238,6 @@ LogBlock read_log(LineSource& lines, std::size_t room)
     if (!damaged.empty()) block.damaged_line = damaged.front();
     block.points = points.take();
     return block;
-}
-
-LogBlock parse_log(std::string_view bytes, const std::string& file, std::size_t room)
-{
-    LineSource lines(bytes, file);
-    return read_log(lines, room);
 }
 
 }  // namespace plot

@@ -100,13 +100,13 @@ public:
     // The next value; false at the end. Throws BadLine.
     bool next(double& v);
     // Wide or narrow, as its first line; none before the first line or for an empty file.
-    std::optional<core::TableLayout> format() const { return format_; }
+    std::optional<core::TableLayout> layout() const { return layout_; }
     std::uint64_t count() const { return count_; }
     const Drift& drift() const { return drift_; }
 
 private:
     LineSource& lines_;
-    std::optional<core::TableLayout> format_;
+    std::optional<core::TableLayout> layout_;
     std::uint64_t count_ = 0;
     Drift drift_;
 };
@@ -129,6 +129,5 @@ struct LogBlock {
 // and followed by the next run's first line ("y(5y(0) =0 ") that first line is read.
 // Throws BadLine only for a line that is too long.
 LogBlock read_log(LineSource& lines, std::size_t room = Reducer::default_room);
-LogBlock parse_log(std::string_view bytes, const std::string& file, std::size_t room = Reducer::default_room);
 
 }  // namespace plot

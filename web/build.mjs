@@ -86,4 +86,4 @@ const page = readFileSync(join(here, 'src/page.html'), 'utf8')
   .replace('<!--MANUALS-->', () => manuals)
   .replace('/*SCRIPT*/', () => script);
 writeFileSync(args.out, page);
-console.log(`${args.out}: ${page.length} bytes`);
+console.log(`${args.out}: ${Buffer.byteLength(page)} bytes`);

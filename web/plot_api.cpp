@@ -25,12 +25,18 @@
 #include <vector>
 
 #include "check.h"
+#include "combine.h"
+#include "fit.h"
 #include "format.h"
+#include "grid.h"
+#include "interpolation.h"
+#include "tabulate.h"
 #include "m4.h"
 #include "options.h"
 #include "panels.h"
 #include "table_layout.h"
 #include "run_files.h"
+#include "table_layout.h"
 
 namespace {
 
@@ -128,7 +134,10 @@ std::string panel_json(const plot::Panel& p, int columns)
         }
 
     std::string j = "{\"title\":" + json_string(p.title) + ",\"x_label\":" + json_string(p.x_label) +
-                    ",\"y_label\":\"y\",\"x\":" + axis_json(x) + ",\"y\":" + axis_json(y) +
+                    ",\"y_label\":\"y\",\"grid\":" +
+                    (p.x_label == "x" ? "{\"start\":" + json_number(grid.start) + ",\"step\":" + json_number(grid.step) + "}"
+                                      : std::string("null")) +
+                    ",\"x\":" + axis_json(x) + ",\"y\":" + axis_json(y) +
                     ",\"points\":" + std::to_string(kept.size()) + ",\"data\":" + std::to_string(panel_data.size()) +
                     ",\"curves\":[";
     for (std::size_t k = 0; k < p.curves.size(); ++k) {
@@ -138,7 +147,11 @@ std::string panel_json(const plot::Panel& p, int columns)
              ",\"label\":" + json_string(c.label) + ",\"colour\":" + json_string(hex(plot::rgb(c.colour))) +
              ",\"markers\":" + (mark == plot::Mark::markers ? "true" : "false") +
              ",\"band\":" + (mark == plot::Mark::band ? "true" : "false") +
-             ",\"note\":" + json_string(plot::note_of(*c.series)) + "}";
+             ",\"note\":" + json_string(plot::note_of(*c.series)) +
+             ",\"equation\":" + json_string(c.equation) + ",\"line\":" +
+             (c.line ? "[" + json_number(c.line->a) + "," + json_number(c.line->b) + "]" : std::string("null")) +
+             ",\"whole\":" +
+             (c.series->index.size() == c.series->count && kept.size() >= c.series->count ? "true" : "false") + "}";
     }
     j += "],\"left_out\":[";
     for (std::size_t k = 0; k < p.left_out.size(); ++k)
@@ -308,6 +321,38 @@ std::string picture(int columns, std::optional<Grid> tables_grid, std::optional<
            (report ? ",\"check\":" + check_json(*report) : "") + "}";
 }
 
+// The fitted line of a dialogue whose numbers were these, in the order it read them
+// (the first program: start, end, its two steps, the menu's answer; the second: start,
+// end, step, the menu's answer, the interpolation step), computed as the dialogue does:
+// the tables, their combination, the resampling, the fit. Nothing where the menu's
+// answer is none of the four operations.
+std::optional<core::Line> dialogue_line(int program, const double* n, int& points, double& step)
+{
+    const double start = n[0], end = n[1];
+    const auto count = [&](double h) { return core::point_count(core::count_before_truncation(start, end, h)); };
+    const double choice = n[program == 1 ? 4 : 3];
+    // Tables beyond a few million points would take more memory than the worker has.
+    const int most = 4'000'000;
+    for (const double h : {n[2], n[program == 1 ? 3 : 4]})
+        if (!core::count_fits(core::count_before_truncation(start, end, h), most)) return std::nullopt;
+    if (!(choice == 1 || choice == 2 || choice == 3 || choice == 4)) return std::nullopt;
+    const core::Operation op = core::operations[static_cast<int>(choice) - 1];
+    if (program == 1) {
+        const std::vector<double> f1 = core::tabulate_cube(count(n[2]), n[2], start);
+        const std::vector<double> f2 = core::resample(core::tabulate_square(count(n[3]), n[3], start), n[3], start, end, n[2]);
+        const std::vector<double> f3 = core::combine(op, f1, f2);
+        points = static_cast<int>(f3.size());
+        step = n[2];
+        return core::fit_line(f3, n[2], start);
+    }
+    const int m = count(n[2]);
+    const std::vector<double> f3 = core::combine(op, core::tabulate_cube(m, n[2], start), core::tabulate_square(m, n[2], start));
+    const std::vector<double> resampled = core::resample(f3, n[2], start, end, n[4]);
+    points = static_cast<int>(resampled.size());
+    step = n[4];
+    return core::fit_line(resampled, n[4], start);
+}
+
 std::string result;
 
 }  // namespace
@@ -368,6 +413,76 @@ EMSCRIPTEN_KEEPALIVE const char* tabulate_grid_value(const char* text, int step)
     const std::optional<std::string> fault = plot::grid_value(text, step != 0, v);
     result = fault ? "{\"ok\":false,\"message\":" + json_string(*fault) + "}"
                    : "{\"ok\":true,\"value\":" + json_number(v) + "}";
+    return result.c_str();
+}
+
+// The values of table lines (one a line, in any of the tables' layouts) as the files
+// print them: a JSON array of texts, null for a line of no layout.
+EMSCRIPTEN_KEEPALIVE const char* tabulate_table_values(const char* lines)
+{
+    result = "[";
+    std::string_view rest(lines);
+    for (bool first = true; !rest.empty() || first; first = false) {
+        const std::size_t end = std::min(rest.find('\n'), rest.size());
+        std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        std::optional<core::TableLineFields> fields;
+        for (const core::TableLayout l : {core::TableLayout::wide, core::TableLayout::narrow, core::TableLayout::log})
+            if (!fields) fields = core::table_line_fields(l, line);
+        std::string_view value = fields ? fields->value : std::string_view();
+        while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+        result += std::string(first ? "" : ",") + (fields ? json_string(std::string(value)) : "null");
+    }
+    result += "]";
+    return result.c_str();
+}
+
+// The abscissas of points first … first + count − 1 on the grid x = i·step + start, as
+// the tables print numbers: a JSON array of texts.
+EMSCRIPTEN_KEEPALIVE const char* tabulate_abscissas(double start, double step, double first, int count)
+{
+    result = "[";
+    for (int k = 0; k < count; ++k)
+        result += std::string(k ? "," : "") +
+                  json_string(core::format_number(plot::abscissa(Grid{start, step}, static_cast<std::uint64_t>(first) + k)));
+    result += "]";
+    return result.c_str();
+}
+
+// The fitted equation as the dialogue whose numbers were n0 … n4 printed it (see
+// dialogue_line), where its line is the one of the files, a·x + b, within what their
+// six digits allow: {"ok":true,"equation":text}, else ok false.
+EMSCRIPTEN_KEEPALIVE const char* tabulate_dialogue_equation(int program, double n0, double n1, double n2, double n3,
+                                                         double n4, double a, double b)
+{
+    const double n[] = {n0, n1, n2, n3, n4};
+    int points = 0;
+    double step = 0;
+    std::optional<core::Line> line;
+    try {
+        line = dialogue_line(program, n, points, step);
+    } catch (const std::exception&) {
+        line.reset();
+    }
+    bool same = false;
+    if (line && points > 0) {
+        // The two lines at the ends of the fitted grid.
+        same = true;
+        for (const double x : {n0, plot::abscissa(Grid{n0, step}, static_cast<std::uint64_t>(points - 1))}) {
+            const double mine = line->a * x + line->b, theirs = a * x + b;
+            if (!std::isfinite(mine) || !std::isfinite(theirs)) {
+                same = same && !std::isfinite(mine) && !std::isfinite(theirs);
+                continue;
+            }
+            same = same && std::fabs(mine - theirs) <= 1e-5 * (std::fabs(mine) + std::fabs(theirs)) + 1e-300;
+        }
+    }
+    result = same ? "{\"ok\":true,\"equation\":" +
+                        json_string(plot::fit_equation(line->a, line->b, program == 1 ? plot::Program::first
+                                                                                       : plot::Program::second)) +
+                        "}"
+                  : std::string("{\"ok\":false}");
     return result.c_str();
 }
 

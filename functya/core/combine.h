@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "ranges.h"
+
 namespace core {
 
 enum class Operation { sum, difference, product, quotient };
@@ -15,6 +17,6 @@ double combine(Operation op, double left, double right);
 
 // c_i = left_i op right_i for every point of left; right holds at least as many.
 std::vector<double> combine(Operation op, const std::vector<double>& left,
-                            const std::vector<double>& right);
+                            const std::vector<double>& right, ForRanges ranges = in_one_range);
 
 }  // namespace core

@@ -13,6 +13,7 @@
 #endif
 
 #if defined(TABULATE_SOFT_EXTENDED)
+#include "extended_in_doubles.h"
 #include "soft_extended.h"
 #endif
 
@@ -24,6 +25,40 @@ using extended = SoftExtended;
 using extended = long double;
 
 inline double to_double(extended x) { return static_cast<double>(x); }
+#endif
+
+// to_double(extended(a) + b), the same of a - b and a * b, and
+// to_double(extended(c) + extended(a) * b): with the software type, in double
+// arithmetic where that tells the result (extended_in_doubles.h).
+#if defined(TABULATE_SOFT_EXTENDED)
+inline double sum_rounded(double a, double b)
+{
+    double r;
+    return sum_in_doubles(a, b, r) ? r : to_double(extended(a) + b);
+}
+inline double difference_rounded(double a, double b)
+{
+    double r;
+    return sum_in_doubles(a, -b, r) ? r : to_double(extended(a) - b);
+}
+inline double product_rounded(double a, double b)
+{
+    double r;
+    return product_in_doubles(a, b, r) ? r : to_double(extended(a) * b);
+}
+inline double sum_of_product_rounded(double c, double a, double b)
+{
+    double r;
+    return sum_of_product_in_doubles(c, a, b, r) ? r : to_double(extended(c) + extended(a) * b);
+}
+#else
+inline double sum_rounded(double a, double b) { return to_double(extended(a) + b); }
+inline double difference_rounded(double a, double b) { return to_double(extended(a) - b); }
+inline double product_rounded(double a, double b) { return to_double(extended(a) * b); }
+inline double sum_of_product_rounded(double c, double a, double b)
+{
+    return to_double(extended(c) + extended(a) * b);
+}
 #endif
 
 // x truncated toward zero, for 0 <= x < 2^31 (an index into a table), through the double

@@ -16,10 +16,10 @@ Line fit_line(const std::vector<double>& y, double step, double origin)
     double sumX = 0, sumY = 0, sumXY = 0, sum_Xkv = 0;
     for (int i = 0; i < n; ++i) {
         const double Xi = abscissa(i, step, origin);
-        sumX = to_double(extended(sumX) + Xi);
-        sumY = to_double(extended(sumY) + y[i]);
-        sumXY = to_double(extended(sumXY) + extended(y[i]) * Xi);
-        sum_Xkv = to_double(extended(sum_Xkv) + extended(Xi) * Xi);
+        sumX = sum_rounded(sumX, Xi);
+        sumY = sum_rounded(sumY, y[i]);
+        sumXY = sum_of_product_rounded(sumXY, y[i], Xi);
+        sum_Xkv = sum_of_product_rounded(sum_Xkv, Xi, Xi);
     }
     const extended N = n;
     const double a =
@@ -28,11 +28,13 @@ Line fit_line(const std::vector<double>& y, double step, double origin)
     return {a, b};
 }
 
-std::vector<double> line_table(const Line& line, int n, double step, double origin)
+std::vector<double> line_table(const Line& line, int n, double step, double origin, ForRanges ranges)
 {
     std::vector<double> f(n > 0 ? n : 0);
-    for (int i = 0; i < n; ++i)
-        f[i] = to_double(extended(line.a) * (extended(i) * step + origin) + line.b);
+    ranges(n, [&](int first, int last) {
+        for (int i = first; i < last; ++i)
+            f[i] = to_double(extended(line.a) * (extended(i) * step + origin) + line.b);
+    });
     return f;
 }
 

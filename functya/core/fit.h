@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "ranges.h"
+
 namespace core {
 
 struct Line {
@@ -15,6 +17,7 @@ struct Line {
 Line fit_line(const std::vector<double>& y, double step, double origin);
 
 // The line's values a * (i * step + origin) + b at n points.
-std::vector<double> line_table(const Line& line, int n, double step, double origin);
+std::vector<double> line_table(const Line& line, int n, double step, double origin,
+                               ForRanges ranges = in_one_range);
 
 }  // namespace core

@@ -10,6 +10,11 @@
 
 namespace core {
 
+// Half a unit in the sixth significant digit, relative to the value printed: a number
+// printed as v lies within half_unit·|v| of v, and no closer bound holds (1 + 5e-6,
+// less a little, prints as 1).
+inline constexpr double half_unit = 5e-6;
+
 // Room that format_number and format_index may use at most.
 constexpr std::size_t number_room = 32;
 

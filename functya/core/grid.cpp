@@ -33,7 +33,7 @@ bool count_fits(double amountdouble, int max_count)
 
 double abscissa(int i, double step, double start)
 {
-    return to_double(extended(i) * step + start);
+    return sum_of_product_rounded(start, i, step);
 }
 
 }  // namespace core

@@ -23,7 +23,8 @@ double interpolate(const std::vector<double>& y, double h, double s, double x)
     const long n = static_cast<long>(y.size());
     const extended q = (extended(x) - s) / h;
     long i0 = q >= extended(n) ? n : q > 0 ? truncate_index(q) : 0;
-    const auto node = [&](long i) { return to_double(extended(i) * h + s); };
+    // The node x_i of the grid; i is at most n, which a table keeps within int.
+    const auto node = [&](long i) { return abscissa(static_cast<int>(i), h, s); };
     double x0 = 0;
     if (i0 < n) {
         x0 = node(i0);
@@ -33,7 +34,7 @@ double interpolate(const std::vector<double>& y, double h, double s, double x)
         i0 = n - 2;
         x0 = node(i0);
     }
-    const double x1 = to_double(extended(h) + x0);
+    const double x1 = sum_rounded(h, x0);
     const double v = to_double((extended(x) - x0) * (extended(y[i0 + 1]) - y[i0]) /
                                    (extended(x1) - x0) + y[i0]);
     if (!std::isfinite(v) && x == node(i0 + 1)) return y[i0 + 1];
@@ -43,18 +44,20 @@ double interpolate(const std::vector<double>& y, double h, double s, double x)
 }  // namespace
 
 std::vector<double> resample(const std::vector<double>& y, double h, double s, double e,
-                             double h_new)
+                             double h_new, ForRanges ranges)
 {
     const int count = point_count(count_before_truncation(s, e, h_new));
     std::vector<double> result(count);
-    for (int i = 0; i < count; ++i) {
-        if (y.empty())
-            result[i] = std::numeric_limits<double>::quiet_NaN();
-        else if (y.size() == 1)
-            result[i] = y[0];
-        else
-            result[i] = interpolate(y, h, s, abscissa(i, h_new, s));
-    }
+    ranges(count, [&](int first, int last) {
+        for (int i = first; i < last; ++i) {
+            if (y.empty())
+                result[i] = std::numeric_limits<double>::quiet_NaN();
+            else if (y.size() == 1)
+                result[i] = y[0];
+            else
+                result[i] = interpolate(y, h, s, abscissa(i, h_new, s));
+        }
+    });
     return result;
 }
 

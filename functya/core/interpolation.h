@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "ranges.h"
+
 namespace core {
 
 // y holds the values on the grid x_i = i * h + s. Returns the values on the grid of
@@ -10,6 +12,6 @@ namespace core {
 // around it. A point beyond the last old node is extrapolated along the last old
 // segment; a one-point table is constant; an empty table gives nan.
 std::vector<double> resample(const std::vector<double>& y, double h, double s, double e,
-                             double h_new);
+                             double h_new, ForRanges ranges = in_one_range);
 
 }  // namespace core

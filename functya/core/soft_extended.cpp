@@ -426,10 +426,4 @@ INLINED_PATH double SoftExtended::to_double() const
     return v;
 }
 
-std::uint16_t SoftExtended::sign_exponent() const
-{
-    const int biased = kind_ == Kind::zero ? 0 : kind_ == Kind::finite ? exp_ + 16383 : 0x7FFF;
-    return static_cast<std::uint16_t>((negative_ ? 0x8000 : 0) | (biased & 0x7FFF));
-}
-
 }  // namespace core

@@ -35,11 +35,9 @@ public:
     // Rounds to the nearest double, ties to even, subnormals and overflow included.
     double to_double() const;
 
-    // The 80-bit encoding: sign and biased exponent, and the significand.
-    std::uint16_t sign_exponent() const;
-    std::uint64_t significand() const { return sig_; }
-
 private:
+    friend struct SoftExtendedEncoding;  // the tests' view of the 80-bit encoding
+
     enum class Kind : std::uint8_t { zero, finite, infinite, nan };
 
     SoftExtended(Kind kind, bool negative, int exponent, std::uint64_t sig)

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -106,6 +107,26 @@ TEST(NumberFormat, AgreesWithTheCLibraryAcrossTheWholeRange)
         }
     }
     EXPECT_EQ(mismatches, 0) << "of " << 2 * values.size() << " values";
+}
+
+// A value printed stands for the numbers within half_unit of the printed value, relative
+// to it; the bound is reached at a power of ten, just below where its printing rounds up.
+TEST(NumberFormat, HalfUnitOfTheSixthDigitBoundsWhatAPrintedValueStandsFor)
+{
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> mantissa(1, 10);
+    std::uniform_int_distribution<int> exponent(-300, 300);
+    for (int i = 0; i < 100000; ++i) {
+        const double x = mantissa(random) * std::pow(10.0, exponent(random));
+        const double printed = std::strtod(core::format_number(x).c_str(), nullptr);
+        ASSERT_LE(std::fabs(x - printed), core::half_unit * std::fabs(printed) * (1 + 1e-9)) << x;
+    }
+    for (const double v : {1.0, 1e-300, 1e5, 1e300}) {
+        const double x = v * (1 + core::half_unit * (1 - 1e-9));
+        const double printed = std::strtod(core::format_number(x).c_str(), nullptr);
+        EXPECT_EQ(printed, v) << x;
+        EXPECT_GT(std::fabs(x - printed), core::half_unit * std::fabs(printed) * (1 - 1e-8)) << x;
+    }
 }
 
 TEST(IndexFormat, Decimal)

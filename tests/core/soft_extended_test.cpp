@@ -13,6 +13,7 @@
 #include <random>
 
 #include "soft_extended.h"
+#include "soft_extended_encoding.h"
 #include "truncate.h"
 
 #define HARDWARE_X87 (LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384)
@@ -34,7 +35,10 @@ struct Bits {
     }
 };
 
-Bits bits(const SoftExtended& x) { return {x.sign_exponent(), x.significand()}; }
+Bits bits(const SoftExtended& x)
+{
+    return {core::SoftExtendedEncoding::sign_exponent(x), core::SoftExtendedEncoding::significand(x)};
+}
 
 std::uint64_t bits(double x)
 {

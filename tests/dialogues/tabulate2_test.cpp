@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -275,6 +276,46 @@ TEST(Tabulate2Log, UnwritableLogIsReportedOnceAndTheRunGoesOn)
     EXPECT_NE(run.out.find(y_lines({"0", "0.1875", "0.375", "1.1875", "2"}, "\n")), std::string::npos);
     EXPECT_EQ(run.files.at("aprocsimation.txt"), narrow_lines({"-0.25", "0.25", "0.75", "1.25", "1.75"}));
     EXPECT_EQ(run.status, 1);
+}
+
+// A FIFO under the log's name would block the run for ever, opened to read its last
+// byte or to append: it is refused as a file that cannot be written, and the run goes on.
+TEST(Tabulate2Log, FifoInPlaceOfTheLogIsRefusedWithoutWaiting)
+{
+    if (windows_programs()) GTEST_SKIP() << "Windows has no FIFO in its file system";
+    Scratch s;
+    ASSERT_EQ(mkfifo((s.dir() / "interpol.txt").c_str(), 0644), 0);
+    RunOptions options;
+    options.time_limit = 20;
+    const Result run = run_program(program("tabulate2"), "0 1 0.5 1 0.25", s.dir(), options);
+    EXPECT_EQ(run.err, cp("Не удалось записать файл \"interpol.txt\": канал (FIFO)\n"));
+    EXPECT_NE(run.out.find(y_lines({"0", "0.1875", "0.375", "1.1875", "2"}, "\n")), std::string::npos);
+    EXPECT_EQ(run.files.at("aprocsimation.txt"), narrow_lines({"-0.25", "0.25", "0.75", "1.25", "1.75"}));
+    EXPECT_EQ(run.status, 1);
+}
+
+// A log that can be written but not read might end inside a line, which the run could
+// not end first: it is left as it was, and said so once.
+TEST(Tabulate2Log, LogWhoseEndCannotBeReadIsLeftAsItWas)
+{
+    if (windows_programs()) GTEST_SKIP() << "runs the program as another user, which wine refuses";
+    for (const std::string before : {"y(0) =1 \ny(1) =2", "y(0) =1 \n"}) {
+        Scratch s;
+        const std::filesystem::path log = s.dir() / "interpol.txt";
+        { std::ofstream(log, std::ios::binary) << before; }
+        chmod(log.c_str(), 0222);
+        chmod(s.dir().c_str(), 0777);
+        RunOptions options;
+        options.unprivileged = true;  // root could read the file anyway
+        const Result run = run_program(program("tabulate2"), "0 1 0.5 1 0.25", s.dir(), options);
+        ASSERT_NE(run.status, 127) << "the program could not be started as an unprivileged user";
+        chmod(log.c_str(), 0644);
+        EXPECT_EQ(run.files.at("interpol.txt"), before);
+        EXPECT_EQ(run.err, cp("Не удалось записать файл \"interpol.txt\": Permission denied\n"));
+        EXPECT_NE(run.out.find(y_lines({"0", "0.1875", "0.375", "1.1875", "2"}, "\n")), std::string::npos);
+        EXPECT_EQ(run.files.at("aprocsimation.txt"), narrow_lines({"-0.25", "0.25", "0.75", "1.25", "1.75"}));
+        EXPECT_EQ(run.status, 1);
+    }
 }
 
 TEST(Tabulate2Log, LogThatFillsUpMidRunKeepsWhatWasWrittenBefore)

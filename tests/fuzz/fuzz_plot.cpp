@@ -22,6 +22,10 @@
 //   layouts, lengths and contents give (F1 ∘ F2, the least-squares lines, the log's
 //   first value), read whole; and the same whatever the files' times: the run is read
 //   again with the times turned round.
+//
+// And, from a hash of the input: a small run of either dialogue, recomputed in memory
+// (check.h), one value of one of its table files changed: the check names exactly that
+// file and line and no other, and the plotter leaves out exactly that table.
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -40,6 +44,7 @@
 #include <string_view>
 #include <vector>
 
+#include "check.h"
 #include "least_squares.h"
 #include "m4.h"
 #include "operation.h"
@@ -64,7 +69,7 @@ constexpr int file_count = 9;
     std::abort();
 }
 
-void check(bool ok, const char* what)
+void require(bool ok, const char* what)
 {
     if (!ok) fail(what);
 }
@@ -97,7 +102,7 @@ Whole whole_table(const std::string& bytes)
     try {
         const plot_tables::Table t = plot_tables::parse_table(bytes, "t");
         w.values = t.values;
-        w.format = t.format;
+        w.layout = t.layout;
     } catch (const plot::BadLine& e) {
         const char* line = std::strchr(e.what(), ':') + 1;
         w.bad_line = std::strtoul(line, nullptr, 10);
@@ -171,33 +176,33 @@ WholeLog whole_log(const std::string& bytes)
 // M4 finds the same points among them as among all at columns of whole buckets.
 void check_series(const plot::Series& s, const std::vector<double>& values, std::size_t room)
 {
-    check(s.count == values.size(), "a series has its table's length");
-    check(s.non_finite == static_cast<std::uint64_t>(std::count_if(values.begin(), values.end(),
+    require(s.count == values.size(), "a series has its table's length");
+    require(s.non_finite == static_cast<std::uint64_t>(std::count_if(values.begin(), values.end(),
                                                                    [](double v) { return !std::isfinite(v); })),
           "a series counts its non-finite values");
-    check(s.index.size() == s.values.size(), "each point kept has an index and a value");
-    check(s.index.size() <= std::max<std::size_t>(room, 32) + 14, "no more points kept than the room");
+    require(s.index.size() == s.values.size(), "each point kept has an index and a value");
+    require(s.index.size() <= std::max<std::size_t>(room, 32) + 14, "no more points kept than the room");
     if (values.size() <= room) {
         // Every finite point, and the first of each run of non-finite ones.
         std::size_t breaks = 0;
         for (std::size_t i = 0; i < values.size(); ++i)
             breaks += !std::isfinite(values[i]) && (i == 0 || std::isfinite(values[i - 1]));
-        check(s.index.size() == values.size() - s.non_finite + breaks, "a table that fits the room is kept whole");
+        require(s.index.size() == values.size() - s.non_finite + breaks, "a table that fits the room is kept whole");
     }
     for (std::size_t k = 0; k < s.index.size(); ++k) {
-        check(s.index[k] < values.size() && (k == 0 || s.index[k - 1] < s.index[k]), "points kept in order");
-        check(same(s.values[k], values[s.index[k]]), "a point kept has its table's value");
+        require(s.index[k] < values.size() && (k == 0 || s.index[k - 1] < s.index[k]), "points kept in order");
+        require(same(s.values[k], values[s.index[k]]), "a point kept has its table's value");
     }
     if (values.empty() || s.non_finite > 0) return;
-    check(s.index.front() == 0 && s.index.back() == values.size() - 1, "the first and last points are kept");
+    require(s.index.front() == 0 && s.index.back() == values.size() - 1, "the first and last points are kept");
     for (std::uint64_t width = s.bucket; width <= 8 * s.bucket; width *= 2) {
         const int columns = static_cast<int>(std::min<std::uint64_t>((values.size() + width - 1) / width, 1 << 20));
         const double x_max = static_cast<double>(width) * columns;
-        const std::vector<std::size_t> all = plot::m4(values, 0, 1, 0, x_max, columns);
+        const std::vector<std::size_t> all = plot_tables::m4(values, 0, 1, 0, x_max, columns);
         const std::vector<std::size_t> of_kept = plot::m4(s.index, s.values, 0, 1, 0, x_max, columns);
-        check(all.size() == of_kept.size(), "as many M4 points among the kept as among all");
+        require(all.size() == of_kept.size(), "as many M4 points among the kept as among all");
         for (std::size_t k = 0; k < all.size(); ++k)
-            check(all[k] == s.index[of_kept[k]], "the same M4 points among the kept as among all");
+            require(all[k] == s.index[of_kept[k]], "the same M4 points among the kept as among all");
     }
 }
 
@@ -208,11 +213,72 @@ std::optional<core::Operation> operation_of_fit(const std::string& name)
     return std::nullopt;
 }
 
+// A run of answers picked by `h`, one value of its files changed at a line picked by it.
+void check_one_value_changed(std::uint64_t h)
+{
+    const auto pick = [&h](std::uint64_t n) {
+        const std::uint64_t k = h % n;
+        h /= n;
+        return k;
+    };
+    const double starts[] = {-2, -1, -0.5, 0, 0.5, 1}, steps[] = {0.1, 0.25, 0.5, 1},
+                 interpolation_steps[] = {0.05, 0.1, 0.3, 0.5, 2};
+    const check::Program program = pick(2) ? check::Program::tabulate2 : check::Program::tabulate1;
+    const double start = starts[pick(6)], step = steps[pick(4)];
+    const double end = start + step * static_cast<double>(pick(20));
+    std::vector<double> answers = {start, end, step};
+    if (program == check::Program::tabulate1) answers.push_back(step * static_cast<double>(1 + pick(3)));
+    answers.push_back(static_cast<double>(1 + pick(4)));
+    if (program == check::Program::tabulate2) answers.push_back(interpolation_steps[pick(5)]);
+    const std::string typed = check::answers_text(answers);
+    check::Files files = check::recompute(program, typed).files;
+    // The file and the line: one of the files' lines, all counted.
+    std::vector<std::pair<std::string, int>> lines;
+    for (const auto& [name, bytes] : files)
+        for (int n = 1; n <= static_cast<int>(std::count(bytes.begin(), bytes.end(), '\n')); ++n)
+            lines.emplace_back(name, n);
+    if (lines.empty()) return;
+    const std::pair<std::string, int> chosen = lines[pick(lines.size())];
+    const std::string name = chosen.first;
+    const int line = chosen.second;
+    std::string& bytes = files[name];
+    std::size_t at = 0;
+    for (int n = 1; n < line; ++n) at = bytes.find('\n', at) + 1;
+    const std::size_t end_of_line = bytes.find('\n', at);
+    const std::size_t value = bytes.rfind('=', end_of_line) + 1;  // the value, then " \n"
+    const std::string old_value = bytes.substr(value, end_of_line - 1 - value);
+    bytes.replace(value, old_value.size(), old_value == "123456" ? "654321" : "123456");
+
+    const check::Report report = check::check_files(program, typed, files);
+    require(report.failure.empty(), "a recomputed run is checked");
+    for (const check::FileCheck& c : report.files) {
+        if (c.name != name) {
+            require(c.verdict == check::Verdict::same, "the files not changed match the recomputation");
+            continue;
+        }
+        require(c.verdict == check::Verdict::differs, "the changed file differs");
+        require(c.line == line, "the changed line is named");
+    }
+    const plot::Run run = plot::checked_run("", files, report);
+    require(run.differs && run.left_out.size() == 1 && run.left_out[0].file == name,
+          "the plotter leaves out the changed table and no other");
+    const std::string named = name + ", строка " + std::to_string(line) + ": записано ";
+    require(std::count_if(run.remarks.begin(), run.remarks.end(),
+                        [&](const std::string& r) { return r.rfind(named, 0) == 0; }) == 1,
+          "the plotter names the changed line once");
+    require(std::none_of(run.remarks.begin(), run.remarks.end(),
+                       [&](const std::string& r) { return r.rfind(name, 0) != 0; }),
+          "the plotter says nothing of the other files");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (scratch.empty()) enter_scratch_directory();
+    std::uint64_t hash = 14695981039346656037u;  // FNV-1a
+    for (std::size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 1099511628211u;
+    check_one_value_changed(hash);
     for (const auto& entry : fs::directory_iterator(scratch)) fs::remove_all(entry.path());
 
     const std::size_t room = std::size_t(32) << (size > 0 ? data[0] % 8 : 0);
@@ -245,17 +311,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (has(core::log_file)) {
         const WholeLog log = whole_log(bytes[core::log_file]);
         try {
-            const plot::LogBlock block = plot::parse_log(bytes[core::log_file], "interpol.txt", room);
-            check(!log.too_long, "a log line too long is refused");
-            check(block.damaged_line == log.damaged_line, "the first damaged line of the last block is named");
-            check(block.skipped_count == log.skipped.size(), "the damaged lines before the last block are counted");
-            check(std::equal(block.skipped.begin(), block.skipped.end(), log.skipped.begin()) &&
+            const plot::LogBlock block = plot_tables::parse_log(bytes[core::log_file], "interpol.txt", room);
+            require(!log.too_long, "a log line too long is refused");
+            require(block.damaged_line == log.damaged_line, "the first damaged line of the last block is named");
+            require(block.skipped_count == log.skipped.size(), "the damaged lines before the last block are counted");
+            require(std::equal(block.skipped.begin(), block.skipped.end(), log.skipped.begin()) &&
                       block.skipped.size() == std::min<std::size_t>(10, log.skipped.size()),
                   "the first ten damaged lines before the last block are named");
             check_series(plot::Series{block.points, core::log_file}, log.last, room);
         } catch (const plot::BadLine& e) {
             const char* line = std::strchr(e.what(), ':') + 1;
-            check(log.too_long == std::strtoul(line, nullptr, 10), "BadLine in the log only for a line too long");
+            require(log.too_long == std::strtoul(line, nullptr, 10), "BadLine in the log only for a line too long");
         }
     }
 
@@ -263,26 +329,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         run = plot::read_run(scratch, room);
     } catch (const plot::NoTables&) {
-        check(bytes.empty(), "NoTables only without any table file");
+        require(bytes.empty(), "NoTables only without any table file");
         return 0;
     } catch (const plot::BadLine& e) {
         // "DIR/NAME:LINE: ..."
         const std::string m = e.what();
         const std::size_t name_at = scratch.string().size() + 1;
         const std::size_t colon = m.find(':', name_at);
-        check(m.compare(0, name_at, scratch.string() + "/") == 0 && colon != std::string::npos,
+        require(m.compare(0, name_at, scratch.string() + "/") == 0 && colon != std::string::npos,
               "BadLine names a file of the directory");
         const std::string name = m.substr(name_at, colon - name_at);
         const std::size_t line = std::strtoul(m.c_str() + colon + 1, nullptr, 10);
-        check(has(name), "BadLine names a file that exists");
-        check(!operation_of_fit(name), "a fit file with a malformed line is left out, not refused");
+        require(has(name), "BadLine names a file that exists");
+        require(!operation_of_fit(name), "a fit file with a malformed line is left out, not refused");
         if (name == core::log_file)
-            check(whole_log(bytes[name]).too_long == line, "BadLine in the log only for a line too long");
+            require(whole_log(bytes[name]).too_long == line, "BadLine in the log only for a line too long");
         else
-            check(whole[name].bad_line == line, "BadLine at the line where the table read whole fails");
+            require(whole[name].bad_line == line, "BadLine at the line where the table read whole fails");
         return 0;
     }
-    check(!bytes.empty(), "a run read from no file");
+    require(!bytes.empty(), "a run read from no file");
 
     // The times decide nothing: the same run with the times turned round.
     for (const auto& [name, at] : second)
@@ -295,7 +361,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const plot::LeftOut& t : r.left_out) s += t.file + ":" + t.why + " ";
         return s;
     };
-    check(drawn_files(again) == drawn_files(run) && again.operation == run.operation && again.remarks == run.remarks,
+    require(drawn_files(again) == drawn_files(run) && again.operation == run.operation && again.remarks == run.remarks,
           "the files' times change nothing");
 
     // The program: that of the first of F1, F2, f3 with a layout, else the files say.
@@ -303,11 +369,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool has_second = has(core::log_file) || has(core::fit2_file);
     std::optional<plot::Program> program;
     for (const char* name : {core::f1_file, core::f2_file, core::f3_file})
-        if (!program && has(name) && whole[name].format)
-            program = *whole[name].format == core::TableLayout::wide ? plot::Program::first : plot::Program::second;
+        if (!program && has(name) && whole[name].layout)
+            program = *whole[name].layout == core::TableLayout::wide ? plot::Program::first : plot::Program::second;
     const plot::Program expected =
         program ? *program : has_second && !has_fit ? plot::Program::second : plot::Program::first;
-    check(run.program == expected, "the program of F1's layout");
+    require(run.program == expected, "the program of F1's layout");
 
     const auto left_out = [&](const std::string& name) {
         return std::any_of(run.left_out.begin(), run.left_out.end(),
@@ -315,17 +381,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     const auto layout_ok = [&](const std::string& name) {
         const Whole& w = whole[name];
-        return !w.format || (*w.format == core::TableLayout::wide) == (run.program == plot::Program::first);
+        return !w.layout || (*w.layout == core::TableLayout::wide) == (run.program == plot::Program::first);
     };
     const auto check_table = [&](const std::optional<plot::Series>& s, const std::string& name, bool drawn) {
         if (!has(name)) {
-            check(!s, "no series without its file");
+            require(!s, "no series without its file");
             return;
         }
-        check(drawn == s.has_value(), "a table of this run is drawn, another left out");
-        check(drawn != left_out(name), "a table left out is noted");
+        require(drawn == s.has_value(), "a table of this run is drawn, another left out");
+        require(drawn != left_out(name), "a table left out is noted");
         if (s) {
-            check(s->file == name, "a series names its file");
+            require(s->file == name, "a series names its file");
             check_series(*s, whole[name].values, room);
         }
     };
@@ -356,7 +422,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
 
     if (run.program == plot::Program::first) {
-        check(!run.resampled, "no resampled points in the first program's run");
+        require(!run.resampled, "no resampled points in the first program's run");
         const std::size_t length = f1_drawn ? f1.size() : f3.size();
         std::vector<core::Operation> passing;
         for (core::Operation op : core::operations) {
@@ -366,27 +432,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const bool ok = w.bad_line == 0 && layout_ok(name) && (!(f1_drawn || f3_drawn) || w.values.size() == length) &&
                             (!has(core::f3_file) || f3_drawn) && (!f3_drawn || line_of(f3, w.values));
             if (ok) passing.push_back(op);
-            check(ok || left_out(name), "a fit file that fails a check is left out");
+            require(ok || left_out(name), "a fit file that fails a check is left out");
         }
         if (passing.empty() || (passing.size() > 1 && !f3_drawn)) {
-            check(!run.fit, "no fit drawn where none passes or nothing tells them apart");
-            check(run.operation == inferred, "without a fit file the operation is inferred");
+            require(!run.fit, "no fit drawn where none passes or nothing tells them apart");
+            require(run.operation == inferred, "without a fit file the operation is inferred");
             return 0;
         }
-        check(run.fit.has_value(), "a fit file that passes is drawn");
+        require(run.fit.has_value(), "a fit file that passes is drawn");
         const std::optional<core::Operation> op = operation_of_fit(run.fit->file);
-        check(op && std::find(passing.begin(), passing.end(), *op) != passing.end(), "the fit drawn passes");
+        require(op && std::find(passing.begin(), passing.end(), *op) != passing.end(), "the fit drawn passes");
         if (inferred && std::find(passing.begin(), passing.end(), *inferred) != passing.end())
-            check(op == inferred, "the fit of f3's operation is drawn");
+            require(op == inferred, "the fit of f3's operation is drawn");
         check_table(run.fit, run.fit->file, true);
-        check(inferred ? run.operation == inferred : !run.operation || run.operation == op,
+        require(inferred ? run.operation == inferred : !run.operation || run.operation == op,
               "the operation is f3's, else the fit file's");
         return 0;
     }
 
-    check(run.operation == inferred, "the second program's operation is inferred");
+    require(run.operation == inferred, "the second program's operation is inferred");
     const WholeLog log = has(core::log_file) ? whole_log(bytes[core::log_file]) : WholeLog{};
-    check(!log.too_long, "a log line too long is refused");
+    require(!log.too_long, "a log line too long is refused");
     // The block: whole, checked against f3, starting at its first value.
     const bool block_ok = log.whole && (!has(core::f3_file) || f3_drawn) &&
                           (!f3_drawn || log.last.empty() || same(log.last[0], f3.empty() ? NAN : f3[0]));
@@ -396,12 +462,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                            (!has(core::log_file) || (block_ok && (!same_length || line_of(log.last, fit.values))));
     check_table(run.fit, core::fit2_file, fit_drawn);
     if (!has(core::log_file)) {
-        check(!run.resampled, "no resampled points without the log");
+        require(!run.resampled, "no resampled points without the log");
         return 0;
     }
     const bool drawn =
         block_ok && has(core::fit2_file) && !(layout_ok(core::fit2_file) && !same_length);
-    check(drawn == run.resampled.has_value(), "the log's last block is drawn when whole and of this run");
+    require(drawn == run.resampled.has_value(), "the log's last block is drawn when whole and of this run");
     if (run.resampled) check_series(*run.resampled, log.last, room);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "m4.h"
+#include "plot_tables.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ TEST_P(M4, KeepsFirstLastLowestAndHighestOfEveryColumn)
     double walk = 0;
     for (double& v : y) v = walk += noise(random);
 
-    const std::vector<std::size_t> kept = plot::m4(y, c.x0, c.dx, c.x_min, c.x_max, c.columns);
+    const std::vector<std::size_t> kept = plot_tables::m4(y, c.x0, c.dx, c.x_min, c.x_max, c.columns);
     ASSERT_TRUE(std::is_sorted(kept.begin(), kept.end()));
     ASSERT_EQ(std::adjacent_find(kept.begin(), kept.end()), kept.end());
 
@@ -75,7 +76,7 @@ TEST(M4, NonFiniteValuesBreakTheLineOncePerRun)
     y[501] = -inf;
     y[502] = nan;
     y[999] = nan;
-    const std::vector<std::size_t> kept = plot::m4(y, 0, 1, 0, 999, 10);
+    const std::vector<std::size_t> kept = plot_tables::m4(y, 0, 1, 0, 999, 10);
     std::vector<std::size_t> breaks;
     for (std::size_t i : kept)
         if (!std::isfinite(y[i])) breaks.push_back(i);
@@ -87,8 +88,8 @@ TEST(M4, NonFiniteValuesBreakTheLineOncePerRun)
 TEST(M4, AFewPointsAreAllKept)
 {
     const std::vector<double> y = {3, 1, 4, 1, 5};
-    EXPECT_EQ(plot::m4(y, 0, 1, 0, 4, 1000), (std::vector<std::size_t>{0, 1, 2, 3, 4}));
-    EXPECT_EQ(plot::m4({}, 0, 1, 0, 1, 10), std::vector<std::size_t>{});
+    EXPECT_EQ(plot_tables::m4(y, 0, 1, 0, 4, 1000), (std::vector<std::size_t>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(plot_tables::m4({}, 0, 1, 0, 1, 10), std::vector<std::size_t>{});
 }
 
 }  // namespace

@@ -515,6 +515,168 @@ TEST(PlotRun, ALogTornByACutWriteIsReadOn)
     EXPECT_EQ(svg_text(file(torn, "run.svg")).find("f3, интерполяция"), std::string::npos);
 }
 
+// Replaces the value of line `line` (from 1) of a table file.
+void edit_value(const fs::path& file, int line, const std::string& from, const std::string& to)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    std::string text = bytes.str();
+    std::size_t at = 0;
+    for (int n = 1; n < line; ++n) at = text.find('\n', at) + 1;
+    const std::size_t value = text.find("=" + from + " \n", at);
+    ASSERT_EQ(value, text.find('\n', at) - from.size() - 2) << file << ":" << line;
+    text.replace(value + 1, from.size(), to);
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+// The issue's reproducers: runs of the dialogues, the files then changed, and what the
+// plotter says and draws. Every case fails on the plotter that drew a table by its
+// agreement with the others only.
+struct Reproducer {
+    std::string name;
+    std::vector<std::pair<const char*, std::string>> runs;  // program and input, in order
+    std::function<void(const fs::path&)> change;
+    std::vector<std::string> args;
+    int status;                          // -1: 0 or 2
+    std::vector<std::string> said, not_said;  // parts of standard error
+    std::vector<std::string> drawn, not_drawn;  // texts of the SVG
+    friend void PrintTo(const Reproducer& r, std::ostream* os) { *os << r.name; }
+};
+
+class PlotReproducer : public ::testing::TestWithParam<Reproducer> {};
+
+TEST_P(PlotReproducer, SaysAndDrawsOnlyWhatTheRunWrites)
+{
+    const Reproducer& r = GetParam();
+    Scratch s;
+    for (const auto& [name, input] : r.runs) run_program(program(name), input, s.dir());
+    if (r.change) r.change(s.dir());
+    std::vector<std::string> args = r.args;
+    args.insert(args.end(), {"-o", "run.svg"});
+    const Result run = plot(s.dir(), args);
+    if (r.status >= 0)
+        EXPECT_EQ(run.status, r.status) << run.err;
+    else
+        EXPECT_TRUE(run.status == 0 || run.status == 2) << run.status << run.err;
+    for (const std::string& m : r.said) EXPECT_NE(run.err.find(m), std::string::npos) << m << "\n" << run.err;
+    for (const std::string& m : r.not_said) EXPECT_EQ(run.err.find(m), std::string::npos) << m << "\n" << run.err;
+    // The picture's texts: titles, tick labels, the legend and the notes.
+    std::string texts;
+    for (const std::string& label : svg_labels(file(run, "run.svg"))) texts += label + "\n";
+    ASSERT_FALSE(texts.empty()) << run.err;
+    for (const std::string& t : r.drawn) EXPECT_NE(texts.find(t), std::string::npos) << t << "\n" << texts;
+    for (const std::string& t : r.not_drawn) EXPECT_EQ(texts.find(t), std::string::npos) << t << "\n" << texts;
+}
+
+const std::vector<std::pair<const char*, std::string>> first_0_1 = {{"tabulate1", "0 1 0.1 0.2 1\n"}};
+const std::vector<std::pair<const char*, std::string>> stale_resampling = {{"tabulate2", "0 1 0.1 1 0.05\n"},
+                                                                           {"tabulate2", "0 1 0.1 3\n"}};
+void f1_and_f3_edited(const fs::path& d)
+{
+    edit_value(d / "F1.txt", 4, "0.027", "0.037");
+    edit_value(d / "f3.txt", 4, "0.127", "0.137");
+}
+// The resampled tables of a run with interpolation step 0.1 beside a 0.05 run's.
+void resampled_of_another_step(const fs::path& d)
+{
+    Scratch other;
+    run_program(program("tabulate2"), "0 1 0.1 1 0.1\n", other.dir());
+    for (const char* name : {"interpol.txt", "aprocsimation.txt"})
+        fs::copy_file(other.dir() / name, d / name, fs::copy_options::overwrite_existing);
+}
+const char* const distinct_doubles = "1000000 1000000.0000001 1e-8 1 1e-8";
+const char* const nan_fit = "0.5 0.50000000000050004 2.5002222514558525e-13 2 1.2501111257279263e-13";
+
+INSTANTIATE_TEST_SUITE_P(
+    Issue, PlotReproducer,
+    ::testing::Values(
+        // 1: the first run's resampling beside the second run's tables, which stopped at
+        // the interpolation step's prompt.
+        Reproducer{"stale_resampling_answers", stale_resampling, {}, {"--answers", "0 1 0.1 3"}, 0,
+                   {"./interpol.txt: не из этого запуска", "./aprocsimation.txt: не из этого запуска"}, {},
+                   {"f3: произведение F1 · F2"}, {"f3, интерполяция", "Апроксимация"}},
+        Reproducer{"stale_resampling_grid",
+                   stale_resampling,
+                   {},
+                   {"--start", "0", "--step", "0.1", "--interpolation-step", "0.05"},
+                   -1,
+                   {"./interpol.txt", "не показан"},
+                   {},
+                   {"f3: произведение F1 · F2"},
+                   {"f3, интерполяция"}},
+        // 2: a grid that is not the run's.
+        Reproducer{"grid_of_another_start", first_0_1, {}, {"--start", "5", "--step", "0.1"}, -1, {"5"}, {},
+                   {"F1: x³"}, {"5.2", "5.4", "5.6", "5.8"}},
+        Reproducer{"interpolation_step_of_another_run",
+                   {{"tabulate2", "-1 1 0.1 4 0.05\n"}},
+                   {},
+                   {"--start", "-1", "--step", "0.1", "--interpolation-step", "0.1"},
+                   -1,
+                   {"interpol.txt"},
+                   {},
+                   {"F1: x³"},
+                   {"2.5", "3.0"}},
+        // 3: hand edits, named where they are.
+        Reproducer{"hand_edits_answers", first_0_1, f1_and_f3_edited, {"--answers", "0 1 0.1 0.2 1"}, 2,
+                   {"./F1.txt, строка 4: записано 0.037, по ответам 0.027",
+                    "./f3.txt, строка 4: записано 0.137, по ответам 0.127"},
+                   {"SUM.txt", "от другого запуска"}, {"Апроксимация", "F2: x² на сетке F1"},
+                   {"F1: x³", "f3: сумма"}},
+        Reproducer{"hand_edit_grid", first_0_1, f1_and_f3_edited, {"--start", "0", "--step", "0.1"}, -1,
+                   {"./F1.txt", "0.037", "отличается"}, {"F1.txt: он от другого запуска"}, {}, {"F1: x³"}},
+        Reproducer{"f2_edited_answers",
+                   first_0_1,
+                   [](const fs::path& d) { edit_value(d / "F2.txt", 4, "0.1", "0.2"); },
+                   {"--answers", "0 1 0.1 0.2 1"},
+                   2,
+                   {"./F2.txt, строка 4: записано 0.2, по ответам 0.1"},
+                   {"f3.txt", "от другого запуска"},
+                   {"F1: x³", "f3: сумма"},
+                   {"F2: x² на сетке F1"}},
+        Reproducer{"f2_edited_grid",
+                   first_0_1,
+                   [](const fs::path& d) { edit_value(d / "F2.txt", 4, "0.1", "0.2"); },
+                   {"--start", "0", "--step", "0.1"},
+                   -1,
+                   {"отличается"},
+                   {"от другого запуска"},
+                   {"F1: x³"},
+                   {}},
+        Reproducer{"assigned_grid_of_another_run", {{"tabulate2", "0 2 0.1 2 0.05\n"}}, {},
+                   {"--start", "-1", "--step", "0.1", "--interpolation-step", "0.05"}, -1, {"F1.txt"}, {}, {},
+                   {"-0.5"}},
+        Reproducer{"assigned_answers_of_another_run", {{"tabulate2", "0 2 0.1 2 0.05\n"}}, {},
+                   {"--answers", "-1 2 0.1 2 0.05"}, 2,
+                   {"./F1.txt: от другого запуска: строк 21, по ответам 31"}, {}, {}, {"F1: x³"}},
+        Reproducer{"resampled_of_another_step_answers", {{"tabulate2", "0 1 0.1 1 0.05\n"}},
+                   resampled_of_another_step, {"--answers", "0 1 0.1 1 0.05"}, 2,
+                   {"./interpol.txt: от другого запуска: строк 11, по ответам 21",
+                    "./aprocsimation.txt: от другого запуска: строк 11, по ответам 21"},
+                   {}, {"f3: сумма F1 + F2"}, {"f3, интерполяция", "Апроксимация"}},
+        Reproducer{"resampled_of_another_step_grid", {{"tabulate2", "0 1 0.1 1 0.05\n"}},
+                   resampled_of_another_step, {"--start", "0", "--step", "0.1", "--interpolation-step", "0.05"}, -1,
+                   {"./interpol.txt", "не показан"}, {}, {"f3: сумма F1 + F2"}, {"f3, интерполяция"}},
+        // 4: an editor's layout, and damage to a table this run does not use.
+        Reproducer{"trailing_blanks_removed", first_0_1, [](const fs::path& d) {
+                       std::system(("sed -i 's/ $//' '" + (d / "f3.txt").string() + "'").c_str());
+                   }, {}, -1, {"f3.txt"}, {"не показан"}, {"f3: сумма F1 + F2", "Апроксимация"}, {}},
+        Reproducer{"blank_line_in_an_earlier_runs_fit", {{"tabulate1", "0 1 0.1 0.2 1\n"}, {"tabulate1", "0 1 0.1 0.2 2\n"}},
+                   [](const fs::path& d) { std::ofstream(d / "SUM.txt", std::ios::app) << "\nX=oops\n"; }, {}, -1,
+                   {"SUM.txt"}, {}, {"f3: разность F1 − F2", "Апроксимация"}, {}},
+        // 5: reasons that are true.
+        Reproducer{"distinct_doubles_grid", {{"tabulate2", std::string(distinct_doubles) + "\n"}}, {},
+                   {"--start", "1000000", "--step", "1e-8", "--interpolation-step", "1e-8"}, 0, {}, {"неразличимы"},
+                   {"x − 1000000", "f3, интерполяция"}, {}},
+        Reproducer{"distinct_doubles_answers", {{"tabulate2", std::string(distinct_doubles) + "\n"}}, {},
+                   {"--answers", distinct_doubles}, 0, {}, {"неразличимы"}, {"x − 1000000", "f3, интерполяция"}, {}},
+        Reproducer{"nan_fit", {{"tabulate2", std::string(nan_fit) + "\n"}}, {}, {}, 0, {}, {"от другого запуска"},
+                   {"aprocsimation.txt:", "только nan и inf"}, {"aprocsimation.txt: не показан"}},
+        Reproducer{"nan_fit_answers", {{"tabulate2", std::string(nan_fit) + "\n"}}, {}, {"--answers", nan_fit}, 0, {},
+                   {"от другого запуска"}, {"aprocsimation.txt:", "только nan и inf"},
+                   {"aprocsimation.txt: не показан"}}),
+    [](const auto& info) { return info.param.name; });
+
 struct Bad {
     std::string name;
     std::map<std::string, std::string> files;  // the directory's files before the run
@@ -557,6 +719,9 @@ const std::string n2 = "X=0        Y=0 \nX=1        Y=1 \n";
 const std::string n3 = n2 + "X=2        Y=8 \n";
 const std::string log3 = "y(0) =0 \ny(1) =1 \ny(2) =8 \n";
 const std::string fit3 = "X=0        Y=-1 \nX=1        Y=3 \nX=2        Y=7 \n";  // the line of log3
+// x³ where x is 1e300 or more: F1 on the grids of the abscissas below.
+const std::string inf2 = "X=0        Y=inf \nX=1        Y=inf \n";
+const std::string inf3 = inf2 + "X=2        Y=inf \n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlotBadInput,
@@ -580,13 +745,13 @@ INSTANTIATE_TEST_SUITE_P(
         Bad{"family number in the name", {{"F1.txt", n2}}, {"-o", "sub%n/c.png"},
             "tabulate-plot: не удалось записать картинку sub%n/c.png: No such file or directory\n"},
         // Abscissas beyond the doubles (x_2 = 3e308), and ones a double cannot tell apart.
-        Bad{"abscissas overflow", {{"F1.txt", n3}}, {"--start", "1e308", "--step", "1e308"},
+        Bad{"abscissas overflow", {{"F1.txt", inf3}}, {"--start", "1e308", "--step", "1e308"},
             "tabulate-plot: --start 1e+308 --step 1e+308: абсциссы x = i·H + X таблицы F1.txt (точек: 3) выходят "
             "за пределы чисел double (от 1e+308 до inf), такой оси x не нарисовать\n"},
-        Bad{"abscissas too close", {{"F1.txt", n3}}, {"--start", "1e300", "--step", "1e-300"},
+        Bad{"abscissas too close", {{"F1.txt", inf3}}, {"--start", "1e300", "--step", "1e-300"},
             "tabulate-plot: --start 1e+300 --step 1e-300: абсциссы таблицы F1.txt (точек: 3) от 1e+300 до 1e+300 "
             "в числах double неразличимы, такой оси x не нарисовать\n"},
-        Bad{"interpolation abscissas overflow", {{"F1.txt", n2}, {"aprocsimation.txt", fit3}, {"interpol.txt", log3}},
+        Bad{"interpolation abscissas overflow", {{"F1.txt", inf2}, {"aprocsimation.txt", fit3}, {"interpol.txt", log3}},
             {"--start", "1e308", "--step", "1e307", "--interpolation-step", "1e308"},
             "--start 1e+308 --interpolation-step 1e+308: абсциссы x = i·H + X таблицы aprocsimation.txt "
             "(точек: 3) выходят за пределы чисел double (от 1e+308 до inf)"},

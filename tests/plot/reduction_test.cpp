@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "m4.h"
+#include "plot_tables.h"
 #include "reduction.h"
 
 namespace {
@@ -36,7 +37,7 @@ std::vector<std::uint64_t> m4_of_kept(const plot::Reduced& r, std::uint64_t widt
 std::vector<std::uint64_t> m4_of_all(const std::vector<double>& y, std::uint64_t width)
 {
     const int columns = static_cast<int>((y.size() + width - 1) / width);
-    const std::vector<std::size_t> kept = plot::m4(y, 0, 1, 0, static_cast<double>(width) * columns, columns);
+    const std::vector<std::size_t> kept = plot_tables::m4(y, 0, 1, 0, static_cast<double>(width) * columns, columns);
     return std::vector<std::uint64_t>(kept.begin(), kept.end());
 }
 

@@ -279,7 +279,14 @@ TEST(Directory, TablesOfAnotherRunAreLeftOut)
              d.write("SUM.txt", wide({"-0.166667", "0.833333", "1.83333"}));
          },
          {"f3.txt", "SUM.txt"},
-         "f3.txt: не F1 ∘ F2 ни при одной операции (в точке 1 не подходит уже ни одна): он от другого запуска"},
+         "f3.txt: не F1 ∘ F2 в точке 1: отличается, F1.txt, F2.txt или f3.txt изменён, не показан"},
+        {"f3 of another run: no operation at most points",
+         [](const Directory& d) {
+             first_run(d);
+             d.write("f3.txt", wide({"1", "0.5", "3"}));
+         },
+         {"f3.txt"},
+         "f3.txt: не F1 ∘ F2 ни при одной операции (в точке 0 не подходит уже ни одна): он от другого запуска"},
         {"the second program's fit of other values",
          [](const Directory& d) {
              second_run(d);
@@ -337,7 +344,7 @@ TEST(Directory, TheOperationOfLongTablesReadSideBySide)
     plot::Run run = plot::read_run(d.path(), 64);
     EXPECT_FALSE(run.operation);
     EXPECT_FALSE(run.f3);
-    EXPECT_NE(::testing::PrintToString(run.remarks).find("в точке 4000 не подходит уже ни одна"), std::string::npos)
+    EXPECT_NE(::testing::PrintToString(run.remarks).find("не F1 ∘ F2 в точке 4000: отличается"), std::string::npos)
         << ::testing::PrintToString(run.remarks);
 
     f3[4000] = std::to_string(4000 * (4000 % 7));

@@ -23,7 +23,7 @@
 
 namespace {
 
-using LineFormat = core::TableLayout;
+using LineLayout = core::TableLayout;
 
 const double inf = std::numeric_limits<double>::infinity();
 const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -71,7 +71,7 @@ std::string crlf(const std::string& lf)
 struct TableCase {
     std::string name;
     std::string bytes;
-    LineFormat format;
+    LineLayout layout;
     friend void PrintTo(const TableCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -80,22 +80,22 @@ class TableFile : public ::testing::TestWithParam<TableCase> {};
 TEST_P(TableFile, EveryNumberFormInBothLineFormatsAndLineEnds)
 {
     const plot_tables::Table t = plot_tables::parse_table(GetParam().bytes, "F1.txt");
-    ASSERT_TRUE(t.format.has_value());
-    EXPECT_EQ(*t.format, GetParam().format);
+    ASSERT_TRUE(t.layout.has_value());
+    EXPECT_EQ(*t.layout, GetParam().layout);
     expect_values(t.values, values_);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, TableFile,
-                         ::testing::Values(TableCase{"wide LF", wide_, LineFormat::wide},
-                                           TableCase{"wide CRLF", crlf(wide_), LineFormat::wide},
-                                           TableCase{"narrow LF", narrow_, LineFormat::narrow},
-                                           TableCase{"narrow CRLF", crlf(narrow_), LineFormat::narrow}));
+                         ::testing::Values(TableCase{"wide LF", wide_, LineLayout::wide},
+                                           TableCase{"wide CRLF", crlf(wide_), LineLayout::wide},
+                                           TableCase{"narrow LF", narrow_, LineLayout::narrow},
+                                           TableCase{"narrow CRLF", crlf(narrow_), LineLayout::narrow}));
 
 TEST(TableFile, EmptyFileIsAnEmptyTableOfNoFormat)
 {
     const plot_tables::Table t = plot_tables::parse_table("", "f3.txt");
     EXPECT_TRUE(t.values.empty());
-    EXPECT_FALSE(t.format.has_value());
+    EXPECT_FALSE(t.layout.has_value());
 }
 
 struct BadCase {
@@ -176,7 +176,7 @@ TEST(Log, AnEditorsLayoutIsReadAndNotedInTheLastBlock)
         {earlier + "y(0) =5 \ny(1) =6 ", 5, "нет конца строки в конце файла"},
     };
     for (const auto& [bytes, line, what] : cases) {
-        const plot::LogBlock block = plot::parse_log(bytes, "interpol.txt");
+        const plot::LogBlock block = plot_tables::parse_log(bytes, "interpol.txt");
         EXPECT_EQ(block.points.values, (std::vector<double>{5, 6})) << bytes;
         EXPECT_EQ(block.damaged_line, 0u) << bytes;
         EXPECT_EQ(block.skipped_count, 0u) << bytes;
@@ -189,13 +189,13 @@ TEST(Log, TheLastBlockStartsAtTheLastZero)
 {
     const std::string log = "y(0) =1 \ny(1) =2 \ny(2) =3 \ny(0) =-1 \ny(1) =nan \ny(0) =5 \ny(1) =1e-005 \ny(2) =-inf \n";
     for (const std::string& bytes : {log, crlf(log)}) {
-        const plot::LogBlock block = plot::parse_log(bytes, "interpol.txt");
+        const plot::LogBlock block = plot_tables::parse_log(bytes, "interpol.txt");
         expect_values(block.points.values, {5, 1e-5, -inf});
         EXPECT_EQ(block.first_line, 6u);
         EXPECT_EQ(block.damaged_line, 0u);
         EXPECT_EQ(block.skipped_count, 0u);
     }
-    const plot::LogBlock empty = plot::parse_log("", "interpol.txt");
+    const plot::LogBlock empty = plot_tables::parse_log("", "interpol.txt");
     EXPECT_EQ(empty.points.count, 0u);
     EXPECT_EQ(empty.damaged_line, 0u);
 }
@@ -214,7 +214,7 @@ TEST(Log, ADamagedLineInTheLastBlock)
         {"y(0) =1 \ny(1) =1 \nhello\ny(2) =1 \n", 3},   // the block reads on after it
     };
     for (const auto& [bytes, line] : cases) {
-        const plot::LogBlock block = plot::parse_log(bytes, "interpol.txt");
+        const plot::LogBlock block = plot_tables::parse_log(bytes, "interpol.txt");
         EXPECT_EQ(block.damaged_line, line) << bytes;
         EXPECT_EQ(block.skipped_count, 0u) << bytes;
     }
@@ -240,7 +240,7 @@ TEST(Log, DamagedLinesBeforeTheLastBlockAreSkipped)
         {"y(0) =1 \r\ny(5y(0) =7 \r\n", {7}, 2, {2}},
     };
     for (const Case& c : cases) {
-        const plot::LogBlock block = plot::parse_log(c.bytes, "interpol.txt");
+        const plot::LogBlock block = plot_tables::parse_log(c.bytes, "interpol.txt");
         EXPECT_EQ(block.points.values, c.last) << c.bytes;
         EXPECT_EQ(block.first_line, c.first_line) << c.bytes;
         EXPECT_EQ(block.damaged_line, 0u) << c.bytes;
@@ -251,7 +251,7 @@ TEST(Log, DamagedLinesBeforeTheLastBlockAreSkipped)
     std::string many = "y(0) =1 \n";
     for (int i = 0; i < 25; ++i) many += "garbage\n";
     many += "y(0) =2 \n";
-    const plot::LogBlock block = plot::parse_log(many, "interpol.txt");
+    const plot::LogBlock block = plot_tables::parse_log(many, "interpol.txt");
     EXPECT_EQ(block.skipped, (std::vector<std::size_t>{2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
     EXPECT_EQ(block.skipped_count, 25u);
     EXPECT_EQ(block.points.values, std::vector<double>{2});

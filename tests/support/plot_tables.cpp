@@ -3,6 +3,7 @@
 #include "format.h"
 #include "read_number.h"
 
+#include "m4.h"
 #include "operation.h"
 #include "table_file.h"
 
@@ -16,7 +17,7 @@ Table read_whole(plot::LineSource& lines)
     Table t;
     double v = 0;
     while (reader.next(v)) t.values.push_back(v);
-    t.format = reader.format();
+    t.layout = reader.layout();
     return t;
 }
 
@@ -32,6 +33,20 @@ Table read_table(const std::filesystem::path& path, const std::string& file)
 {
     plot::LineSource lines(path, file);
     return read_whole(lines);
+}
+
+plot::LogBlock parse_log(std::string_view bytes, const std::string& file, std::size_t room)
+{
+    plot::LineSource lines(bytes, file);
+    return plot::read_log(lines, room);
+}
+
+std::vector<std::size_t> m4(const std::vector<double>& y, double x0, double dx, double x_min, double x_max,
+                            int columns)
+{
+    std::vector<std::uint64_t> index(y.size());
+    for (std::size_t k = 0; k < index.size(); ++k) index[k] = k;
+    return plot::m4(index, y, x0, dx, x_min, x_max, columns);
 }
 
 std::optional<core::Operation> infer_operation(const std::vector<double>& f1, const std::vector<double>& f2,

@@ -10,13 +10,14 @@
 #include <vector>
 
 #include "combine.h"
+#include "table_file.h"
 #include "table_layout.h"
 
 namespace plot_tables {
 
 struct Table {
     std::vector<double> values;               // by point index
-    std::optional<core::TableLayout> format;  // wide or narrow; none for an empty file
+    std::optional<core::TableLayout> layout;  // wide or narrow; none for an empty file
 };
 
 // Throw plot::BadLine for any line that is not a table line.
@@ -27,6 +28,14 @@ Table read_table(const std::filesystem::path& path, const std::string& file);
 // none for tables of different lengths.
 std::optional<core::Operation> infer_operation(const std::vector<double>& f1, const std::vector<double>& f2,
                                                const std::vector<double>& f3);
+
+// The log read from bytes in memory, as plot::read_log reads it from a file.
+plot::LogBlock parse_log(std::string_view bytes, const std::string& file,
+                         std::size_t room = plot::Reducer::default_room);
+
+// plot::m4 of the whole series y, point k with index k.
+std::vector<std::size_t> m4(const std::vector<double>& y, double x0, double dx, double x_min, double x_max,
+                            int columns);
 
 // A value as a table holds it: printed with six digits and read back.
 double printed(double v);

@@ -15,9 +15,10 @@ import { showFiles as listFiles, viewFile, viewed, zipFiles } from './file_list.
 import { showFieldsOf, setFields, fieldTexts, showFaults } from './fields.js';
 import { readDropped } from './dropped.js';
 import { ask } from './ask.js';
-import { drawPicture, pictureBlob, plotColumns } from './picture.js';
+import { drawPicture, pictureBlob, plotColumns, printedWidth } from './picture.js';
 import { showCheck, checkBlob } from './verdicts.js';
 import { Plotter } from './plotter.js';
+import { RunTable } from './run_table.js';
 import { ProgramRun } from './run.js';
 import { PageTerminal } from './terminal.js';
 import tabulate1Source from 'tabulate1.js';
@@ -27,6 +28,7 @@ import tabulate2Wasm from 'tabulate2.wasm';
 import plotSource from 'plot.js';
 import programWorkerSource from './program_worker.js';
 import plotWorkerSource from './plot_worker.js';
+import tableWorkerSource from './table_worker.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -43,6 +45,7 @@ const programModules = {
   2: WebAssembly.compile(tabulate2Wasm),
 };
 const plotUrl = workerUrl(plotSource, '\n', plotWorkerSource);
+const tableUrl = workerUrl(plotSource, '\n', tableWorkerSource);
 
 // ---- the terminal
 
@@ -274,6 +277,7 @@ function clearPicture(message) {
   $('picture-message').textContent = message;
   $('picture-caption').textContent = '';
   showCheck(null);
+  runTable.clear();
   updateControls();
 }
 
@@ -303,12 +307,60 @@ function showPicture(m) {
     return;
   }
   drawPicture($('picture'), p, m.data, pictureWidth());
+  showTable();
+  dialogueEquation(m);
   $('picture-message').textContent = p.remarks.join('\n');
   $('picture-caption').textContent = `Картинка: ${sourceCaption()}`;
   showCheck(p.check);
   updateControls();
   page.pictureDrawn = performance.now();
 }
+
+// The equation from the files has their six digits; of the page's own run, the one its
+// dialogue printed is computed again from the numbers it read, and shown where it is the
+// same line.
+const equations = new Map();  // by run and line: the promise of the dialogue's text
+async function dialogueEquation(m) {
+  const r = run;
+  if (source !== 'run' || !r || r.running || r.numbers.length < 5) return;
+  for (const panel of m.picture.panels) {
+    for (const curve of panel.curves) {
+      if (!curve.line) continue;
+      const key = `${r.writer.started} ${r.program} ${curve.line}`;
+      if (!equations.has(key)) equations.set(key, runTable.equation(r.program, r.numbers.slice(0, 5), curve.line));
+      const text = await equations.get(key);
+      if (!text || lastPicture !== m) continue;
+      curve.equation = text;
+      const k = m.picture.panels.indexOf(panel);
+      const shown = $('picture').querySelectorAll('.panel')[k]?.querySelector('.equation');
+      if (shown) shown.textContent = text;
+    }
+  }
+}
+
+// Printed: the picture as wide as the paper, in the colours of paper; then as it was.
+window.addEventListener('beforeprint', () => {
+  const m = lastPicture;
+  document.body.classList.add('printing');
+  if (m && m.picture.ok) drawPicture($('picture'), m.picture, m.data, printedWidth, { colourOf: $('picture-frame'), printed: true });
+});
+window.addEventListener('afterprint', () => {
+  document.body.classList.remove('printing');
+  if (lastPicture) showPicture(lastPicture);
+});
+
+// The table of the run drawn, read from its files: at once for a small run (it is
+// printed with the picture), else once it is opened.
+const runTable = new RunTable($('run-table'), tableUrl);
+const smallRun = 1 << 20;  // bytes of all its files
+function showTable() {
+  const m = lastPicture;
+  const dir = source === 'run' ? files : dropped;
+  const small = Object.values(dir.sizes()).reduce((n, size) => n + size, 0) <= smallRun;
+  if (!m || !(small || $('table-details').open)) runTable.clear();
+  else runTable.show(dir, m.picture);
+}
+$('table-details').addEventListener('toggle', showTable);
 
 // A native run's files start on the point numbers: the fields are emptied, for the
 // user's interval and step.

@@ -1,6 +1,9 @@
 // The picture of a run drawn with uPlot from what web/plot_api.cpp laid out: a panel per
-// set of axes, each one canvas holding the title, the curves, the axes, the legend and
-// the notes, as tabulate-plot draws them.
+// set of axes. On the page the title, the legend (with the fitted line's equation) and
+// the notes are text of the page laid over the canvas's column, which holds them too (a
+// saved picture has them), as tabulate-plot draws them. A drag over a plot zooms into x
+// (the panels that share x together), a double click goes back; the arrows move along
+// the points of a plot that has the focus.
 
 import uPlot from 'uplot';
 
@@ -23,11 +26,11 @@ export function layout(width) {
 
 // The lines of the legend and the notes, each of `line` pixels.
 function columnLines(panel) {
-  return panel.curves.length + 0.5 + panel.notes.length * 2.5;
+  return panel.curves.reduce((n, c) => n + (c.equation ? 2 : 1), 0) + 0.5 + panel.notes.length * 2.5;
 }
 
 // The legend at the top of the column (or under the axes), and under it the panel's
-// notes (plot/panels.h).
+// notes (plot/panels.h), drawn on the canvas of a saved picture.
 function drawColumn(u, panel, c, below) {
   const ctx = u.ctx;
   const r = uPlot.pxRatio;
@@ -59,6 +62,10 @@ function drawColumn(u, panel, c, below) {
     }
     ctx.fillStyle = c.ink;
     ctx.fillText(curve.label, left + 32 * r, y, col - 40 * r);
+    if (curve.equation) {
+      y += step;
+      ctx.fillText(curve.equation, left + 32 * r, y, col - 40 * r);
+    }
     y += step;
   }
   ctx.fillStyle = c.notes;
@@ -69,6 +76,39 @@ function drawColumn(u, panel, c, below) {
     y += 2.5 * step;
   }
   ctx.restore();
+}
+
+function element(tag, className, text) {
+  const e = document.createElement(tag);
+  if (className) e.className = className;
+  if (text !== undefined) e.textContent = text;
+  return e;
+}
+
+// The same legend and notes as text of the page.
+function legendElement(panel) {
+  const box = element('div', 'legend');
+  const list = element('ul', 'curves');
+  for (const curve of panel.curves) {
+    const item = element('li');
+    const key = element('span', curve.markers ? 'key dot' : curve.band ? 'key band' : 'key');
+    key.style.setProperty('--colour', curve.colour);
+    key.setAttribute('aria-hidden', 'true');
+    item.append(key, element('span', 'label', curve.label));
+    if (curve.equation) item.append(element('span', 'equation', curve.equation));
+    list.append(item);
+  }
+  box.append(list);
+  if (panel.notes.length) {
+    const notes = element('ul', 'notes');
+    for (const note of panel.notes) {
+      const item = element('li', '', note.head);
+      if (note.text) item.append(element('span', 'note-text', note.text));
+      notes.append(item);
+    }
+    box.append(notes);
+  }
+  return box;
 }
 
 // A value in an axis's units as its labels read: "0.125", "1.5·10⁶".
@@ -99,15 +139,66 @@ function withGaps(a) {
   return out;
 }
 
+// Markers at a table's nodes, where the panel holds all its points and those in view
+// stand at least `apart` CSS pixels from each other.
+const apart = 12;
+function nodesShown(u, curve, i0, i1) {
+  return curve.whole && i1 > i0 && u.bbox.width / uPlot.pxRatio / (i1 - i0) >= apart;
+}
+
+// The ticks in view of an axis: tabulate-plot's where at least two of them are, else
+// the ends of what is in view, in the axis's units.
+function ticksIn(a, min, max) {
+  const inside = a.ticks.filter((t) => t.at >= min && t.at <= max);
+  if (inside.length >= 2) return inside;
+  return [min, max].map((at) => ({ at, label: valueText(at, 0) }));
+}
+
+// The arrows move the cursor along the points of a focused plot: ← → by one, PageUp
+// and PageDown by a tenth of those in view, Home and End to the first and the last.
+function keyboard(u, values) {
+  u.over.tabIndex = 0;
+  u.over.setAttribute('role', 'group');
+  u.over.setAttribute('aria-label', 'График: стрелки ← и → переходят по точкам, значения под графиком');
+  u.over.setAttribute('aria-describedby', values.id);
+  u.over.addEventListener('keydown', (e) => {
+    const xs = u.data[0];
+    if (xs.length === 0) return;
+    const i0 = u.valToIdx(u.scales.x.min);
+    const i1 = u.valToIdx(u.scales.x.max);
+    const now = u.cursor.idx ?? null;
+    const page = Math.max(1, Math.round((i1 - i0) / 10));
+    const moves = { ArrowRight: 1, ArrowLeft: -1, PageDown: page, PageUp: -page };
+    let i;
+    if (e.key in moves) i = now === null ? (moves[e.key] > 0 ? i0 : i1) : now + moves[e.key];
+    else if (e.key === 'Home') i = i0;
+    else if (e.key === 'End') i = i1;
+    else return;
+    e.preventDefault();
+    i = Math.min(i1, Math.max(i0, i));
+    while (i < i1 && xs[i] < u.scales.x.min) ++i;
+    values.setAttribute('aria-live', 'polite');
+    u.setCursor({ left: u.valToPos(xs[i], 'x'), top: u.bbox.height / uPlot.pxRatio / 2 });
+  });
+  u.over.addEventListener('pointermove', () => values.setAttribute('aria-live', 'off'));
+}
+
+let panelCount = 0;
+
 // Draws the picture into `host` (emptied first) in the page's colours, or those of
-// `colourOf`; gives the uPlot objects.
-export function drawPicture(host, picture, data, width, colourOf = document.documentElement) {
+// `colourOf`; gives the uPlot objects. onCanvas: the title, the legend and the notes on
+// the canvas only (a saved picture), not also as text of the page; printed:
+// lower panels, for a page of paper.
+export function drawPicture(host, picture, data, width, { colourOf = document.documentElement, onCanvas = false, printed = false } = {}) {
   for (const old of host.plots || []) old.destroy();
   host.replaceChildren();
   host.plots = [];
   const c = colours(colourOf);
   const { below, column } = layout(width);
   const panels = picture.panels;
+  // Panels on the same x (both on the run's grids) zoom and point together.
+  const shared = panels.length > 1 && panels.every((p) => p.x_label === 'x');
+  const sync = shared ? `picture-${++panelCount}` : null;
   panels.forEach((panel, k) => {
     const n = panel.points;
     const d = data[k];
@@ -120,40 +211,50 @@ export function drawPicture(host, picture, data, width, colourOf = document.docu
         stroke: curve.colour,
         width: curve.band ? 5 : 2,
         spanGaps: false,
-        points: curve.markers ? { show: true, size: 8, fill: curve.colour, stroke: curve.colour } : { show: false },
+        points: curve.markers
+          ? { show: true, size: 8, fill: curve.colour, stroke: curve.colour }
+          : { show: (u, si, i0, i1) => nodesShown(u, curve, i0, i1), size: 7, fill: c.background, stroke: curve.colour, width: 1.5 },
         paths: curve.markers ? () => null : undefined,
       });
     });
+    const full = (min, max) => !(min > panel.x.range[0] || max < panel.x.range[1]) ||
+      (n > 0 && min <= columns[0][0] && max >= columns[0][n - 1]);
     // tabulate-plot's ticks and labels, each with its power of ten ("0.2·10⁹"). Where the
     // labels of the x axis would run into each other (a phone's width), every k-th shows.
     const axis = (a, across) => ({
       stroke: c.ink,
       grid: { stroke: c.grid, width: 1 },
       ticks: { stroke: c.ink, width: 1 },
-      splits: () => a.ticks.map((t) => t.at),
-      values: (u) => {
-        const labels = a.ticks.map((t) => t.label);
+      splits: (u, ai, min, max) => ticksIn(a, min, max).map((t) => t.at),
+      values: (u, splits) => {
+        const shown = ticksIn(a, splits[0], splits[splits.length - 1]);
+        const labels = splits.map((at) => (shown.find((t) => t.at === at) || { label: valueText(at, 0) }).label);
         if (!across || labels.length < 2) return labels;
         const room = u.bbox.width / uPlot.pxRatio / (labels.length - 1);
-        const k = Math.ceil((Math.max(...labels.map((l) => l.length)) * 8 + 8) / room);
-        return labels.map((l, i) => (i % k === 0 ? l : ''));
+        const step = Math.ceil((Math.max(...labels.map((l) => l.length)) * 8 + 8) / room);
+        return labels.map((l, i) => (i % step === 0 ? l : ''));
       },
     });
     const legend = below ? Math.ceil(columnLines(panel) * line + 16) : 0;
-    const plotHeight = below ? 300 : panels.length > 1 ? 340 : 440;
-    const holder = document.createElement('div');
-    holder.className = 'panel';
-    const values = document.createElement('p');
-    values.className = 'readout';
+    const plotHeight = printed ? (panels.length > 1 ? 220 : 320) : below ? 300 : panels.length > 1 ? 340 : 440;
+    const holder = element('div', 'panel');
+    const values = element('p', 'readout');
+    values.id = `readout-${++panelCount}`;
     values.setAttribute('aria-live', 'off');
     const options = {
       width,
       height: plotHeight + legend,
       padding: [30, below ? 12 : column, legend, 0],
       legend: { show: false },
-      cursor: { show: true, points: { show: false }, drag: { x: false, y: false } },
+      cursor: {
+        show: true,
+        points: { show: false },
+        drag: { x: true, y: false, setScale: true },
+        ...(sync ? { sync: { key: sync, scales: ['x', null] } } : {}),
+      },
       scales: {
-        x: { time: false, range: () => panel.x.range },
+        // The whole table on the plotter's range; a zoom on its own.
+        x: { time: false, range: (u, min, max) => (min === null || full(min, max) ? panel.x.range : [min, max]) },
         y: { range: () => panel.y.range },
       },
       axes: [{ ...axis(panel.x, true), label: panel.x_label }, { ...axis(panel.y, false), label: panel.y_label, size: below ? 70 : 90 }],
@@ -167,10 +268,37 @@ export function drawPicture(host, picture, data, width, colourOf = document.docu
         }],
         draw: [(u) => drawColumn(u, panel, c, below)],
         setCursor: [readout(panel, values)],
+        setScale: [(u, key) => {
+          if (key === 'x') holder.classList.toggle('zoomed', !full(u.scales.x.min, u.scales.x.max));
+        }],
       },
     };
     host.append(holder);
-    host.plots.push(new uPlot(options, columns, holder));
+    const u = new uPlot(options, columns, holder);
+    host.plots.push(u);
+    if (!onCanvas) {
+      const title = element('h3', 'panel-title', panel.title);
+      title.style.left = `${u.bbox.left / uPlot.pxRatio}px`;
+      title.style.width = `${u.bbox.width / uPlot.pxRatio}px`;
+      title.style.height = `${u.bbox.top / uPlot.pxRatio}px`;
+      holder.prepend(title);
+      const whole = element('button', 'whole', 'Весь график');
+      whole.type = 'button';
+      whole.title = 'Вернуть весь график (или двойной щелчок по нему)';
+      whole.addEventListener('click', () => {
+        for (const other of shared ? host.plots : [u]) other.setScale('x', { min: other.data[0][0], max: other.data[0][other.data[0].length - 1] });
+      });
+      title.after(whole);
+      // Over the canvas's own column (or the room under the axes), which it hides.
+      const box = legendElement(panel);
+      const top = below ? plotHeight : u.bbox.top / uPlot.pxRatio;
+      box.style.left = `${below ? 8 : width - column + 8}px`;
+      box.style.top = `${top}px`;
+      box.style.width = `${below ? width - 8 : column - 8}px`;
+      box.style.minHeight = `${plotHeight + legend - top}px`;
+      holder.append(box);
+      keyboard(u, values);
+    }
     holder.append(values);
   });
   return host.plots;
@@ -183,7 +311,7 @@ export async function pictureBlob(picture, data, width) {
   host.className = 'picture-print';
   document.body.append(host);
   try {
-    drawPicture(host, picture, data, width, host);
+    drawPicture(host, picture, data, width, { colourOf: host, onCanvas: true });
     await new Promise((r) => requestAnimationFrame(() => r()));
     const canvases = host.plots.map((u) => u.ctx.canvas);
     if (canvases.length === 0) return null;
@@ -204,6 +332,10 @@ export async function pictureBlob(picture, data, width) {
     host.remove();
   }
 }
+
+// The width of the picture on a page of A4 paper with the print style's margins, in CSS
+// pixels.
+export const printedWidth = 680;
 
 // The plot area's width in device pixels: the pixel columns the tables are reduced to.
 export function plotColumns(width) {

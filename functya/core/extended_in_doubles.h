@@ -1,0 +1,153 @@
+#pragma once
+// The commonest formulas of the core, rounded to the extended format and then to double
+// as the x87 rounds them, computed in double arithmetic alone: the software extended
+// type costs several times more, and these run once or more per point.
+//
+// Each exact result is carried as an unevaluated sum of doubles, s + t (error-free
+// sums, Knuth's TwoSum, and products, Dekker's TwoProduct with Veltkamp's split: no
+// fused multiply-add, which WebAssembly lacks and the build does not contract). Rounding
+// to 64 bits and then to 53 gives the double nearest the exact value unless the first
+// rounding lands on a midpoint between two doubles; so s is the answer wherever the
+// exact value lies farther from such a midpoint than a few units of the 64-bit
+// significand. Near one, at a power of two (a binade's edge), and for values too small
+// or too large for the error terms to be exact, the functions return false and the
+// caller takes the extended type itself.
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+// Inlined into every formula: a call in WebAssembly costs about as much as the path.
+#if defined(__GNUC__) || defined(__clang__)
+#define IN_DOUBLES_INLINE inline __attribute__((always_inline))
+#else
+#define IN_DOUBLES_INLINE inline
+#endif
+
+namespace core {
+
+namespace in_doubles {
+
+inline int biased_exponent(double x)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return static_cast<int>((bits >> 52) & 0x7FF);
+}
+
+inline bool power_of_two(double x)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return (bits & ((std::uint64_t(1) << 52) - 1)) == 0;
+}
+
+// 2^(biased - 1023), for 0 < biased < 2047.
+inline double power(int biased)
+{
+    const std::uint64_t bits = static_cast<std::uint64_t>(biased) << 52;
+    double x;
+    std::memcpy(&x, &bits, sizeof x);
+    return x;
+}
+
+// s + t = a + b exactly, s the double nearest (TwoSum).
+inline void two_sum(double a, double b, double& s, double& t)
+{
+    s = a + b;
+    const double bb = s - a;
+    t = (a - (s - bb)) + (b - bb);
+}
+
+// hi + lo = x exactly, each half of 26 bits or fewer (Veltkamp), for |x| < 2^996.
+inline void split(double x, double& hi, double& lo)
+{
+    const double c = 134217729.0 * x;  // 2^27 + 1
+    hi = c - (c - x);
+    lo = x - hi;
+}
+
+// p + e = a * b exactly, p the double nearest (Dekker), where neither overflows nor the
+// product's error falls among the subnormals: checked by the callers.
+inline void two_product(double a, double b, double& p, double& e)
+{
+    p = a * b;
+    double ah, al, bh, bl;
+    split(a, ah, al);
+    split(b, bh, bl);
+    e = ((ah * bh - p) + ah * bl + al * bh) + al * bl;
+}
+
+// Whether s + t + err, with |t| <= half a unit of s and err small, rounds through the
+// 64-bit significand to s: s a normal double, not a power of two, and t + err farther
+// from half a unit of s than the 64-bit rounding reaches (a unit of it is 2^-11 of a
+// unit of s: 2^-12 of half of one), with room to spare. False for nans.
+inline bool rounds_to(double s, double t, double err)
+{
+    const int e = biased_exponent(s);
+    if (e < 0x41 || e > 0x7FE || power_of_two(s)) return false;
+    const double half = power(e - 53);  // half a unit of s
+    return std::fabs(std::fabs(t) - half) > half * 0x1p-10 && std::fabs(err) < half * 0x1p-12;
+}
+
+// Whether a * b can be taken apart exactly: both below 2^995, the product between
+// 2^-767 and 2^512 and not a power of two.
+inline bool product_in_range(double a, double b, double p)
+{
+    const int e = biased_exponent(p);
+    return e >= 0x100 && e <= 0x5FF && !power_of_two(p) && biased_exponent(a) < 0x7E2 &&
+           biased_exponent(b) < 0x7E2;
+}
+
+// p + pl = a * b exactly, rounded to the 64-bit significand: p + r, where r is pl
+// rounded to a whole number of that significand's units (2^-11 of a unit of p), ties to
+// even. p is no power of two, so p + pl lies in p's binade, where a 64-bit value is a
+// multiple of that unit; and as p is a multiple of 2^11 of them, r's evenness is the
+// sum's. Adding and taking away 1.5 * 2^52 units rounds to a whole number of them.
+inline double rounded_error(double p, double pl)
+{
+    const double k = 1.5 * power(biased_exponent(p) - 11);
+    return (pl + k) - k;
+}
+
+}  // namespace in_doubles
+
+// to_double(extended(a) + b) in r, where it can be told in doubles.
+IN_DOUBLES_INLINE bool sum_in_doubles(double a, double b, double& r)
+{
+    double s, t;
+    in_doubles::two_sum(a, b, s, t);
+    r = s;
+    if (t == 0) return std::isfinite(s);  // exact
+    return in_doubles::rounds_to(s, t, 0);
+}
+
+// to_double(extended(a) * b) in r, where it can be told in doubles.
+IN_DOUBLES_INLINE bool product_in_doubles(double a, double b, double& r)
+{
+    double p, e;
+    in_doubles::two_product(a, b, p, e);
+    r = p;
+    return in_doubles::product_in_range(a, b, p) && in_doubles::rounds_to(p, e, 0);
+}
+
+// to_double(extended(c) + extended(a) * b) in r, where it can be told in doubles: the
+// product rounded to 64 bits, p + rp, then c + p + rp.
+IN_DOUBLES_INLINE bool sum_of_product_in_doubles(double c, double a, double b, double& r)
+{
+    double p, e;
+    in_doubles::two_product(a, b, p, e);
+    if (!in_doubles::product_in_range(a, b, p)) return false;
+    const double rp = in_doubles::rounded_error(p, e);
+    double s1, t1, w, err, s, t;
+    in_doubles::two_sum(c, p, s1, t1);  // c + p = s1 + t1
+    in_doubles::two_sum(t1, rp, w, err);  // c + p + rp = s1 + w + err
+    in_doubles::two_sum(s1, w, s, t);     // = s + t + err
+    r = s;
+    if (t == 0 && err == 0) return std::isfinite(s);  // exact
+    return in_doubles::rounds_to(s, t, err);
+}
+
+}  // namespace core
+
+#undef IN_DOUBLES_INLINE
