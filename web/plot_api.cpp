@@ -248,7 +248,8 @@ const char* verdict_key(check::Verdict v)
 }
 
 // The report as the page shows it and offers it to download: the answers' line (or why
-// the files were not checked), then a line per file in the check's words.
+// the files were not checked), then a line per file in the check's words; and the
+// numbers the dialogue took from the answers.
 std::string check_json(const check::Report& r)
 {
     const std::string head = r.failure.empty() ? check::describe_answers(r) : "";
@@ -260,7 +261,10 @@ std::string check_json(const check::Report& r)
         files += std::string(files.empty() ? "" : ",") + "{\"file\":" + json_string(f.name) + ",\"verdict\":\"" +
                  verdict_key(f.verdict) + "\",\"text\":" + json_string(line) + "}";
     }
-    return "{\"answers\":" + json_string(r.answers) + ",\"inferred\":" + (r.inferred ? "true" : "false") +
+    std::string taken;
+    for (const double a : r.run.answers) taken += (taken.empty() ? "" : ",") + json_number(a);
+    return "{\"answers\":" + json_string(r.answers) + ",\"taken\":[" + taken + "],\"inferred\":" +
+           (r.inferred ? "true" : "false") +
            ",\"answers_line\":" + json_string(head) + ",\"failure\":" + json_string(r.failure) + ",\"files\":[" +
            files + "],\"text\":" + json_string(text + "\n") + "}";
 }

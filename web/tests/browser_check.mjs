@@ -9,16 +9,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { nativeRun, openPage, typeDialogue, waitForEnd, shot } from './support.mjs';
-
-// Drops files ({name, buffer}) on the page as a DataTransfer of files.
-async function dropFiles(p, files) {
-  await p.evaluate((list) => {
-    const dt = new DataTransfer();
-    for (const f of list) dt.items.add(new File([new Uint8Array(f.bytes)], f.name, { type: 'text/plain' }));
-    document.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
-  }, files.map((f) => ({ name: f.name, bytes: [...f.buffer] })));
-}
+import { dropFiles, nativeRun, openPage, typeDialogue, waitForEnd, shot } from './support.mjs';
 
 const pictureTime = (p) => p.evaluate(() => window.tabulatePage.pictureDrawn || 0);
 
