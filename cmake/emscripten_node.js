@@ -1,4 +1,4 @@
-// Put before the programs and tests built for Node.js (NODERAWFS), to mend four things of
+// Put before the programs and tests built for Node.js (NODERAWFS), to mend five things of
 // emscripten 3.1.6 and Node there.
 Module['preRun'] = [function () {
   if (typeof NODERAWFS === 'undefined') return;
@@ -58,3 +58,29 @@ Module['onRuntimeInitialized'] = function () {
     if (FS.streams[fd] && standIn(fd)) FS.closeStream(fd);
   }
 };
+// An instance whose memory the address space cannot hold (V8 reserves some 10 GB for
+// it, under `ulimit -v` too) made emscripten abort, and Node printed the whole script
+// and exited with status 7. The run ends as a native one whose tables find no memory:
+// its message on standard error, in the programs' Windows-1251, and status 1. (Not in
+// the page's workers, which are no Node processes and instantiate their module themselves.)
+if (typeof process === 'object' && typeof require === 'function' && !Module['instantiateWasm']) {
+  Module['instantiateWasm'] = function (info, receiveInstance) {
+    var module = new WebAssembly.Module(getBinary(wasmBinaryFile));
+    var instance;
+    try {
+      instance = new WebAssembly.Instance(module, info);
+    } catch (e) {
+      if (!(e instanceof RangeError)) throw e;
+      var text = 'Недостаточно памяти для таблиц такого размера\n';
+      var bytes = [];
+      for (var i = 0; i < text.length; ++i) {
+        var c = text.charCodeAt(i);
+        bytes.push(c >= 0x410 && c <= 0x44f ? c - 0x410 + 0xc0 : c);
+      }
+      require('fs').writeSync(2, Buffer.from(bytes));
+      process.exit(1);
+    }
+    receiveInstance(instance, module);
+    return instance.exports;
+  };
+}

@@ -1,5 +1,6 @@
 #include "console.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cmath>
@@ -144,23 +145,40 @@ double Console::read_step(std::string_view prompt, double start, double ending)
     }
 }
 
-Console::MemoryFile::MemoryFile(std::map<std::string, std::string>& files, const char* name,
+Console::MemoryFile::MemoryFile(std::map<std::string, std::string>& files,
+                                const std::map<std::string, std::size_t>* sizes, const char* name,
                                 std::ios::openmode mode)
-    : std::ostream(nullptr), buffer_(files[name])
+    : std::ostream(nullptr),
+      buffer_(files[name], !(mode & std::ios::binary) && platform::text_files_end_lines_with_crlf())
 {
-    if (!(mode & std::ios::app)) files[name].clear();
+    std::string& bytes = files[name];
+    if (!(mode & std::ios::app)) bytes.clear();
+    if (sizes)
+        if (const auto size = sizes->find(name); size != sizes->end()) bytes.reserve(bytes.size() + size->second);
     rdbuf(&buffer_);
 }
 
 Console::MemoryFile::Buffer::int_type Console::MemoryFile::Buffer::overflow(int_type c)
 {
-    if (!traits_type::eq_int_type(c, traits_type::eof())) bytes_.push_back(traits_type::to_char_type(c));
-    return traits_type::not_eof(c);
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char ch = traits_type::to_char_type(c);
+    xsputn(&ch, 1);
+    return c;
 }
 
 std::streamsize Console::MemoryFile::Buffer::xsputn(const char* s, std::streamsize n)
 {
-    bytes_.append(s, static_cast<std::size_t>(n));
+    const std::string_view text(s, static_cast<std::size_t>(n));
+    if (!crlf_) {
+        bytes_ += text;
+        return n;
+    }
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        bytes_ += text.substr(at, end - at);
+        if (end < text.size()) bytes_ += "\r\n";
+        at = end + 1;
+    }
     return n;
 }
 

@@ -1,15 +1,15 @@
 // The console of a program running in a Web Worker of the page (the platform_web part of
 // the WebAssembly build): standard input is the lines typed into the page's terminal,
 // standard output and error go to the page as the program's bytes, and how many bytes of
-// the input the dialogue has consumed is told to the page after each number read and
-// before each wait for more: those bytes are the run's answers, which the page recomputes
-// the run from to check and draw its files. The standard
+// the input the dialogue has consumed is told to the page after each number read (with
+// the number) and before each wait for more: those bytes are the run's answers, which the
+// page recomputes the run from to check and draw its files. The standard
 // streams' buffers are replaced before main, so the dialogue runs on std::cin, std::cout
 // and std::cerr as on any other system.
 //
 // The page's side (web/src/program_worker.js) provides Module.consoleRead, which waits for
 // the next line typed (or end of input) and resolves to its bytes, Module.consoleWrite
-// and Module.consoleConsumed.
+// Module.consoleConsumed and Module.consoleNumber.
 
 #include <emscripten.h>
 
@@ -34,6 +34,10 @@ EM_JS(void, web_console_write, (int fd, const char* bytes, int size), {
 
 EM_JS(void, web_console_consumed, (double count), {
     Module.consoleConsumed(count);
+});
+
+EM_JS(void, web_console_number, (double value, int repeat), {
+    Module.consoleNumber(value, repeat !== 0);
 });
 // clang-format on
 
@@ -107,7 +111,10 @@ struct Install {
         std::cin.rdbuf(&input);
         std::cout.rdbuf(&output);
         std::cerr.rdbuf(&errors);
-        platform::listen_to_numbers([](double, bool) { web_console_consumed(input.consumed()); });
+        platform::listen_to_numbers([](double value, bool repeat) {
+            web_console_number(value, repeat ? 1 : 0);
+            web_console_consumed(input.consumed());
+        });
     }
 } install;
 

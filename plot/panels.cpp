@@ -174,7 +174,7 @@ std::vector<Panel> panels(const Run& run, const std::optional<Grid>& grid, const
         top.title = "Первая программа (tabulate1)";
         if (run.f2) top.curves.push_back({&*run.f2, tables, Colour::f2, "F2: x² на сетке F1"});
         if (run.f3) top.curves.push_back({&*run.f3, tables, Colour::f3, f3_label});
-        if (run.fit) top.curves.push_back({&*run.fit, tables, Colour::fit, "Апроксимация"});
+        if (run.fit) top.curves.push_back({&*run.fit, tables, Colour::fit, "Аппроксимация"});
         if (run.fit && run.fit_line && grid) set_line(top.curves.back(), *run.fit_line, *grid, run.program);
     } else {
         top.title = "Вторая программа (tabulate2)";
@@ -182,9 +182,9 @@ std::vector<Panel> panels(const Run& run, const std::optional<Grid>& grid, const
         if (run.f3) top.curves.push_back({&*run.f3, tables, Colour::f3, f3_label});
         // The fitted line under the points it was fitted to.
         Panel& second = panels[1];
-        second.title = "Интерполяция f3 и апроксимация";
+        second.title = "Интерполяция f3 и аппроксимация";
         second.x_label = interpolation ? "x" : "i (номер точки)";
-        if (run.fit) second.curves.push_back({&*run.fit, resampled, Colour::fit, "Апроксимация"});
+        if (run.fit) second.curves.push_back({&*run.fit, resampled, Colour::fit, "Аппроксимация"});
         if (run.fit && run.fit_line && interpolation)
             set_line(second.curves.back(), *run.fit_line, *interpolation, run.program);
         if (run.resampled)

@@ -630,6 +630,7 @@ Run checked_run(const fs::path& dir, const check::Files& present, const check::R
         }
         if (c.verdict == check::Verdict::not_of_run) {
             check.remark(d.prefix() + check::describe(c));
+            run.left_out.push_back({c.name, checked_note(c), resampled && run.program == Program::second});
             continue;
         }
         if (!of_the_run(c.verdict)) {

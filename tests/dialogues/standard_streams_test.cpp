@@ -110,4 +110,21 @@ TEST(StandardInput, UnreadableEndsTheRunLikeTheEndOfInput)
     }
 }
 
+// Memory: an address space that holds neither the tables of two billion points nor the
+// Node programs' WebAssembly memory (which V8 reserves whole, some 10 GB) ends the run
+// with the message for lack of memory and status 1, and no file.
+TEST(Memory, TooLittleForTheTablesEndsTheRunWithItsMessage)
+{
+    SKIP_WINDOWS_PROGRAMS();
+    RunOptions limited;
+    limited.memory_limit = 11000000LL << 10;
+    for (const char* name : {"tabulate1", "tabulate2"}) {
+        Scratch s;
+        const Result run = run_program(program(name), "0 1 5e-10 5e-10 1\n", s.dir(), limited);
+        EXPECT_EQ(run.status, 1) << name;
+        EXPECT_EQ(run.err, cp("Недостаточно памяти для таблиц такого размера\n")) << name;
+        EXPECT_TRUE(run.files.empty()) << name;
+    }
+}
+
 }  // namespace

@@ -5,16 +5,18 @@
 //
 // The parts: terminal.js is the terminal (its line editing, keys and clipboard, the
 // dialogue kept to be saved), screen.js writes to it, run.js runs a program in its worker,
-// files.js keeps the files and file_list.js lists them, plotter.js asks the plotting
-// worker for the picture, fields.js holds its fields, dropped.js reads the files
-// dropped, picture.js draws it, verdicts.js shows the check of the files by their run's
-// answers, ask.js asks before what destroys or stops something.
+// files.js keeps the files and file_list.js lists them, stored.js keeps them in the
+// browser between visits, plotter.js asks the plotting worker for the picture, fields.js
+// holds its fields, dropped.js reads the files dropped, picture.js draws it, verdicts.js
+// shows the check of the files by their run's answers, ask.js asks before what destroys
+// or stops something.
 
 import { Directory } from './files.js';
 import { showFiles as listFiles, viewFile, viewed, zipFiles } from './file_list.js';
 import { showFieldsOf, setFields, fieldTexts, showFaults } from './fields.js';
 import { readDropped } from './dropped.js';
 import { ask } from './ask.js';
+import { Stored, bound as storedBound } from './stored.js';
 import { drawPicture, pictureBlob, plotColumns, printedWidth } from './picture.js';
 import { showCheck, checkBlob } from './verdicts.js';
 import { Plotter } from './plotter.js';
@@ -54,7 +56,17 @@ const tty = new PageTerminal($('terminal'), $('terminal-frame'), {
   partial: (text) => send(text),
   eof: () => { if (run && run.running) run.eof(); },
   interrupt: () => stopRun(),
+  edited: (text) => commaNote(text),
 });
+
+// The programs read a number up to a character that cannot continue it: "0,5" is 0 and
+// then ",5". A line that holds a digit, a comma and a digit is still sent as typed, with a
+// word beside the terminal.
+function commaNote(text) {
+  $('comma-note').textContent = /\d,\d/.test(text)
+    ? 'В строке запятая между цифрами: программы читают дробные числа только с точкой (0.5, а не 0,5), «0,5» для них — это 0 и затем «,5». Строка уйдёт так, как набрана.'
+    : '';
+}
 window.addEventListener('resize', () => tty.fit());
 
 function applyTheme() {
@@ -79,22 +91,26 @@ function setStatus(text) {
 }
 
 // What a run is given: of interpol.txt, which it appends to (every other file it writes
-// it replaces), its size and last byte, once the files are back from the picture.
+// it replaces), its size and last byte, once the files kept by the browser are back and
+// the files are back from the picture.
 async function startFiles() {
+  await restoring;
   await files.whenBack();
   const f = files.files.get('interpol.txt');
   if (!f) return [];
   return [f.size > 0 ? { name: 'interpol.txt', size: f.size, last: f.last() } : { name: 'interpol.txt', size: 0 }];
 }
 
+// The program's name in the status line and in the question before another run.
 const programNames = { 1: 'первая', 2: 'вторая' };
+const programNamesAsked = { 1: 'первую', 2: 'вторую' };
 
 // Another run while one goes on stops that one: asked first.
 async function startRun(program) {
   if (run && run.running) {
     const going = run;
     const yes = await ask(`Идёт запуск: ${programNames[going.program]} программа. Остановить его и запустить `
-      + `${program === going.program ? 'её заново' : `${programNames[program]} программу`}? Записанные им файлы останутся.`,
+      + `${program === going.program ? 'её заново' : `${programNamesAsked[program]} программу`}? Записанные им файлы останутся.`,
     'Остановить и запустить');
     if (!yes) return;
     if (going === run && run.running) run.stop();
@@ -112,6 +128,7 @@ async function startRun(program) {
   if (asked !== starting) return;  // another start was asked for meanwhile
   tty.startRun();
   $('save-dialogue').disabled = true;
+  $('to-picture').hidden = true;
   const writer = { program, started: Date.now() };
   const r = new ProgramRun(program, programUrls[program], { module, files: given }, {
     out: (fd, bytes) => {
@@ -129,13 +146,37 @@ async function startRun(program) {
     crash: (message) => tty.note(`\r\n[сбой программы: ${message}]\r\n`),
     failure: (message) => tty.note(`\r\n[сбой: ${message}]\r\n`),
     end: (status) => endRun(r, status),
+    number: (numbers) => { if (r === run) setStatus(runningText(program, numbers)); },
   }, { keepConsole: page.keepConsole });
   r.writer = writer;
   run = r;
   $('stop').disabled = false;
   updateControls();
-  setStatus(`Работает ${programNames[program]} программа`);
+  setStatus(runningText(program, []));
   tty.focus();
+}
+
+// What a run takes of the tab's memory, once its steps are read: some 125 bytes a point
+// (its files, kept whole, and what the page and the picture hold of them), for the points
+// of the grids the numbers read give: of the first program, its two steps' (the third
+// and fourth answers); of the second, its step's and the interpolation step's (the third
+// and fifth). Past what a tab holds, the tab may be closed with its files.
+const bytesPerPoint = 125;
+const tabHolds = 2 * 2 ** 30;
+const gridSteps = { 1: [2, 3], 2: [2, 4] };
+
+function runningText(program, numbers) {
+  const text = `Работает ${programNames[program]} программа`;
+  const [start, end] = numbers;
+  let points = 0;
+  for (const k of gridSteps[program]) {
+    if (numbers.length > k) points += Math.floor(Math.abs(end - start) / Math.abs(numbers[k])) + 1;
+  }
+  if (!(points * bytesPerPoint > tabHolds) || !Number.isFinite(points)) return text;
+  const gb = (n) => (n / 2 ** 30).toLocaleString('ru-RU', { maximumFractionDigits: 1 });
+  return `${text}. Внимание: у этого запуска около ${points.toLocaleString('ru-RU')} точек, ему нужно около ` +
+    `${gb(points * bytesPerPoint)} ГБ памяти, а вкладка браузера удержит около ${gb(tabHolds)} ГБ: она может закрыться, ` +
+    'и файлы запуска пропадут. Остановите запуск кнопкой «Остановить» и возьмите шаг крупнее или запустите программу на компьютере.';
 }
 
 function endRun(r, status) {
@@ -152,8 +193,11 @@ function endRun(r, status) {
     tty.endRun(`[код возврата ${status}]`);
   }
   showFiles();
+  $('to-picture').hidden = false;
   // The run is checked and drawn by what its program consumed of the input.
-  setFields('run', { answers: answersOf(r) });
+  runFields = { answers: answersOf(r) };
+  setFields('run', runFields);
+  keepFiles();
   source = 'run';
   requestPicture();
 }
@@ -173,6 +217,7 @@ function send(text) {
 
 let filesTimer = null;
 function filesChanged() {
+  kept = false;
   if (filesTimer) return;
   filesTimer = setTimeout(() => {
     filesTimer = null;
@@ -182,7 +227,11 @@ function filesChanged() {
 
 function showFiles() {
   listFiles(files, {
-    onDownload: (name) => download(name, () => files.blob(name)),
+    onDownload: (name) => {
+      const f = files.files.get(name);
+      const time = f ? f.time : null;
+      download(name, () => files.blob(name)).then((ok) => { if (ok) downloadedAt.set(name, time); });
+    },
     onView: async (name) => {
       const head = await files.head(name, viewed);
       if (head) viewFile(name, head);
@@ -196,16 +245,16 @@ function filesMessage(text) {
 }
 
 // Saves a Blob, or what `make` gives (a Blob or a promise of one), as `name`, or says
-// why it cannot.
+// why it cannot. Resolves to whether it was saved.
 async function download(name, make) {
   let blob;
   try {
     blob = typeof make === 'function' ? await make() : make;
   } catch (e) {
     filesMessage(`Не удалось скачать ${name}: ${e.message || e}`);
-    return;
+    return false;
   }
-  if (!blob) return;
+  if (!blob) return false;
   filesMessage('');
   const a = document.createElement('a');
   a.href = URL.createObjectURL(blob);
@@ -214,7 +263,79 @@ async function download(name, make) {
   a.click();
   a.remove();
   setTimeout(() => URL.revokeObjectURL(a.href), 10000);
+  return true;
 }
+
+// ---- the files kept by the browser between visits
+
+const stored = new Stored();
+let runFields = {};             // the fields the last run gave the picture
+let kept = false;               // the files as they are now are kept by the browser
+const downloadedAt = new Map();  // a file's name: its time when it was last downloaded
+const megabytes = (n) => (n / (1 << 20)).toLocaleString('ru-RU', { maximumFractionDigits: 1 });
+const whenWritten = (time) => new Date(time).toLocaleString('ru-RU');
+const keptHint = `Страница хранит файлы в браузере, до ${megabytes(storedBound)} МБ: они вернутся, когда вы откроете её снова.`;
+const leaveHint = 'Закрыв страницу, вы их потеряете: скачайте нужные (ссылка или «Скачать все (zip)»); перед уходом страница спросит.';
+
+function keptMessage(text) {
+  $('files-kept').textContent = text;
+}
+
+// The files as they are now, in the browser in place of those kept before; or, where the
+// browser refuses them or they pass the bound, a word that they are not kept.
+async function keepFiles() {
+  const version = files.version;
+  await files.whenBack();
+  const names = files.names();
+  const total = names.reduce((n, name) => n + files.files.get(name).size, 0);
+  let ok = false;
+  if (total <= storedBound) {
+    const list = [];
+    for (const name of names) {
+      const f = files.files.get(name);
+      list.push({ name, blob: f.blob(), time: f.time, writer: f.writer });
+    }
+    ok = await stored.save(list, runFields);
+  }
+  if (files.version !== version) return;  // changed meanwhile: kept at the next call
+  kept = ok;
+  if (ok) keptMessage(keptHint);
+  else if (total > storedBound) keptMessage(`Файлы занимают ${megabytes(total)} МБ, больше, чем страница хранит в браузере (${megabytes(storedBound)} МБ). ${leaveHint}`);
+  else keptMessage(`Браузер не даёт странице хранить файлы (так бывает в приватном окне и у страницы, открытой с диска). ${leaveHint}`);
+}
+
+// Where the files are not kept, leaving the page asks first while any of them has not
+// been downloaded since it was last written.
+function unkept() {
+  if (kept) return false;
+  for (const [name, f] of files.files) if (downloadedAt.get(name) !== f.time) return true;
+  return false;
+}
+window.addEventListener('beforeunload', (e) => {
+  if (!unkept()) return;
+  e.preventDefault();
+  e.returnValue = '';
+});
+
+// The files of the last visit, back with a line that says when each was written.
+const restoring = (async () => {
+  const { files: back, fields } = await stored.load();
+  if (back.length === 0) {
+    keptMessage(await stored.available() ? keptHint
+      : `Браузер не даёт странице хранить файлы (так бывает в приватном окне и у страницы, открытой с диска). ${leaveHint}`);
+    return;
+  }
+  for (const f of back) {
+    files.add(f.name, f.bytes, f.time);
+    files.files.get(f.name).writer = f.writer || null;
+  }
+  kept = true;
+  runFields = fields;
+  setFields('run', fields);
+  keptMessage(`Файлы прошлого посещения возвращены из браузера: ${back.map((f) => `${f.name} (записан ${whenWritten(f.time)})`).join(', ')}. ${keptHint}`);
+  showFiles();
+  if (source === 'run') requestPicture();
+})();
 
 // Each button is there when it can act: clearing neither during a run, which writes the
 // files on, nor with none; drawing with files to draw; saving with a picture drawn.
@@ -262,10 +383,24 @@ function runText(r) {
   return `${r.program === 1 ? 'tabulate1' : 'tabulate2'}, запуск в ${new Date(r.writer.started).toLocaleTimeString('ru-RU')}`;
 }
 
-// Which files the picture and the fields are of.
-function sourceCaption() {
+// Which files the picture and the fields are of; of files from the computer, once a
+// picture of them is drawn, those it draws, and the others named as not drawn (the
+// plotter reads the programs' tables only, and leaves out with a note those of another run).
+function sourceCaption(picture = null) {
+  if (source === 'dropped' && picture) {
+    const drawn = new Set(picture.panels.flatMap((panel) => panel.curves.map((c) => c.file)));
+    const names = dropped.names();
+    const rest = names.filter((n) => !drawn.has(n));
+    return `файлы с компьютера: ${names.filter((n) => drawn.has(n)).join(', ')}` +
+      (rest.length ? `; не нарисованы: ${rest.join(', ')}` : '');
+  }
   if (source === 'dropped') return `файлы с компьютера: ${dropped.names().join(', ')}`;
-  return run ? `файлы страницы (последний запуск: ${runText(run)})` : 'файлы страницы';
+  return run ? `файлы из списка «Файлы» (последний запуск: ${runText(run)})` : 'файлы из списка «Файлы»';
+}
+
+// The line above the fields: what is drawn, and what the fields do with it.
+function fieldsCaption(picture = null) {
+  return `Рисуются ${sourceCaption(picture)}. Поля ниже задают ось x картинки.`;
 }
 
 function clearPicture(message) {
@@ -282,7 +417,7 @@ function clearPicture(message) {
 }
 
 function requestPicture() {
-  showFieldsOf(source, `Поля — для картинки: ${sourceCaption()}`);
+  showFieldsOf(source, fieldsCaption());
   const dir = source === 'run' ? files : dropped;
   if (dir.files.size === 0) {
     plotter.cancel();
@@ -293,6 +428,13 @@ function requestPicture() {
   // The page's run is of the program that ran last; dropped files tell theirs.
   const program = source === 'run' && run ? run.program : 0;
   plotter.request({ dir, columns: plotColumns(pictureWidth()), fields: fieldTexts(), program });
+}
+
+// Where the picture stands beside the terminal, it fits the window's height under its top.
+const sideBySide = window.matchMedia('(min-width: 1200px)');
+function pictureHeight() {
+  if (!sideBySide.matches) return 0;
+  return Math.max(0, window.innerHeight - ($('picture-frame').getBoundingClientRect().top + window.scrollY) - 12);
 }
 
 function pictureWidth() {
@@ -306,11 +448,13 @@ function showPicture(m) {
     page.pictureDrawn = performance.now();
     return;
   }
-  drawPicture($('picture'), p, m.data, pictureWidth());
+  // The captions first: the height left to the picture is under them.
+  $('picture-caption').textContent = `Картинка: ${sourceCaption(p)}`;
+  $('fields-for').textContent = fieldsCaption(p);
+  drawPicture($('picture'), p, m.data, pictureWidth(), { height: pictureHeight() });
   showTable();
   dialogueEquation(m);
   $('picture-message').textContent = p.remarks.join('\n');
-  $('picture-caption').textContent = `Картинка: ${sourceCaption()}`;
   showCheck(p.check);
   updateControls();
   page.pictureDrawn = performance.now();
@@ -374,7 +518,7 @@ async function openDropped(fileList, folders) {
   source = 'dropped';
   setFields('dropped', {});
   if (faults.length) {
-    showFieldsOf(source, 'Поля — для картинки: файлы с компьютера (не прочитаны)');
+    showFieldsOf(source, 'Файлы с компьютера не прочитаны: картинки нет.');
     clearPicture(`Картинки нет: ${faults.join('; ')}.`);
     page.pictureDrawn = performance.now();
     return;
@@ -390,18 +534,24 @@ $('stop').addEventListener('click', stopRun);
 $('clear').addEventListener('click', async () => {
   if (run && run.running) return;
   const n = files.files.size;
-  if (!await ask(`Удалить все файлы страницы (${n})? Их не вернуть; скачайте нужные прежде.`, 'Удалить')) return;
+  if (!await ask(`Удалить все файлы из списка (${n})? Вернуть их будет нельзя: если какие-то нужны, сначала скачайте их.`, 'Удалить')) return;
   if (run && run.running) return;
   files.clear();
   showFiles();
+  keepFiles();
   filesMessage('');
   if (source === 'run') requestPicture();
 });
-$('zip').addEventListener('click', () => download('tabulate.zip', () => zipFiles(files.sizes(), async (name) => {
-  const f = files.files.get(name);
-  const bytes = await files.bytes(name);
-  return bytes ? { bytes, time: f.time } : null;
-})));
+$('zip').addEventListener('click', async () => {
+  const zipped = new Map();
+  const ok = await download('tabulate.zip', () => zipFiles(files.sizes(), async (name) => {
+    const f = files.files.get(name);
+    const bytes = await files.bytes(name);
+    if (bytes) zipped.set(name, f.time);
+    return bytes ? { bytes, time: f.time } : null;
+  }));
+  if (ok) for (const [name, time] of zipped) downloadedAt.set(name, time);
+});
 $('redraw').addEventListener('click', requestPicture);
 $('save-dialogue').addEventListener('click', () => {
   if (run) download(`tabulate${run.program}-dialogue.txt`, new Blob(tty.dialogue(), { type: 'text/plain' }));
@@ -449,7 +599,7 @@ window.addEventListener('resize', () => {
 
 tty.fit();
 showFiles();
-showFieldsOf(source, `Поля — для картинки: ${sourceCaption()}`);
+showFieldsOf(source, fieldsCaption());
 
 // What the tests and the benchmark read of the page. keepConsole, set before a run,
 // keeps its console's bytes for stdout() and stderr().
@@ -465,6 +615,7 @@ window.tabulatePage = {
   get pictureFailed() { return page.pictureFailed; },
   get picturing() { return plotter.busy; },
   answers: () => (run ? answersOf(run) : ''),
+  numbers: () => (run ? [...run.numbers] : []),
   check: () => (lastPicture && lastPicture.picture.check) || null,
   stdout: () => Array.from(run ? run.console(1) : []),
   stderr: () => Array.from(run ? run.console(2) : []),
@@ -478,6 +629,10 @@ window.tabulatePage = {
   screenWaiting: () => tty.screen.waiting,
   // The terminal's lines, the scrollback's first, wrapped rows joined.
   screenLines: () => tty.lines(),
+  // Resolves once the files of the last visit are back, and once the files as they are
+  // now are kept by the browser (true) or not (false).
+  restored: () => restoring,
+  kept: () => keepFiles().then(() => kept),
   plotRequests: () => ({ ...plotter.sentCount }),
   set plotBatch(n) { plotter.batch = n; },
 };

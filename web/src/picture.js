@@ -188,8 +188,9 @@ let panelCount = 0;
 // Draws the picture into `host` (emptied first) in the page's colours, or those of
 // `colourOf`; gives the uPlot objects. onCanvas: the title, the legend and the notes on
 // the canvas only (a saved picture), not also as text of the page; printed:
-// lower panels, for a page of paper.
-export function drawPicture(host, picture, data, width, { colourOf = document.documentElement, onCanvas = false, printed = false } = {}) {
+// lower panels, for a page of paper; height: the room of all the panels together, what
+// is under each too, where the picture must fit it (0: each panel's own height).
+export function drawPicture(host, picture, data, width, { colourOf = document.documentElement, onCanvas = false, printed = false, height = 0 } = {}) {
   for (const old of host.plots || []) old.destroy();
   host.replaceChildren();
   host.plots = [];
@@ -236,7 +237,8 @@ export function drawPicture(host, picture, data, width, { colourOf = document.do
       },
     });
     const legend = below ? Math.ceil(columnLines(panel) * line + 16) : 0;
-    const plotHeight = printed ? (panels.length > 1 ? 220 : 320) : below ? 300 : panels.length > 1 ? 340 : 440;
+    const own = printed ? (panels.length > 1 ? 220 : 320) : below ? 300 : panels.length > 1 ? 340 : 440;
+    const plotHeight = height ? Math.max(200, Math.min(own, Math.floor(height / panels.length) - 30 - legend)) : own;
     const holder = element('div', 'panel');
     const values = element('p', 'readout');
     values.id = `readout-${++panelCount}`;

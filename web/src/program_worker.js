@@ -20,6 +20,9 @@
 //   {type: 'consumed', count}           how many bytes of the input the program has
 //       consumed so far (those sent with 'input', in order): after each number it read
 //       and before each wait for more; the run's answers are those bytes
+//   {type: 'number', value, repeat}     each number the program read (the menu's answer
+//       too), just before its 'consumed'; repeat: it answers the same prompt as the
+//       number before (a step refused and asked again), which it replaces
 //   {type: 'open', name, truncate}      a file of the directory opened for writing;
 //       truncate: it is empty now (created or emptied)
 //   {type: 'write', name, at, bytes}    bytes written to that file at offset `at`
@@ -88,6 +91,10 @@ function consoleWrite(fd, bytes) {
 
 function consoleConsumed(count) {
   send({ type: 'consumed', count });
+}
+
+function consoleNumber(value, repeat) {
+  send({ type: 'number', value, repeat });
 }
 
 // ---- the working directory
@@ -258,6 +265,7 @@ async function start(module, files) {
       consoleRead,
       consoleWrite,
       consoleConsumed,
+      consoleNumber,
       print: () => {},
       printErr: () => {},
     });

@@ -10,6 +10,7 @@ function wrong(m) {
   switch (m && m.type) {
     case 'out': return (m.fd === 1 || m.fd === 2) && bytes(m.bytes) ? null : 'out: fd 1 or 2 and bytes';
     case 'consumed': return Number.isSafeInteger(m.count) && m.count >= 0 ? null : 'consumed: count';
+    case 'number': return typeof m.value === 'number' && typeof m.repeat === 'boolean' ? null : 'number: value and repeat';
     case 'open': return name(m.name) && typeof m.truncate === 'boolean' ? null : 'open: name and truncate';
     case 'write': return name(m.name) && Number.isSafeInteger(m.at) && m.at >= 0 && bytes(m.bytes) ? null : 'write: name, at and bytes';
     case 'crash': case 'failed': return typeof m.message === 'string' ? null : `${m.type}: message`;
@@ -21,13 +22,15 @@ function wrong(m) {
 // A run: `url` the worker's script, `start` the start message's fields but its type
 // ({module, files}), `on` the page's handlers: out(fd, bytes), open(name, truncate),
 // write(name, at, bytes), crash(message), end(status) (status null where the worker
-// failed, with failure(message) before it). keepConsole keeps the console's bytes.
+// failed, with failure(message) before it), and number(numbers) if given, with the numbers
+// read so far after each. keepConsole keeps the console's bytes.
 export class ProgramRun {
   constructor(program, url, start, on, { keepConsole = false } = {}) {
     this.program = program;
     this.on = on;
     this.typed = [];    // the input sent to the program, in order
     this.consumed = 0;  // how many bytes of it the program has consumed
+    this.numbers = [];  // each number the program read, a repeat in place of the one before
     this.written = { 1: 0, 2: 0 };
     this.kept = keepConsole ? { 1: [], 2: [] } : null;
     this.status = null;
@@ -82,6 +85,11 @@ export class ProgramRun {
         this.written[m.fd] += m.bytes.length;
         if (this.kept) this.kept[m.fd].push(m.bytes);  // the screen reads them, never changes them
         this.on.out(m.fd, m.bytes);
+        break;
+      case 'number':
+        if (m.repeat && this.numbers.length) this.numbers.pop();
+        this.numbers.push(m.value);
+        if (this.on.number) this.on.number(this.numbers);
         break;
       case 'consumed': this.consumed = m.count; break;
       case 'open': this.on.open(m.name, m.truncate); break;

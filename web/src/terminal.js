@@ -230,7 +230,8 @@ const CSI = '\x1b[';
 
 export class PageTerminal {
   // host: the element xterm opens in; frame: the element around it that scrolls
-  // sideways. on: {line(text), partial(text), eof(), interrupt()} for what is typed.
+  // sideways. on: {line(text), partial(text), eof(), interrupt()} for what is typed,
+  // and edited(text) with the line each time it changes, and just before it is sent.
   constructor(host, frame, on) {
     this.frame = frame;
     this.on = on;
@@ -462,11 +463,9 @@ export class PageTerminal {
   // start of the dialogue went off the screen, the screen is written again from its
   // lines with a note on top; at the run's end a note says so at the bottom too.
   paused() {
-    // The program waits for an answer, perhaps after a prompt beyond the frame's view.
-    if (this.accepting && !this.shown) this.step(() => {
-      this.keepCursorInView(this.term.buffer.active.cursorX);
-      return '';
-    });
+    // The program waits for an answer: where the frame scrolls sideways, its column 0
+    // in view, where the prompt and the table lines start.
+    if (this.accepting && !this.shown) this.frame.scrollLeft = 0;
     if (!this.lost) {
       this.checkIdle();
       return;
@@ -561,8 +560,28 @@ export class PageTerminal {
     return this.move(this.shownAt, 0) + `${CSI}J`;
   }
 
-  // The line drawn in full, the cursor before character `cursor`.
-  draw(chars, cursor) {
+  // Of a line longer than the screen holds from its start, the part around the cursor
+  // between "…" marks: a line whose start has scrolled off the screen cannot be taken
+  // back off it, and each redraw would leave a copy. The part ends at the cursor where
+  // there is text before it, as when typing at the end.
+  visible(chars, cursor) {
+    const room = rows * this.term.cols - this.startCol - 1 - this.term.cols;
+    const width = (ch) => (ch === '\t' ? 8 : charWidth(ch.codePointAt(0)));
+    let cells = 0;
+    for (const ch of chars) cells += width(ch);
+    if (cells <= room) return { chars, cursor };
+    let used = 2;  // the marks
+    let from = cursor;
+    let to = cursor;
+    while (from > 0 && used + width(chars[from - 1]) <= room) used += width(chars[--from]);
+    while (to < chars.length && used + width(chars[to]) <= room) used += width(chars[to++]);
+    const part = [...(from > 0 ? ['…'] : []), ...chars.slice(from, to), ...(to < chars.length ? ['…'] : [])];
+    return { chars: part, cursor: cursor - from + (from > 0 ? 1 : 0) };
+  }
+
+  // The line drawn in full (or the part of it that fits), the cursor before character
+  // `lineCursor`.
+  draw(line, lineCursor) {
     let seq = '';
     if (this.shown) {
       seq += this.move(this.shownAt, 0);
@@ -575,6 +594,7 @@ export class PageTerminal {
         this.startCol = 0;
       }
     }
+    const { chars, cursor } = this.visible(line, lineCursor);
     const { at, text } = this.layout(chars);
     const end = at[at.length - 1];
     seq += text;
@@ -676,6 +696,8 @@ export class PageTerminal {
   data(data) {
     if (!this.accepting) return;
     const ed = this.editor;
+    const before = ed.text();
+    let sent = false;
     let i = 0;
     let text = '';
     const flush = () => {
@@ -698,6 +720,7 @@ export class PageTerminal {
         if (ch === '\r' && data[i] === '\n') ++i;
         flush();
         this.enter();
+        sent = true;
       } else if (ch === '\x7f' || ch === '\b') {
         flush();
         ed.backspace();
@@ -714,6 +737,8 @@ export class PageTerminal {
       if (!this.accepting) return;
     }
     flush();
+    const now = ed.text();
+    if (now !== before && !(sent && now === '') && this.on.edited) this.on.edited(now);
     this.render();
   }
 
@@ -732,6 +757,7 @@ export class PageTerminal {
   }
 
   enter() {
+    if (this.on.edited) this.on.edited(this.editor.text());
     const text = this.editor.take();
     this.echo(text + '\n');
     this.transcript.add(encodeCp1251(text + '\n'));

@@ -13,6 +13,7 @@ import { join } from 'node:path';
 import { unzipSync } from 'fflate';
 import {
   browser, scratch, page, native, shots, pageUrl, nativeRun, openPage, typeDialogue, waitForEnd, assertScreenEnds, downloaded, shot,
+  paste,
 } from './support.mjs';
 
 // Whole dialogues of both programs: each menu choice, the quotient through 0, a typo, a
@@ -70,13 +71,7 @@ test('a pasted line of answers, Backspace and a typo mended, as on a terminal', 
   await p.keyboard.type('0 1 0.7');
   await p.keyboard.press('Backspace');
   await p.keyboard.type('1 0.2');
-  // A paste into the terminal, as the browser hands one over.
-  await p.evaluate(() => {
-    const dt = new DataTransfer();
-    dt.setData('text/plain', ' 1\n');
-    document.querySelector('.xterm-helper-textarea')
-      .dispatchEvent(new ClipboardEvent('paste', { clipboardData: dt, bubbles: true, cancelable: true }));
-  });
+  await paste(p, ' 1\n');
   assert.equal(await waitForEnd(p), 0);
   const out = Buffer.from(await p.evaluate(() => window.tabulatePage.stdout()));
   assert.ok(out.equals(want.out));
@@ -95,16 +90,6 @@ async function screen(p) {
 // Waits until the screen's text holds the string (as the rows xterm draws show it).
 async function waitForScreen(p, text, timeout = 30000) {
   await p.waitForFunction((t) => document.querySelector('#terminal .xterm-rows').textContent.includes(t), text, { timeout });
-}
-
-// A paste into the terminal, as the browser hands one over.
-async function paste(p, text) {
-  await p.evaluate((t) => {
-    const dt = new DataTransfer();
-    dt.setData('text/plain', t);
-    document.querySelector('.xterm-helper-textarea')
-      .dispatchEvent(new ClipboardEvent('paste', { clipboardData: dt, bubbles: true, cancelable: true }));
-  }, text);
 }
 
 async function startProgram(p, program) {
@@ -133,10 +118,13 @@ test('Ctrl+V pastes a line of answers from the clipboard', async () => {
 // Drags the mouse over the terminal's rows `from` to `to` (whole rows in between).
 async function selectRows(p, from, to) {
   const box = await p.locator('#terminal .xterm-screen').boundingBox();
+  // Of the screen's width, what the frame shows (it scrolls sideways beside the picture).
+  const frame = await p.locator('#terminal-frame').boundingBox();
+  const shown = Math.min(box.x + box.width, frame.x + frame.width) - box.x;
   const row = box.height / 24;
   await p.mouse.move(box.x + 2, box.y + row * (from + 0.5));
   await p.mouse.down();
-  await p.mouse.move(box.x + box.width / 2, box.y + row * (to + 0.5), { steps: 5 });
+  await p.mouse.move(box.x + shown / 2, box.y + row * (to + 0.5), { steps: 5 });
   await p.mouse.up();
 }
 
@@ -201,7 +189,9 @@ function contrast(a, b) {
 
 test('the terminal\'s selection is visible in the light and the dark scheme', async () => {
   for (const colorScheme of ['light', 'dark']) {
-    const p = await openPage({ colorScheme, viewport: { width: 1366, height: 768 } });
+    // The terminal as wide as the page: where the picture stands beside it (1200 px and
+    // wider), its right half is out of the frame's view.
+    const p = await openPage({ colorScheme, viewport: { width: 1180, height: 768 } });
     await typeDialogue(p, 'tabulate1', '0 1 0.5 0.5 1\n');
     assert.equal(await waitForEnd(p), 0);
     await screen(p);
@@ -485,7 +475,9 @@ test('the terminal\'s frame: at 390 px no table line is wrapped or cut, on a des
   await shot(p, 'phone-table.png');
   await p.context().close();
 
-  const d = await openPage({ viewport: { width: 1366, height: 768 } });
+  // A desktop's window narrower than 1200 px, where the terminal has the page's width (a
+  // wider one has the picture beside the terminal, whose frame then scrolls sideways).
+  const d = await openPage({ viewport: { width: 1180, height: 768 } });
   await typeDialogue(d, 'tabulate1', '0 1 0.5 0.5 1\n');
   assert.equal(await waitForEnd(d), 0);
   const fit = await d.evaluate(() => {
@@ -552,7 +544,7 @@ test('the picture: the series of both programs in their colours, the notes on na
   const picture = await p.evaluate(() => window.tabulatePage.picture());
   assert.equal(picture.program, 1);
   const curves = picture.panels[0].curves;
-  assert.deepEqual(curves.map((c) => c.label), ['F1: x³', 'F2: x² на сетке F1', 'f3: частное F1 / F2', 'Апроксимация']);
+  assert.deepEqual(curves.map((c) => c.label), ['F1: x³', 'F2: x² на сетке F1', 'f3: частное F1 / F2', 'Аппроксимация']);
   assert.equal(curves[2].note, '1 из 5: nan или inf');
   assert.equal(picture.panels[0].x_label, 'x');
   // x from the run's answers, which the page took from what the program consumed.
@@ -572,7 +564,7 @@ test('the picture: the series of both programs in their colours, the notes on na
   await p.waitForTimeout(200);
   const second = await p.evaluate(() => window.tabulatePage.picture());
   assert.deepEqual(second.panels.map((x) => x.curves.map((c) => c.label)),
-    [['F1: x³', 'F2: x²', 'f3: сумма F1 + F2'], ['Апроксимация', 'f3, интерполяция']]);
+    [['F1: x³', 'F2: x²', 'f3: сумма F1 + F2'], ['Аппроксимация', 'f3, интерполяция']]);
   // x from the answers: [0, 1] with a margin, the resampled table on the step 0.05.
   assert.ok(Math.abs(second.panels[0].x.range[0] - -0.02) < 1e-9 && Math.abs(second.panels[1].x.range[1] - 1.02) < 1e-9);
   assert.deepEqual(second.panels[0].x.ticks.map((t) => t.label), ['0', '0.2', '0.4', '0.6', '0.8', '1.0']);
@@ -795,7 +787,8 @@ test('a new width and new fields lay out the run kept, without reading its files
   const canvasWidth = () => p.evaluate(() => document.querySelector('#picture canvas').width);
   const wide = await canvasWidth();
   const drawn = await p.evaluate(() => window.tabulatePage.pictureDrawn);
-  await p.setViewportSize({ width: 800, height: 1000 });
+  // Narrower than the picture's column beside the terminal at 1200 px.
+  await p.setViewportSize({ width: 560, height: 1000 });
   await p.waitForFunction((t) => window.tabulatePage.pictureDrawn > t && !window.tabulatePage.picturing, drawn);
   assert.deepEqual(await p.evaluate(() => window.tabulatePage.plotRequests()), { read: 1, layout: 1 });
   assert.ok(await canvasWidth() < wide, `${await canvasWidth()} then ${wide} pixels wide`);
@@ -966,7 +959,7 @@ test('clearing during a run is not possible, clearing asks first, another progra
   assert.ok(f1.length > 0 && !f1.includes(0), `F1.txt: ${f1.length} bytes, no NUL`);
   // Clearing asks; "Отмена" keeps the files, "Удалить" removes them.
   await p.click('#clear');
-  assert.match(await p.locator('#ask-text').textContent(), /Удалить все файлы страницы \(\d\)/);
+  assert.match(await p.locator('#ask-text').textContent(), /Удалить все файлы из списка \(\d\)/);
   await p.click('#ask-no');
   await p.waitForFunction(() => !document.getElementById('ask').open);
   await p.waitForTimeout(100);
@@ -999,8 +992,8 @@ test('a native run\'s files after a page run are drawn by the answers inferred f
   await typeDialogue(p, 'tabulate2', '-1 1 0.1 2 0.05\n');
   assert.equal(await waitForEnd(p), 0);
   await p.waitForFunction(() => window.tabulatePage.picture());
-  assert.match(await p.locator('#fields-for').textContent(), /файлы страницы \(последний запуск: tabulate2/);
-  assert.equal(await p.locator('#page-files').textContent(), 'Нарисовать запуск страницы');
+  assert.match(await p.locator('#fields-for').textContent(), /файлы из списка «Файлы» \(последний запуск: tabulate2/);
+  assert.equal(await p.locator('#page-files').textContent(), 'Нарисовать файлы из списка «Файлы»');
   const since = await pictureTime(p);
   await dropFiles(p, filesOf(nativeRun('tabulate1', '0 1 0.1 0.2 3\n')));
   const picture = await nextPicture(p, since);
@@ -1026,7 +1019,7 @@ test('a native run\'s files after a page run are drawn by the answers inferred f
   assert.equal(own.program, 2);
   assert.deepEqual(await p.evaluate(() => ['answers', 'start', 'step', 'interpolation'].map((id) => document.getElementById(id).value)),
     ['-1 1 0.1 2 0.05', '', '', '']);
-  assert.match(await p.locator('#picture-caption').textContent(), /файлы страницы/);
+  assert.match(await p.locator('#picture-caption').textContent(), /файлы из списка «Файлы»/);
   // Opened with the file dialogue: the same caption as dropped ones.
   t = await pictureTime(p);
   await p.setInputFiles('#open', filesOf(nativeRun('tabulate1', '0 1 0.5 0.5 1\n')).map((f) => ({ name: f.name, mimeType: 'text/plain', buffer: f.buffer })));
@@ -1227,7 +1220,7 @@ test('the values of the point under the pointer, in both panels', async () => {
   assert.equal(await panels.count(), 2);
   const wants = [
     [/^x = 1; {2}F1: x³: 1; {2}F2: x²: 1; {2}f3: сумма F1 \+ F2: 2$/],
-    [/^x = 1; {2}Апроксимация: [\d.]+; {2}f3, интерполяция: 2$/],
+    [/^x = 1; {2}Аппроксимация: [\d.]+; {2}f3, интерполяция: 2$/],
   ];
   for (let k = 0; k < 2; ++k) {
     await panels.nth(k).scrollIntoViewIfNeeded();

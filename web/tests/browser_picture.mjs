@@ -80,7 +80,7 @@ test('the legend holds the fitted line\'s equation as the dialogue printed it; l
   // The titles and the curves' names are there to find and to copy; a note too.
   await run(p, 'tabulate1', '-1 1 0.5 0.5 4\n');
   const legend = await p.locator('#picture .legend').innerText();
-  for (const name of ['F1: x³', 'F2: x² на сетке F1', 'f3: частное F1 / F2', 'Апроксимация']) assert.ok(legend.includes(name), name);
+  for (const name of ['F1: x³', 'F2: x² на сетке F1', 'f3: частное F1 / F2', 'Аппроксимация']) assert.ok(legend.includes(name), name);
   assert.ok(legend.includes('1 из 5: nan или inf'), legend);
   assert.equal(await p.locator('#picture .panel-title').innerText(), 'Первая программа (tabulate1)');
   assert.ok(await p.locator('#picture .legend .notes').isVisible());
@@ -158,7 +158,7 @@ test('the arrows move along the points of the focused plot, its values as text',
   await plot.focus();
   const readout = p.locator('#picture .readout').first();
   await p.keyboard.press('ArrowRight');
-  assert.equal(await readout.textContent(), 'x = 0;  F1: x³: 0;  F2: x² на сетке F1: 0;  f3: сумма F1 + F2: 0;  Апроксимация: -0.334455');
+  assert.equal(await readout.textContent(), 'x = 0;  F1: x³: 0;  F2: x² на сетке F1: 0;  f3: сумма F1 + F2: 0;  Аппроксимация: -0.334455');
   await p.keyboard.press('ArrowRight');
   assert.match(await readout.textContent(), /^x = 0\.1;  F1: x³: 0\.001;/);
   await p.keyboard.press('End');
@@ -197,7 +197,7 @@ test('the run\'s table: x and the values as the files print them, the resampled 
   const f2 = fileValues(want.files['F2.txt']);
   const f3 = fileValues(want.files['f3.txt']);
   assert.deepEqual(rows[0].slice(1), f1.map((v, i) => [String(i), ['0', '0.1', '0.2', '0.3', '0.4', '0.5', '0.6', '0.7', '0.8', '0.9', '1'][i], v, f2[i], f3[i]]));
-  assert.deepEqual(rows[1][0], ['i', 'x', 'Апроксимация', 'f3, интерполяция']);
+  assert.deepEqual(rows[1][0], ['i', 'x', 'Аппроксимация', 'f3, интерполяция']);
   const fit = fileValues(want.files['aprocsimation.txt']);
   const resampled = fileValues(want.files['interpol.txt']);
   assert.equal(resampled.length, fit.length);

@@ -120,6 +120,16 @@ export async function dropFiles(p, files) {
   }, files.map((f) => ({ name: f.name, bytes: [...f.buffer] })));
 }
 
+// A paste into the terminal, as the browser hands one over.
+export async function paste(p, text) {
+  await p.evaluate((t) => {
+    const dt = new DataTransfer();
+    dt.setData('text/plain', t);
+    document.querySelector('.xterm-helper-textarea')
+      .dispatchEvent(new ClipboardEvent('paste', { clipboardData: dt, bubbles: true, cancelable: true }));
+  }, text);
+}
+
 export async function waitForEnd(p, timeout = 30000) {
   await p.waitForFunction(() => !window.tabulatePage.running, null, { timeout });
   return p.evaluate(() => window.tabulatePage.status);
