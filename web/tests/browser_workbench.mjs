@@ -205,6 +205,8 @@ test('the files are kept by the browser: a reload brings them back byte for byte
   await typeDialogue(p, 'tabulate2', '0 1 0.25 2 0.5\n');
   assert.equal(await waitForEnd(p), 0);
   assert.equal(await p.evaluate(() => window.tabulatePage.kept()), true);
+  const answers = await p.evaluate(() => window.tabulatePage.answers());
+  assert.match(answers, /^0 1 0\.25 2 0\.5/);
   await p.reload();
   await p.evaluate(() => window.tabulatePage.restored());
   const names = await p.evaluate(() => window.tabulatePage.fileNames());
@@ -216,10 +218,9 @@ test('the files are kept by the browser: a reload brings them back byte for byte
   const note = await p.locator('#files-kept').textContent();
   for (const name of names) assert.match(note, new RegExp(`${name.replace('.', '\\.')} \\(записан \\d\\d\\.\\d\\d\\.\\d{4}, \\d\\d:\\d\\d:\\d\\d\\)`));
   assert.match(note, /до 256 МБ/);
-  // Drawn as before, on the x of the numbers the run read.
+  // Drawn as before, by the answers of the run.
   await p.waitForFunction(() => window.tabulatePage.picture());
-  assert.deepEqual(await p.evaluate(() => ['start', 'step', 'interpolation'].map((id) => document.getElementById(id).value)),
-    ['0', '0.25', '0.5']);
+  assert.equal(await p.evaluate(() => document.getElementById('answers').value), answers);
   assert.equal(await p.evaluate(() => window.tabulatePage.picture().panels[0].x_label), 'x');
   await shot(p, 'restored-1200.png');
   assert.equal(await leavingAsks(p), false, 'the files are kept: leaving asks nothing');
