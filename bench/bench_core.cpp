@@ -1,4 +1,5 @@
-// Hot paths of a large run: formatting a number and a table line, tabulation,
+// Hot paths of a large run: formatting a number and a table line, a table written in
+// blocks with and without spare threads, tabulation,
 // resampling and the line fit, each per point; and reading the tables back, per
 // number and per line.
 
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "parallel.h"
 #include "table_writer.h"
 #include "fit.h"
 #include "format.h"
@@ -90,6 +92,27 @@ void TableWriter_(benchmark::State& state)
     }
 }
 BENCHMARK(TableWriter_)->Name("TableWriter");
+
+// A table of 100,001 lines composed in blocks and written, by the calling thread alone
+// (0) and with the spare threads (1), per line.
+void WriteInBlocks(benchmark::State& state)
+{
+    Discard discard;
+    std::ostream out(&discard);
+    const std::vector<double> values = core::tabulate_cube(points, step, 0);
+    const int workers = state.range(0) == 0 ? 0 : edge::spare_threads();
+    for (auto _ : state) {
+        edge::write_in_blocks(
+            points,
+            [&](int first, int last, edge::Block& block) {
+                for (int i = first; i < last; ++i)
+                    block.shown.put(edge::TableLine(block.shown).point(core::TableLayout::wide, i, values[i]));
+            },
+            [&](const edge::Block& block) { edge::put(out, block.shown.view()); }, workers);
+    }
+    state.SetItemsProcessed(state.iterations() * points);
+}
+BENCHMARK(WriteInBlocks)->Arg(0)->Arg(1)->UseRealTime();
 
 void Tabulate(benchmark::State& state)
 {

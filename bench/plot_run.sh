@@ -3,13 +3,13 @@
 # (1,000,001 points), to PNG, SVG and PDF, and with step 1e-7 (10,000,001 points), to
 # PNG. Reports the best wall time of three runs, peak memory and the picture's size, and
 # beside them two floors: reading and parsing the same tables and nothing else
-# (bench/plot_read_only, best of as many runs), and cat reading their bytes. Every
-# figure is printed on every run.
-# The goals: a run at 1e-6 in under 2 s, and a run at 1e-7 within 1.5 times the reading
+# (bench/plot_read_only, run in turn with the plotter, best of as many runs), and cat
+# reading their bytes. Every figure is printed on every run.
+# The goals: a run at 1e-6 in under 2 s, and a run at 1e-7 within 1.35 times the reading
 # alone (at 1e-6 the picture's own fixed cost, some 0.1 s, weighs too much for that
 # ratio); a figure over its goal is noted. Times depend on the machine's load, so the
 # benchmark fails on them only far outside noise, at three times the goal: a best time
-# at 1e-6 of 6 s or more, a ratio at 1e-7 over 4.5. What does not depend on the load
+# at 1e-6 of 6 s or more, a ratio at 1e-7 over 4.05. What does not depend on the load
 # fails without a margin: a PNG or SVG of 2 MB or more, a run's peak memory of 64 MB.
 # The tables (some 2.2 GB at 1e-7) are written in a scratch directory in the build
 # directory (not /tmp, often a tmpfs in memory) and removed after; a step is skipped,
@@ -24,12 +24,16 @@ trap 'rm -rf "$scratch"' EXIT
 
 . "$(dirname "$0")/whole_run_input.sh"
 
-# best RUNS COMMAND...: the best wall time of RUNS runs, and the peak memory of that run.
-best() {
-  local runs=$1 t
-  shift
-  best_time=
+# paired RUNS DIR COMMAND...: RUNS runs of the reading alone of DIR and of COMMAND, in
+# turn: the best wall time of each, and the peak memory of COMMAND's best run.
+paired() {
+  local runs=$1 dir=$2 t
+  shift 2
+  best_time= read_time=
   for ((run = 0; run < runs; run++)); do
+    /usr/bin/time -v "$read_only" "$dir" > /dev/null 2> "$scratch/time"
+    t=$(seconds "$scratch/time")
+    if [ -z "$read_time" ] || (( $(echo "$t < $read_time" | bc -l) )); then read_time=$t; fi
     /usr/bin/time -v "$@" > /dev/null 2> "$scratch/time"
     t=$(seconds "$scratch/time")
     if [ -z "$best_time" ] || (( $(echo "$t < $best_time" | bc -l) )); then
@@ -61,12 +65,10 @@ for step in 1e-6 1e-7; do
     start=$(date +%s.%N)
     cat "$dir"/*.txt > /dev/null
     floor=$(echo "$(date +%s.%N) - $start" | bc -l)
-    best $runs "$read_only" "$dir"
-    read_time=$best_time
     [ $p = tabulate1 ] && grid="--start 0 --step $step" || grid="--start 0 --step $step --interpolation-step $step"
     for kind in $kinds; do
       # shellcheck disable=SC2086
-      best $runs "$plot" $grid -o "$scratch/$p.$kind" "$dir"
+      paired $runs "$dir" "$plot" $grid -o "$scratch/$p.$kind" "$dir"
       bytes=$(wc -c < "$scratch/$p.$kind")
       ratio=$(echo "$best_time / $read_time" | bc -l)
       printf '%-10s %-4s %10s %9.2f %10s %9s %10.2f %9.3f %6.2f\n' \
@@ -78,10 +80,10 @@ for step in 1e-6 1e-7; do
       fi
       if [ "$kind" != pdf ] && [ "$bytes" -ge 2000000 ]; then echo "$p $kind: $bytes bytes, not under 2 MB"; status=1; fi
       if (( $(echo "$best_peak >= 64" | bc -l) )); then echo "$p $kind: $best_peak MB, not under 64 MB"; status=1; fi
-      if [ $step = 1e-7 ] && (( $(echo "$ratio > 4.5" | bc -l) )); then
-        echo "$p $kind: $best_time s, three times the goal of 1.5 times the reading ($read_time s)"; status=1
-      elif [ $step = 1e-7 ] && (( $(echo "$ratio > 1.5" | bc -l) )); then
-        echo "$p $kind: $best_time s, over the goal of 1.5 times the reading ($read_time s)"
+      if [ $step = 1e-7 ] && (( $(echo "$ratio > 4.05" | bc -l) )); then
+        echo "$p $kind: $best_time s, three times the goal of 1.35 times the reading ($read_time s)"; status=1
+      elif [ $step = 1e-7 ] && (( $(echo "$ratio > 1.35" | bc -l) )); then
+        echo "$p $kind: $best_time s, over the goal of 1.35 times the reading ($read_time s)"
       fi
     done
     rm -rf "$dir"

@@ -9,9 +9,15 @@
 // run's time with its output to /dev/null, and memory: the growth of Chromium's
 // renderer processes (the page and its workers) from the page open before the run to
 // the most during it, beside the bytes of the files the run wrote, and the most of all
-// of Chromium's processes. Then the programs built for Node (build-web/tabulate1.js and
-// tabulate2.js, where they are beside the page's directory) against the native ones on
-// 1,000,001 points.
+// of Chromium's processes. (The programs built for Node against the native ones:
+// bench/node_run.sh.)
+//
+// --loaded runs it all, Chromium and the native program too, on two cores (taskset -c
+// 0,1) beside two busy loops of its own on the same cores, which it ends when it ends:
+// a page on a small machine that is busy with something else. There the goals of
+// 1,000,001 points are the picture in under 4 s, no task of the page's thread over
+// 60 ms and a click answered within 200 ms, and that run is the one gated (three times
+// a goal, the best of three tries).
 //
 // Every figure is printed on every run, a figure over its goal noted. The goals: the
 // picture of 100,001 points in under 5 s and of 1,000,001 in under 2 s, a click
@@ -22,16 +28,15 @@
 // the load fails at once: a run's status, and the bytes of its files against the
 // native run.
 //
-//   node bench/web_run.mjs PAGE NATIVE_BUILD [--big] [--node DIR]   (see .ci/run)
+//   node bench/web_run.mjs PAGE NATIVE_BUILD [--big] [--loaded]   (see .ci/run)
 //
-// --node names the directory of tabulate1.js and tabulate2.js (the page's build
-// directory by default); --big adds the run of 10,000,001 points (2.2 GB of files).
+// --big adds the run of 10,000,001 points (2.2 GB of files).
 
-import { execFileSync, spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readdirSync, rmSync, statSync } from 'node:fs';
+import { execFileSync, spawn, spawnSync } from 'node:child_process';
+import { mkdtempSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
+import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 const here = new URL('.', import.meta.url).pathname;
@@ -43,22 +48,35 @@ const options = {};
 for (let i = 2; i < process.argv.length; ++i) {
   const a = process.argv[i];
   if (a === '--big') options.big = true;
-  else if (a === '--node') options.node = process.argv[++i];
+  else if (a === '--loaded') options.loaded = true;
   else positional.push(a);
+}
+// Loaded: this process again on two cores (what it starts inherits them), beside two
+// busy loops there, ended with it.
+const cores = '0,1';
+if (options.loaded && !process.env.TABULATE_BENCH_PINNED) {
+  const r = spawnSync('taskset', ['-c', cores, process.execPath, ...process.argv.slice(1)],
+    { stdio: 'inherit', env: { ...process.env, TABULATE_BENCH_PINNED: '1' } });
+  process.exit(r.status ?? 1);
+}
+if (options.loaded) {
+  const loops = [0, 1].map(() => spawn(process.execPath, ['-e', 'for (;;);'], { stdio: 'ignore' }));
+  process.on('exit', () => loops.forEach((l) => l.kill('SIGKILL')));
+  for (const signal of ['SIGINT', 'SIGTERM']) process.on(signal, () => process.exit(1));
+  console.log(`loaded: on cores ${cores} beside two busy loops (${loops.map((l) => l.pid).join(', ')})`);
 }
 const page = resolve(positional[0] || 'build-web/web/tabulate.html');
 const native = resolve(positional[1] || 'build');
-// The directory of the Node programs: the page's build directory unless named.
-const nodePrograms = resolve(options.node || dirname(dirname(page)));
 const big = !!options.big;
+const loaded = !!options.loaded;
 // goal: seconds to the picture; gated: whether three times a goal fails.
 const runs = [
-  { points: '100,001', input: '0 1 0.00001 0.00001 1', goal: 5, gated: true },
-  { points: '1,000,001', input: '0 1 0.000001 0.000001 1', goal: 2 },
+  { points: '100,001', input: '0 1 0.00001 0.00001 1', goal: 5, gated: !loaded },
+  { points: '1,000,001', input: '0 1 0.000001 0.000001 1', goal: loaded ? 4 : 2, gated: loaded },
   ...(big ? [{ points: '10,000,001', input: '0 1 0.0000001 0.0000001 1' }] : []),
 ];
-const clickGoal = 1000;  // ms
-const taskGoal = 50;     // ms
+const clickGoal = loaded ? 200 : 1000;  // ms
+const taskGoal = loaded ? 60 : 50;      // ms
 const margin = 3;
 const tries = 3;
 
@@ -228,18 +246,4 @@ for (const r of runs.filter((r) => r.gated && overBound(r))) {
   failed = true;
 }
 
-// The programs built for Node against the native ones, on 1,000,001 points.
-const inputs = { tabulate1: '0 1 1e-6 1e-6 1', tabulate2: '0 1 1e-6 1 1e-6' };
-if (existsSync(join(nodePrograms, 'tabulate1.js'))) {
-  console.log('program     node (s)  native (s)  ratio');
-  for (const [program, input] of Object.entries(inputs)) {
-    const js = runIn(`node "${join(nodePrograms, program + '.js')}"`, input);
-    const n = runIn(`"${join(native, program)}"`, input);
-    console.log(`${program.padEnd(10)} ${js.s.toFixed(2).padStart(9)} ${n.s.toFixed(2).padStart(11)} ${(js.s / n.s).toFixed(1).padStart(6)}`);
-    if (js.bytes !== n.bytes) {
-      console.log(`${program}: ${js.bytes} bytes of files under Node, ${n.bytes} natively`);
-      failed = true;
-    }
-  }
-}
 process.exit(failed ? 1 : 0);

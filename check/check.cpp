@@ -72,7 +72,10 @@ std::vector<double> answers_taken(const std::vector<std::pair<std::string, doubl
 
 }  // namespace
 
-Run recompute(Program program, std::string_view answers)
+namespace {
+
+// The run, its files given room for the sizes foreseen (those of the files checked).
+Run recompute(Program program, std::string_view answers, const std::map<std::string, std::size_t>* sizes)
 {
     std::istringstream in{std::string(answers)};
     Discard discard;
@@ -82,6 +85,7 @@ Run recompute(Program program, std::string_view answers)
     run.program = program;
     std::vector<std::pair<std::string, double>> read;
     con.memory_files = &run.files;
+    con.memory_file_sizes = sizes;
     con.numbers_read = &read;
     run.status = edge::run_dialogue(
         con, program == Program::tabulate1 ? tabulate1::dialogue : tabulate2::dialogue);
@@ -98,6 +102,10 @@ Run recompute(Program program, std::string_view answers)
     }
     return run;
 }
+
+}  // namespace
+
+Run recompute(Program program, std::string_view answers) { return recompute(program, answers, nullptr); }
 
 std::string number_text(double v)
 {
@@ -264,7 +272,11 @@ Report check_files(Program program, std::string_view answers, const Files& prese
 {
     Report report;
     report.program = program;
-    report.run = recompute(program, answers);
+    // A table as long as the file's, a little longer (a last line end added), without copies.
+    std::map<std::string, std::size_t> sizes;
+    for (const auto& [name, bytes] : present)
+        if (name != core::log_file) sizes[name] = bytes.size() + 64;
+    report.run = recompute(program, answers, &sizes);
     report.answers = answers_text(report.run.answers);
     for (const std::string& name : table_files()) {
         const auto written = present.find(name);

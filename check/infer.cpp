@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,21 +29,35 @@ namespace {
 
 // The values of a table file, as printed, its lines in order from point 0.
 struct Printed {
-    std::vector<std::string> values;
-    std::vector<int> samples;  // the lines compared with a candidate's table
+    std::vector<std::string_view> values;  // in the file's bytes, or in `kept`
+    std::deque<std::string> kept;          // the values of lines read with their layout mended
+    std::vector<int> samples;              // the lines compared with a candidate's table
 };
 
 // The values of the file's table lines, or none where a line is not one of the layout
-// or its points are not 0, 1, 2, ...
+// or its points are not 0, 1, 2, ... A line as the dialogue writes it is read in place;
+// one of another layout (blanks, CR) through table_lines' mending.
 std::optional<Printed> printed(core::TableLayout layout, std::string_view bytes)
 {
-    unsigned changes = 0;
-    const std::vector<TableLine> lines = table_lines(bytes, changes);
     Printed p;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const auto point = point_of(layout, lines[i].text);
-        if (!point || point->index != std::to_string(i)) return std::nullopt;
-        p.values.push_back(point->value);
+    core::FormattedNumber index(0);
+    for (std::size_t at = 0; at < bytes.size();) {
+        std::size_t end = bytes.find('\n', at);
+        if (end == std::string_view::npos) end = bytes.size();
+        const std::string_view line = bytes.substr(at, end - at);
+        at = end + 1;
+        const std::string_view expected_index(index.text, index.size);
+        if (const auto fields = core::table_line_fields(layout, line); fields && fields->index == expected_index) {
+            p.values.push_back(fields->value.substr(0, fields->value.size() - 1));
+        } else {
+            unsigned changes = 0;
+            const std::vector<TableLine> mended = table_lines(line, changes);
+            if (mended.empty()) continue;  // a blank line
+            const auto point = point_of(layout, mended.front().text);
+            if (!point || point->index != expected_index) return std::nullopt;
+            p.values.push_back(p.kept.emplace_back(point->value));
+        }
+        index.next_index();
     }
     // Both ends and fifteen lines between.
     const int n = static_cast<int>(p.values.size());
@@ -64,7 +79,7 @@ bool prints_as(const std::vector<double>& table, const Printed& p)
     return wrong == 0 || (wrong == 1 && p.samples.size() >= 5);
 }
 
-double value(const std::string& text)
+double value(std::string_view text)
 {
     double v = NAN;
     core::read_number(text, v);
@@ -118,7 +133,8 @@ std::vector<double> decimals(double lo, double hi, double near, int digits, std:
 }
 
 // The shortest decimals in [lo, hi] that fit, nearest to near first among those of as
-// many digits: up to `wanted` of them, from the fewest digits that give one and the next.
+// many digits: up to `wanted` of them, from the fewest digits that give one and the next
+// (a step's fit computes a whole table: one is looked for).
 std::vector<double> shortest(double lo, double hi, double near, const std::function<bool(double)>& fits,
                              std::size_t wanted = 3)
 {
@@ -174,7 +190,8 @@ std::vector<Interval> intervals(const Printed& f1)
                              [&](double step) {
                                  return step != 0 && count(start, start + (n - 1) * step, step) >= n - 1 &&
                                         prints_as(core::tabulate_cube(n, step, start), f1);
-                             });
+                             },
+                             1);
         }
         for (const double step : steps) {
             const double a = n == 1 ? start : start + (n - 1) * step, b = n == 1 ? start : start + n * step;

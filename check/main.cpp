@@ -117,6 +117,8 @@ check::Files read_tables(const std::string& dir, std::string& reason)
             return files;
         }
         std::string bytes;
+        std::error_code ignored;
+        if (const auto size = fs::file_size(path, ignored); !ignored) bytes.reserve(static_cast<std::size_t>(size));
         char block[1 << 16];
         for (long n; (n = file.read(block, sizeof block)) != 0;) {
             if (n < 0) {

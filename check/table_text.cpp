@@ -1,12 +1,18 @@
 #include "table_text.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace check {
 
 int line_count(std::string_view bytes)
 {
-    return static_cast<int>(std::count(bytes.begin(), bytes.end(), '\n'));
+    // memchr, which the C library makes fast, from line end to line end.
+    int n = 0;
+    for (const char *p = bytes.data(), *end = p + bytes.size();
+         (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr; ++p)
+        ++n;
+    return n;
 }
 
 core::TableLayout layout_of(Program program, const std::string& name)

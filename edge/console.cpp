@@ -1,5 +1,6 @@
 #include "console.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cmath>
@@ -14,7 +15,7 @@
 
 #include "directory_lock.h"
 #include "grid.h"
-#include "input_file.h"
+#include "file_kind.h"
 #include "pause.h"
 #include "platform.h"
 #include "windows1251.h"
@@ -144,23 +145,40 @@ double Console::read_step(std::string_view prompt, double start, double ending)
     }
 }
 
-Console::MemoryFile::MemoryFile(std::map<std::string, std::string>& files, const char* name,
+Console::MemoryFile::MemoryFile(std::map<std::string, std::string>& files,
+                                const std::map<std::string, std::size_t>* sizes, const char* name,
                                 std::ios::openmode mode)
-    : std::ostream(nullptr), buffer_(files[name])
+    : std::ostream(nullptr),
+      buffer_(files[name], !(mode & std::ios::binary) && platform::text_files_end_lines_with_crlf())
 {
-    if (!(mode & std::ios::app)) files[name].clear();
+    std::string& bytes = files[name];
+    if (!(mode & std::ios::app)) bytes.clear();
+    if (sizes)
+        if (const auto size = sizes->find(name); size != sizes->end()) bytes.reserve(bytes.size() + size->second);
     rdbuf(&buffer_);
 }
 
 Console::MemoryFile::Buffer::int_type Console::MemoryFile::Buffer::overflow(int_type c)
 {
-    if (!traits_type::eq_int_type(c, traits_type::eof())) bytes_.push_back(traits_type::to_char_type(c));
-    return traits_type::not_eof(c);
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char ch = traits_type::to_char_type(c);
+    xsputn(&ch, 1);
+    return c;
 }
 
 std::streamsize Console::MemoryFile::Buffer::xsputn(const char* s, std::streamsize n)
 {
-    bytes_.append(s, static_cast<std::size_t>(n));
+    const std::string_view text(s, static_cast<std::size_t>(n));
+    if (!crlf_) {
+        bytes_ += text;
+        return n;
+    }
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        bytes_ += text.substr(at, end - at);
+        if (end < text.size()) bytes_ += "\r\n";
+        at = end + 1;
+    }
     return n;
 }
 
@@ -170,16 +188,23 @@ Console::FileEnd Console::file_end(const char* name) const
         const auto f = memory_files->find(name);
         return {f != memory_files->end() && !f->second.empty() && f->second.back() != '\n', ""};
     }
-    // Opened without waiting: a FIFO with no writer opens at once.
-    platform::InputFile file(name);
-    if (file.error() == ENOENT) return {};  // created by the append
-    if (file.error() != 0) return {false, platform::error_text(file.error())};
-    if (file.kind() == platform::FileKind::fifo) return {false, platform::kind_name(file.kind())};
+    // Asked without opening it: a FIFO would wait for a writer.
+    int error = 0;
+    const platform::FileKind kind = platform::kind_of_path(name, error);
+    if (error == ENOENT) return {};  // created by the append
+    if (error != 0) return {false, platform::error_text(error)};
+    if (kind == platform::FileKind::fifo) return {false, platform::kind_name(kind)};
     // Anything else but a regular file is left to the append, which writes to a device
     // and fails on a directory.
-    if (file.kind() != platform::FileKind::regular || file.size() <= 0) return {};
+    if (kind != platform::FileKind::regular) return {};
+    errno = 0;
+    std::ifstream file(name, std::ios::binary | std::ios::ate);
+    if (!file) return {false, errno != 0 ? platform::error_text(errno) : std::string()};
+    if (file.tellg() <= 0) return {};
     char last = '\n';
-    if (file.read_at(file.size() - 1, &last, 1) < 0) return {false, platform::error_text(file.error())};
+    errno = 0;
+    if (!file.seekg(-1, std::ios::end) || !file.get(last))
+        return {false, errno != 0 ? platform::error_text(errno) : std::string()};
     return {last != '\n', ""};
 }
 

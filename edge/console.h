@@ -40,6 +40,9 @@ public:
     // file opened for appending appended to what the map holds under its name (nothing,
     // or what was put there before the run).
     std::map<std::string, std::string>* memory_files = nullptr;
+    // The room to make for a file of memory_files when it is opened, by name, where its
+    // size is foreseen: a long table then grows without being copied.
+    const std::map<std::string, std::size_t>* memory_file_sizes = nullptr;
     // Where each number read goes, when set, with the prompt it answered: the run's
     // answers as the dialogue took them.
     std::vector<std::pair<std::string, double>>* numbers_read = nullptr;
@@ -66,7 +69,7 @@ public:
     void write_file(const char* name, std::ios::openmode mode, Fill fill)
     {
         if (memory_files) {
-            MemoryFile file(*memory_files, name, mode);
+            MemoryFile file(*memory_files, memory_file_sizes, name, mode);
             fill(static_cast<std::ostream&>(file));
             return;
         }
@@ -115,12 +118,13 @@ private:
     // A file of memory_files, written through a stream.
     class MemoryFile : public std::ostream {
     public:
-        MemoryFile(std::map<std::string, std::string>& files, const char* name, std::ios::openmode mode);
+        MemoryFile(std::map<std::string, std::string>& files, const std::map<std::string, std::size_t>* sizes,
+                   const char* name, std::ios::openmode mode);
 
     private:
         class Buffer : public std::streambuf {
         public:
-            explicit Buffer(std::string& bytes) : bytes_(bytes) {}
+            Buffer(std::string& bytes, bool crlf) : bytes_(bytes), crlf_(crlf) {}
 
         protected:
             int_type overflow(int_type c) override;
@@ -128,6 +132,7 @@ private:
 
         private:
             std::string& bytes_;
+            bool crlf_;  // each line end written as CR LF, as a text file takes it
         };
         Buffer buffer_;
     };

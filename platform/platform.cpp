@@ -80,7 +80,11 @@ std::string error_text(int errnum) { return std::strerror(errnum); }
 
 std::string user_error_text(int errnum) { return std::strerror(errnum); }
 
+bool text_files_end_lines_with_crlf() { return true; }
+
 #else
+
+bool text_files_end_lines_with_crlf() { return false; }
 
 ConsoleSession::ConsoleSession() = default;
 ConsoleSession::~ConsoleSession() = default;

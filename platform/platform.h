@@ -31,6 +31,10 @@ private:
     [[maybe_unused]] unsigned saved_code_page_ = 0;  // Windows only
 };
 
+// Whether a file written in text mode ends its lines with CR LF (Windows), so that a file
+// kept in memory in its place must too.
+bool text_files_end_lines_with_crlf();
+
 // The system's description of an error code, in English.
 std::string error_text(int errnum);
 

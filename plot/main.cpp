@@ -14,6 +14,7 @@
 
 #include "check.h"
 #include "encoder.h"
+#include "format.h"
 #include "draw.h"
 #include "options.h"
 #include "picture_file.h"
@@ -48,9 +49,13 @@ const char* const help =
     "частное) и прямую МНК — у первой программы из того из SUM.txt, residual.txt,\n"
     "multiplication.txt и division.txt, что оказывается прямой МНК значений f3, у второй\n"
     "из aprocsimation.txt вместе с точками последнего запуска из interpol.txt. Запуск\n"
-    "узнаётся по содержимому таблиц, не по времени файлов: таблица, которая не сходится\n"
-    "с остальными, не рисуется, а названа в сообщениях. Файлы таблиц только читаются.\n"
+    "пересчитывается по ответам (--answers, а без них — по ответам, найденным по файлам)\n"
+    "и каждая таблица сверяется с тем, что пишет программа: отличающаяся не рисуется,\n"
+    "а названа в сообщениях со строкой, что в ней записано и что дают ответы. Если\n"
+    "ответов не найти, запуск узнаётся по содержимому таблиц, не по времени файлов.\n"
+    "Файлы таблиц только читаются.\n"
     "\n"
+    "  --answers ОТВЕТЫ         числа, введённые в программе: '0 1 0.1 0.2 1'\n"
     "  -o ФАЙЛ                  картинка: PNG, SVG или PDF по расширению\n"
     "                           (по умолчанию КАТАЛОГ/plot.png)\n"
     "  --size ШxВ               размер в пикселях, по умолчанию 1200x800, не больше 8000x8000\n"
@@ -64,13 +69,14 @@ const char* const help =
     "\n"
     "Это те же числа, что вводились в программе: начало отрезка и шаги. С ними по оси\n"
     "абсцисс откладывается x = i·H + X, без них — номер точки i, как он записан в файлах.\n"
+    "С ответами, данными или найденными по файлам, x берётся из них.\n"
     "\n"
     "Пример: tabulate2 с ответами -1 1 0.1 4 0.05, затем\n"
-    "  tabulate-plot --start -1 --step 0.1 --interpolation-step 0.05 -o run.svg\n"
+    "  tabulate-plot --answers '-1 1 0.1 4 0.05' -o run.svg\n"
     "\n"
     "Код возврата 0, если картинка нарисована (даже когда каких-то файлов нет: они\n"
-    "названы в сообщениях), и 1 при ошибке: тогда картинка не пишется, а прежняя\n"
-    "остаётся как была.\n";
+    "названы в сообщениях), 2, если нарисована, но таблица отличается от того, что\n"
+    "дают ответы, и 1 при ошибке: тогда картинка не пишется, а прежняя остаётся как была.\n";
 
 // Messages in the charset of the environment's locale, on a terminal and a pipe alike.
 const edge::Encoder& text()
@@ -94,6 +100,22 @@ int on_plplot_exit(const char* what)
 // 100,000 points of either program); more is checked with --answers.
 constexpr std::uint64_t inferred_check_room = 32u << 20;
 
+// The options of the grids that the run's own grids are not, as typed: "--start 5".
+std::string other_grid(const plot::Options& options, const plot::Run& run)
+{
+    std::string other;
+    const auto differs = [&](const char* option, double typed, double own) {
+        if (typed != own) other += (other.empty() ? "" : " ") + std::string(option) + " " + core::format_number(typed);
+    };
+    const std::optional<plot::Grid>& typed = options.grid ? options.grid : options.interpolation;
+    const std::optional<plot::Grid>& own = run.grid ? run.grid : run.interpolation;
+    if (typed && own) differs("--start", typed->start, own->start);
+    if (options.grid && run.grid) differs("--step", options.grid->step, run.grid->step);
+    if (options.interpolation && run.interpolation)
+        differs("--interpolation-step", options.interpolation->step, run.interpolation->step);
+    return other;
+}
+
 // The run in the directory: checked by recomputing it from the answers, given or
 // inferred from the files, else by what its tables hold.
 plot::Run read(const plot::Options& options)
@@ -113,10 +135,15 @@ plot::Run read(const plot::Options& options)
         else
             report = check::check_files(program, present);
         if (report.failure.empty()) {
-            if (report.inferred) message(check::describe_answers(report));
-            else if (options.grid || options.interpolation)
+            plot::Run run = plot::checked_run(options.dir, present, report);
+            if (report.inferred) {
+                message(check::describe_answers(report));
+                if (const std::string other = other_grid(options, run); !other.empty())
+                    message(other + ": по файлам не так, x таблиц берётся из ответов по файлам");
+            } else if (options.grid || options.interpolation) {
                 message("--start, --step, --interpolation-step не нужны: x таблиц берётся из ответов");
-            return plot::checked_run(options.dir, present, report);
+            }
+            return run;
         }
         fallback = report.failure;
     }

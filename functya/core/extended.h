@@ -27,9 +27,10 @@ using extended = long double;
 inline double to_double(extended x) { return static_cast<double>(x); }
 #endif
 
-// to_double(extended(a) + b), the same of a - b and a * b, and
-// to_double(extended(c) + extended(a) * b): with the software type, in double
-// arithmetic where that tells the result (extended_in_doubles.h).
+// to_double(extended(a) + b), the same of a - b and a * b,
+// to_double(extended(c) + extended(a) * b), the cube and the fitted line's value: with
+// the software type, in double arithmetic where that tells the result
+// (extended_in_doubles.h).
 #if defined(TABULATE_SOFT_EXTENDED)
 inline double sum_rounded(double a, double b)
 {
@@ -51,6 +52,17 @@ inline double sum_of_product_rounded(double c, double a, double b)
     double r;
     return sum_of_product_in_doubles(c, a, b, r) ? r : to_double(extended(c) + extended(a) * b);
 }
+inline double cube_rounded(double x)
+{
+    double r;
+    return cube_in_doubles(x, r) ? r : to_double(extended(x) * x * x);
+}
+inline double line_value_rounded(double a, int i, double step, double origin, double b)
+{
+    double r;
+    return line_value_in_doubles(a, i, step, origin, b, r) ? r
+                                                           : to_double(extended(a) * (extended(i) * step + origin) + b);
+}
 #else
 inline double sum_rounded(double a, double b) { return to_double(extended(a) + b); }
 inline double difference_rounded(double a, double b) { return to_double(extended(a) - b); }
@@ -58,6 +70,11 @@ inline double product_rounded(double a, double b) { return to_double(extended(a)
 inline double sum_of_product_rounded(double c, double a, double b)
 {
     return to_double(extended(c) + extended(a) * b);
+}
+inline double cube_rounded(double x) { return to_double(extended(x) * x * x); }
+inline double line_value_rounded(double a, int i, double step, double origin, double b)
+{
+    return to_double(extended(a) * (extended(i) * step + origin) + b);
 }
 #endif
 

@@ -99,15 +99,44 @@ inline bool product_in_range(double a, double b, double p)
            biased_exponent(b) < 0x7E2;
 }
 
-// p + pl = a * b exactly, rounded to the 64-bit significand: p + r, where r is pl
-// rounded to a whole number of that significand's units (2^-11 of a unit of p), ties to
-// even. p is no power of two, so p + pl lies in p's binade, where a 64-bit value is a
-// multiple of that unit; and as p is a multiple of 2^11 of them, r's evenness is the
-// sum's. Adding and taking away 1.5 * 2^52 units rounds to a whole number of them.
-inline double rounded_error(double p, double pl)
+// s + t + err, with |t| <= half a unit of s and err small, rounded to the 64-bit
+// significand: s + lo, where lo is t + err rounded to a whole number of that
+// significand's units (2^-11 of a unit of s), ties to even. s is no power of two (the
+// callers check), so the sum lies in s's binade, where a 64-bit value is a multiple of
+// that unit; and as s is a multiple of 2^11 of them, lo's evenness is the sum's. Adding
+// and taking away 1.5 * 2^52 units rounds t to a whole number of them; false where err
+// could move t + err across the midpoint between two.
+inline bool round_to_wide(double s, double t, double err, double& lo)
 {
-    const double k = 1.5 * power(biased_exponent(p) - 11);
-    return (pl + k) - k;
+    const double unit = power(biased_exponent(s) - 63);
+    const double k = 1.5 * 0x1p52 * unit;
+    lo = (t + k) - k;
+    if (err == 0) return true;
+    return std::fabs(err) <= unit * 0x1p-20 && std::fabs(std::fabs(t - lo) - unit / 2) > unit * 0x1p-19;
+}
+
+// p + t + err = a * (h + l) exactly, l a whole number of 64-bit units of h and at most
+// half a unit of h, |t| <= half a unit of p and err small; false where a * h cannot be
+// taken apart exactly.
+inline bool product_of_wide(double a, double h, double l, double& p, double& t, double& err)
+{
+    double q, ql, m, ml, v, ve;
+    two_product(a, h, q, ql);
+    if (!product_in_range(a, h, q)) return false;
+    two_product(a, l, m, ml);  // l has 11 bits or fewer
+    two_sum(ql, m, v, ve);
+    two_sum(q, v, p, t);
+    err = ve + ml;
+    return true;
+}
+
+// c + (p + lo) = s + t + err exactly, |t| <= half a unit of s and err small.
+inline void sum_of_wide(double c, double p, double lo, double& s, double& t, double& err)
+{
+    double s1, t1, w;
+    two_sum(c, p, s1, t1);  // c + p = s1 + t1
+    two_sum(t1, lo, w, err);  // c + p + lo = s1 + w + err
+    two_sum(s1, w, s, t);     // = s + t + err
 }
 
 }  // namespace in_doubles
@@ -132,20 +161,51 @@ IN_DOUBLES_INLINE bool product_in_doubles(double a, double b, double& r)
 }
 
 // to_double(extended(c) + extended(a) * b) in r, where it can be told in doubles: the
-// product rounded to 64 bits, p + rp, then c + p + rp.
+// product rounded to 64 bits, p + lo, then c + p + lo.
 IN_DOUBLES_INLINE bool sum_of_product_in_doubles(double c, double a, double b, double& r)
 {
-    double p, e;
-    in_doubles::two_product(a, b, p, e);
-    if (!in_doubles::product_in_range(a, b, p)) return false;
-    const double rp = in_doubles::rounded_error(p, e);
-    double s1, t1, w, err, s, t;
-    in_doubles::two_sum(c, p, s1, t1);  // c + p = s1 + t1
-    in_doubles::two_sum(t1, rp, w, err);  // c + p + rp = s1 + w + err
-    in_doubles::two_sum(s1, w, s, t);     // = s + t + err
+    using namespace in_doubles;
+    double p, e, lo, s, t, err;
+    two_product(a, b, p, e);
+    if (!product_in_range(a, b, p) || !round_to_wide(p, e, 0, lo)) return false;
+    sum_of_wide(c, p, lo, s, t, err);
     r = s;
     if (t == 0 && err == 0) return std::isfinite(s);  // exact
-    return in_doubles::rounds_to(s, t, err);
+    return rounds_to(s, t, err);
+}
+
+// to_double(extended(x) * x * x) in r, where it can be told in doubles: x * x rounded
+// to 64 bits, h + l, then x * (h + l).
+IN_DOUBLES_INLINE bool cube_in_doubles(double x, double& r)
+{
+    using namespace in_doubles;
+    double h, e, l, p, t, err;
+    two_product(x, x, h, e);
+    if (!product_in_range(x, x, h) || !round_to_wide(h, e, 0, l) || !product_of_wide(x, h, l, p, t, err))
+        return false;
+    r = p;
+    return rounds_to(p, t, err);
+}
+
+// to_double(extended(a) * (extended(i) * step + origin) + b) in r, where it can be told
+// in doubles: the abscissa rounded to 64 bits as it is formed, xh + xl, then
+// a * (xh + xl) rounded so, p + pl, then b + p + pl.
+IN_DOUBLES_INLINE bool line_value_in_doubles(double a, double i, double step, double origin, double b, double& r)
+{
+    using namespace in_doubles;
+    double p, e, lo, xh, xt, xerr, xl, q, qt, qerr, ql, s, t, err;
+    two_product(i, step, p, e);
+    if (!product_in_range(i, step, p) || !round_to_wide(p, e, 0, lo)) return false;
+    sum_of_wide(origin, p, lo, xh, xt, xerr);
+    const int ex = biased_exponent(xh);
+    if (ex < 0x100 || ex > 0x5FF || power_of_two(xh) || !round_to_wide(xh, xt, xerr, xl)) return false;
+    if (!product_of_wide(a, xh, xl, q, qt, qerr)) return false;
+    const int eq = biased_exponent(q);
+    if (eq < 0x100 || eq > 0x5FF || power_of_two(q) || !round_to_wide(q, qt, qerr, ql)) return false;
+    sum_of_wide(b, q, ql, s, t, err);
+    r = s;
+    if (t == 0 && err == 0) return std::isfinite(s);  // exact
+    return rounds_to(s, t, err);
 }
 
 }  // namespace core

@@ -32,8 +32,7 @@ std::vector<double> line_table(const Line& line, int n, double step, double orig
 {
     std::vector<double> f(n > 0 ? n : 0);
     ranges(n, [&](int first, int last) {
-        for (int i = first; i < last; ++i)
-            f[i] = to_double(extended(line.a) * (extended(i) * step + origin) + line.b);
+        for (int i = first; i < last; ++i) f[i] = line_value_rounded(line.a, i, step, origin, line.b);
     });
     return f;
 }

@@ -9,7 +9,7 @@ namespace {
 
 // As types, so that each is inlined into the loops.
 struct Cube {
-    double operator()(double x) const { return to_double(extended(x) * x * x); }
+    double operator()(double x) const { return cube_rounded(x); }
 };
 struct Square {
     double operator()(double x) const { return product_rounded(x, x); }

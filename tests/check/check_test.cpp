@@ -41,11 +41,29 @@ std::string joined(const std::vector<std::string>& lines)
     return s;
 }
 
+// A line without its line end (LF, or CR LF where text files take it), and that end.
+std::string body(const std::string& line)
+{
+    std::string b = line;
+    if (!b.empty() && b.back() == '\n') b.pop_back();
+    if (!b.empty() && b.back() == '\r') b.pop_back();
+    return b;
+}
+
+std::string end_of(const std::string& line) { return line.substr(body(line).size()); }
+
+// The line with its value (after its last '=') replaced.
 std::string with_value(const std::string& line, const std::string& value)
 {
-    const std::size_t first = line.find_first_not_of(' ', line.rfind('=') + 1);
-    return line.substr(0, first) + value + " \n";
+    const std::string b = body(line);
+    const std::size_t first = b.find_first_not_of(' ', b.rfind('=') + 1);
+    return b.substr(0, first) + value + " " + end_of(line);
 }
+
+std::string without_last_blank(const std::string& line) { return body(line).substr(0, body(line).size() - 1) + end_of(line); }
+
+// LF for CR LF, CR LF for LF.
+std::string other_line_end(const std::string& line) { return body(line) + (end_of(line) == "\n" ? "\r\n" : "\n"); }
 
 struct Tampering {
     friend void PrintTo(const Tampering& t, std::ostream* os)
@@ -107,10 +125,9 @@ const std::vector<Tampering> tamperings = [] {
     // Layouts.
     for (const Program p : {p1, p2}) {
         t.push_back({p, "F1.txt", "trailing blanks removed",
-                     each_line("F1.txt", [](std::string l) { return l.substr(0, l.size() - 2) + "\n"; }),
+                     each_line("F1.txt", without_last_blank),
                      Verdict::layout});
-        t.push_back({p, "F2.txt", "CR LF", each_line("F2.txt", [](std::string l) { return l.substr(0, l.size() - 1) + "\r\n"; }),
-                     Verdict::layout});
+        t.push_back({p, "F2.txt", "the other line end", each_line("F2.txt", other_line_end), Verdict::layout});
         t.push_back({p, "f3.txt", "blank line added", [](Files& f) { f["f3.txt"] += "\n"; }, Verdict::layout});
         t.push_back({p, "f3.txt", "blank line inside",
                      [](Files& f) { f["f3.txt"].insert(f["f3.txt"].find('\n') + 1, "  \n"); }, Verdict::layout});
@@ -335,6 +352,26 @@ TEST(Inferred, ThroughAnotherRunsTable)
         for (const check::FileCheck& c : report.files)
             EXPECT_EQ(c.verdict, c.name == "f3.txt" ? Verdict::other_run : Verdict::same) << check::describe(c);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Inferred, ThroughAnotherLayout)
+{
+    Files files = check::recompute(Program::tabulate2, answers2).files;
+    for (auto& [name, bytes] : files) {
+        std::string mended;
+        for (const std::string& l : lines_of(bytes)) mended += other_line_end(without_last_blank(l));
+        bytes = mended;
+    }
+    const check::Report report = check::check_files(std::nullopt, files);
+    ASSERT_TRUE(report.failure.empty()) << report.failure;
+    EXPECT_EQ(report.answers, "0 1 0.1 1 0.05");
+    for (const check::FileCheck& c : report.files) EXPECT_EQ(c.verdict, Verdict::layout) << check::describe(c);
+    EXPECT_TRUE(check::passes(report, false));
+    EXPECT_FALSE(check::passes(report, true));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The formulas rounded through the extended format in double arithmetic, bit for bit
 // against the extended type itself: the hardware x87 long double where it exists (some
-// 1.2 * 10^7 operands), the software type elsewhere (fewer, as it is slower). Operands
+// 2 * 10^7 operands), the software type elsewhere (fewer, as it is slower). Operands
 // from doubles of every exponent and from the grids and sums the core evaluates, and
 // operands made to land on or next to a midpoint between doubles after the rounding to
 // 64 bits, where the double-only answer must step aside.
@@ -62,6 +62,19 @@ double sum_of_product(double c, double a, double b)
 {
     volatile double vc = c, va = a, vb = b;
     return rounded(Reference(vc) + Reference(va) * vb);
+}
+
+double cube(double x)
+{
+    volatile double vx = x;
+    return rounded(Reference(vx) * vx * vx);
+}
+
+double line_value(double a, int i, double step, double origin, double b)
+{
+    volatile double va = a, vstep = step, vorigin = origin, vb = b;
+    volatile int vi = i;
+    return rounded(Reference(va) * (Reference(vi) * vstep + vorigin) + vb);
 }
 
 // Operands of the kinds named above, drawn in turn.
@@ -257,6 +270,66 @@ TEST(ExtendedInDoubles, SumsOfProductsAsTheExtendedTypeRoundsThem)
         double r;
         const bool fast = core::sum_of_product_in_doubles(c, a, b, r);
         tally.check(fast, r, sum_of_product(c, a, b), "c + a * b", c, a, b);
+    }
+    EXPECT_GT(tally.fast, tally.all / 2);
+}
+
+TEST(ExtendedInDoubles, CubesAsTheExtendedTypeRoundsThem)
+{
+    Operands o;
+    Tally tally;
+    for (int k = 0; k < cases; ++k) {
+        double x;
+        switch (k % 5) {
+        case 0: x = o.any(); break;
+        case 1: x = o.ordinary(); break;
+        // A grid's abscissa.
+        case 2: x = o.index() * o.step(); break;
+        // Few bits, so that x^2 and x^3 fill 54 to 66 of them or so, next to midpoints.
+        case 3: x = o.near(o.short_bits(static_cast<int>(18 + o.next() % 5))); break;
+        default: x = o.near(std::cbrt(o.ordinary())); break;
+        }
+        double r;
+        const bool fast = core::cube_in_doubles(x, r);
+        tally.check(fast, r, cube(x), "x^3", x);
+    }
+    EXPECT_GT(tally.fast, tally.all / 2);
+}
+
+TEST(ExtendedInDoubles, LineValuesAsTheExtendedTypeRoundsThem)
+{
+    Operands o;
+    Tally tally;
+    for (int k = 0; k < cases; ++k) {
+        double a, step, origin, b;
+        int i = o.index();
+        switch (k % 5) {
+        case 0: a = o.any(); step = o.any(); origin = o.any(); b = o.any(); break;
+        // A fitted line on a grid, as the dialogues make them.
+        case 1: a = o.ordinary(); step = o.step(); origin = o.ordinary(); b = o.ordinary(); break;
+        case 2: a = o.ordinary(); step = o.step(); origin = 0; b = o.ordinary() * 0x1p-10; break;
+        // The line's value next to a midpoint, and next to 0.
+        case 3: {
+            a = o.ordinary();
+            step = o.step();
+            origin = o.ordinary();
+            const double y = a * (i * step + origin);
+            b = o.next() & 1 ? o.near(-y) : o.near(tie_for_sum(o, y));
+            break;
+        }
+        // Short operands: the abscissa and the product filled to about 64 bits.
+        default:
+            a = o.short_bits(static_cast<int>(1 + o.next() % 30));
+            step = o.short_bits(static_cast<int>(20 + o.next() % 33));
+            i &= (1 << (o.next() % 24)) - 1;
+            origin = o.short_bits(static_cast<int>(1 + o.next() % 53));
+            b = o.near(o.short_bits(53));
+            break;
+        }
+        double r;
+        const bool fast = core::line_value_in_doubles(a, i, step, origin, b, r);
+        tally.check(fast, r, line_value(a, i, step, origin, b), "a * (i * step + origin) + b", a,
+                    static_cast<double>(i), step, origin, b);
     }
     EXPECT_GT(tally.fast, tally.all / 2);
 }

@@ -20,7 +20,9 @@ void backwards_in_pieces(int count, const core::RangeBody& body)
 void expect_same_bits(const std::vector<double>& a, const std::vector<double>& b)
 {
     ASSERT_EQ(a.size(), b.size());
-    EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(double)), 0);
+    if (!a.empty()) {
+        EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(double)), 0);
+    }
 }
 
 // Each point's value is the same however the loop over the points is run.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <streambuf>
@@ -124,6 +125,42 @@ TEST(NumbersRead, EachNumberAcceptedIsToldInOrderWithTheRepeatsMarked)
     }, in, out);
     EXPECT_EQ(heard, (std::vector<std::pair<double, bool>>{{3, false}, {2, false}, {5, true}}));
     platform::listen_to_numbers(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Files kept in memory: a file written anew replaces what the map held, one opened for
+// appending adds to it, each line end as a text file on this system takes it; the
+// numbers read are kept with their prompts.
+TEST(MemoryFiles, TakeTheFilesAndTheNumbersRead)
+{
+    std::istringstream in("0.5 x\n2\n");
+    std::ostringstream out, err;
+    edge::Console con(in, out, err, 100);
+    std::map<std::string, std::string> files = {{"old.txt", "kept\n"}, {"log.txt", "a\n"}};
+    std::vector<std::pair<std::string, double>> read;
+    const std::map<std::string, std::size_t> sizes = {{"new.txt", 1 << 20}};
+    con.memory_files = &files;
+    con.memory_file_sizes = &sizes;
+    con.numbers_read = &read;
+    const std::string eol = platform::text_files_end_lines_with_crlf() ? "\r\n" : "\n";
+    con.write_file("new.txt", std::ios::out | std::ios::trunc, [](std::ostream& f) { f << "1\n2\n"; });
+    con.write_file("old.txt", std::ios::out | std::ios::trunc, [](std::ostream& f) { f << 'z'; });
+    con.write_file("log.txt", std::ios::out | std::ios::app, [](std::ostream& f) { f << "b\n"; });
+    EXPECT_EQ(files.at("new.txt"), "1" + eol + "2" + eol);
+    EXPECT_GE(files.at("new.txt").capacity(), std::size_t{1} << 20);
+    EXPECT_EQ(files.at("old.txt"), "z");
+    EXPECT_EQ(files.at("log.txt"), "a\n" "b" + eol);
+    // A file to be appended to is told whether its last line was cut off.
+    for (const auto& [name, torn] : {std::pair{"old.txt", true}, std::pair{"log.txt", false}, std::pair{"none.txt", false}})
+        con.append_file(name, [&, torn = torn, name = name](std::ostream&, bool cut) { EXPECT_EQ(cut, torn) << name; });
+    EXPECT_FALSE(con.failed());
+    EXPECT_EQ(con.read_double("a "), 0.5);
+    EXPECT_EQ(con.read_double("b "), 2);
+    const std::vector<std::pair<std::string, double>> expected = {{"a ", 0.5}, {"b ", 2}};
+    EXPECT_EQ(read, expected);
 }
 
 }  // namespace

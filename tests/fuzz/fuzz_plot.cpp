@@ -92,7 +92,7 @@ bool same(double a, double b) { return std::isnan(a) ? std::isnan(b) : a == b; }
 // A table read whole: its values, its layout, or the line where it is not a table.
 struct Whole {
     std::vector<double> values;
-    std::optional<core::TableLayout> format;
+    std::optional<core::TableLayout> layout;
     std::size_t bad_line = 0;
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,13 @@ TEST(PlotOptions, DefaultsAndEveryOption)
     EXPECT_EQ(parse_options({"--", "-dir"}).dir, "-dir");
     EXPECT_TRUE(parse_options({"-h"}).help);
     EXPECT_TRUE(parse_options({"--version"}).version);
+
+    // The answers as typed, also with the grid, which they then hold over.
+    EXPECT_FALSE(none.answers);
+    EXPECT_EQ(parse_options({"--answers", "0 1 0.1 0.2 1"}).answers, std::optional<std::string>("0 1 0.1 0.2 1"));
+    const plot::Options both = parse_options({"--answers=0 1\n0.1 0.2 1", "--start", "5", "--step", "0.1"});
+    EXPECT_EQ(both.answers, std::optional<std::string>("0 1\n0.1 0.2 1"));
+    EXPECT_TRUE(both.grid);
 }
 
 TEST(PlotOptions, CommandLinesThatCannotBeFollowed)
@@ -47,7 +55,7 @@ TEST(PlotOptions, CommandLinesThatCannotBeFollowed)
         {"--size", "10x10"}, {"--size", "-5x800"}, {"--size", "20000x20000"}, {"--size", "8001x600"},
         {"--size", "800x8001"}, {"--step", "0.1"}, {"--start", "0"},
         {"--start", "0", "--step", "0"}, {"--start", "zero", "--step", "1"}, {"--start", "0", "--step", "inf"},
-        {"a", "b"},
+        {"a", "b"}, {"--answers"}, {"--answers", ""}, {"--answers", " \n "},
     };
     for (const auto& args : bad) {
         std::string line;

@@ -165,6 +165,11 @@ TEST_P(PlotRun, PngSvgAndPdfOfTheRun)
     const std::string text = svg_text(file(svg, "run.svg"));
     EXPECT_EQ(text.rfind("<?xml", 0), 0u);
     for (const std::string& t : d.texts) EXPECT_NE(text.find(t), std::string::npos) << t;
+    // Without the options, x is the answers' the files give, and the run's own tables
+    // are said nothing of.
+    EXPECT_EQ(svg.err.rfind("tabulate-plot: ответы по файлам: ", 0), 0u) << svg.err;
+    EXPECT_EQ(std::count(svg.err.begin(), svg.err.end(), '\n'), 1) << svg.err;
+    EXPECT_EQ(text.find("i (номер точки)"), std::string::npos);
 
     const Result pdf = plot(s.dir(), {"-o", "run.pdf", "."});
     EXPECT_EQ(pdf.status, 0);
@@ -181,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
               {f1_blue, f2_orange, f3_green, fit_red}, {resampled_purple},
               {"F1: x³", "F2: x² на сетке F1", "f3: сумма F1 + F2", "Аппроксимация", "Первая программа"}},
         Drawn{"tabulate1", "0 1 0.1 0.1 2\n", {}, {f1_blue, f2_orange, f3_green, fit_red}, {resampled_purple},
-              {"разность", "i (номер точки)"}},
+              {"разность"}},
         Drawn{"tabulate1", "0 1 0.1 0.2 3\n", {}, {f3_green}, {}, {"произведение"}},
         // The quotient through x = 0: nan there in f3, and a fitted line of nan.
         Drawn{"tabulate1", "-1 1 0.25 0.25 4\n", {"--start", "-1", "--step", "0.25"},
@@ -361,8 +366,8 @@ INSTANTIATE_TEST_SUITE_P(
         Ticks{"small_second", "tabulate2", "0 0.01 0.001 1 0.0005\n",
               {"--start", "0", "--step", "0.001", "--interpolation-step", "0.0005"}, 0, 0.001, 0.0005,
               {"F1.txt", "F2.txt", "f3.txt"}},
-        // y from near -DBL_MAX to near DBL_MAX, x the index.
-        Ticks{"huge_y_second", "tabulate2", "-5.6e102 5.6e102 5.6e102 1 5.6e102\n", {}, 0, 1, 1,
+        // y from near -DBL_MAX to near DBL_MAX, x from the answers inferred.
+        Ticks{"huge_y_second", "tabulate2", "-5.6e102 5.6e102 5.6e102 1 5.6e102\n", {}, -5.6e102, 5.6e102, 5.6e102,
               {"F1.txt", "F2.txt", "f3.txt"}}),
     [](const auto& info) { return info.param.name; });
 
@@ -384,10 +389,16 @@ TEST(PlotRun, ARunThatStoppedAtTheMenuIsDrawnAndTheMissingFilesNamed)
 {
     Scratch s;
     ASSERT_EQ(run_program(program("tabulate2"), "0 1 0.1\n", s.dir()).status, 1);  // end of input at the menu
+    // The answers the files give are those the run took: it writes no other table.
     const Result run = plot(s.dir(), {"-o", "run.svg"});
     EXPECT_EQ(run.status, 0);
-    for (const char* name : {"f3.txt", "aprocsimation.txt", "interpol.txt"})
-        EXPECT_NE(run.err.find("нет файла ./" + std::string(name)), std::string::npos) << run.err;
+    EXPECT_EQ(run.err, "tabulate-plot: ответы по файлам: 0 1 0.1\n");
+    // Its files where it ran on, a fitted table missing, with the answers: named.
+    ASSERT_EQ(run_program(program("tabulate2"), "0 1 0.1 1 0.05\n", s.dir()).status, 0);
+    fs::remove(s.dir() / "aprocsimation.txt");
+    const Result answered = plot(s.dir(), {"--answers", "0 1 0.1 1 0.05", "-o", "run.svg"});
+    EXPECT_EQ(answered.status, 0);
+    EXPECT_EQ(answered.err, "tabulate-plot: нет файла ./aprocsimation.txt\n");
     const std::string text = svg_text(file(run, "run.svg"));
     EXPECT_NE(text.find("F1: x³"), std::string::npos);
     EXPECT_EQ(text.find("f3:"), std::string::npos);
@@ -402,51 +413,53 @@ void later(const fs::path& dir, const std::vector<std::string>& names, int hours
 
 // A second run that stops early leaves the first run's later tables: they are left out,
 // named on standard error and noted on the picture, by what they hold: even when their
-// files are the newest.
+// files are the newest. With the second run's answers they are not of the run; with
+// the answers inferred, what the files tell.
 TEST(PlotRun, TablesOfAnEarlierRunAreLeftOut)
 {
     struct Case {
         const char* program;
         std::string first, second;
         std::vector<std::string> stale;     // the first run's files the second leaves
-        std::vector<std::string> messages;  // parts of standard error
         std::vector<std::string> texts, absent;  // in the SVG
     };
     const std::vector<Case> cases = {
         // The run: a 3-point F1 after an 11-point one, then a menu answer that
         // writes no f3.
-        {"tabulate1", "0 1 0.1 0.2 1\n", "5 6 0.5 0.5 7\n", {"f3.txt", "SUM.txt"},
-         {"./f3.txt: длина 11, у F1.txt 3: он от другого запуска, не показан",
-          "./SUM.txt: длина 11, у F1.txt 3: он от другого запуска, не показан"},
-         {"F1: x³", "f3.txt: не показан", "SUM.txt: не показан", "длина 11, у F1.txt 3"},
+        {"tabulate1", "0 1 0.1 0.2 1", "5 6 0.5 0.5 7", {"f3.txt", "SUM.txt"}, {"F1: x³", "F2: x² на сетке F1"},
          {"f3: сумма", "Аппроксимация"}},
-        // The same step on another interval: the stale f3 has F1's length, but is not
-        // F1 ∘ F2, and the fit is checked against it.
-        {"tabulate1", "0 1 0.1 0.2 1\n", "2 3 0.1 0.2 7\n", {"f3.txt", "SUM.txt"},
-         {"./f3.txt: не F1 ∘ F2 ни при одной операции (в точке 0 не подходит уже ни одна): он от другого "
-          "запуска, не показан",
-          "./SUM.txt: сверить не с чем (f3.txt не показан), не показан"},
-         {"F1: x³", "F2: x² на сетке F1", "f3.txt: не показан", "не даёт ни одно действие", "SUM.txt: не показан",
-          "не сверить без f3.txt"},
+        // The same step on another interval: the stale f3 has F1's length.
+        {"tabulate1", "0 1 0.1 0.2 1", "2 3 0.1 0.2 7", {"f3.txt", "SUM.txt"}, {"F1: x³", "F2: x² на сетке F1"},
          {"f3: сумма", "Аппроксимация"}},
-        {"tabulate2", "0 1 0.1 1 0.05\n", "2 3 0.1 7\n", {"f3.txt", "interpol.txt", "aprocsimation.txt"},
-         {"./f3.txt: не F1 ∘ F2 ни при одной операции (в точке 0",
-          "./interpol.txt: сверить не с чем (f3.txt не показан), не показан",
-          "./aprocsimation.txt: сверить не с чем (последний блок interpol.txt не показан), не показан"},
-         {"F1: x³", "f3.txt: не показан", "aprocsimation.txt: не показан", "interpol.txt: не показан"},
-         {"f3:", "Аппроксимация", "f3, интерполяция"}},
+        {"tabulate2", "0 1 0.1 1 0.05", "2 3 0.1 7", {"f3.txt", "interpol.txt", "aprocsimation.txt"},
+         {"F1: x³", "F2: x²"}, {"f3:", "Аппроксимация", "f3, интерполяция"}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.second);
         Scratch s;
-        ASSERT_EQ(run_program(program(c.program), c.first, s.dir()).status, 0);
-        ASSERT_EQ(run_program(program(c.program), c.second, s.dir()).status, 0);
+        ASSERT_EQ(run_program(program(c.program), c.first + "\n", s.dir()).status, 0);
+        ASSERT_EQ(run_program(program(c.program), c.second + "\n", s.dir()).status, 0);
         later(s.dir(), c.stale, 1);
-        const Result run = plot(s.dir(), {"-o", "run.svg"});
-        EXPECT_EQ(run.status, 0) << run.err;
-        for (const std::string& m : c.messages) EXPECT_NE(run.err.find(m), std::string::npos) << m << "\n" << run.err;
-        const std::string text = svg_text(file(run, "run.svg"));
-        for (const std::string& t : c.texts) EXPECT_NE(text.find(t), std::string::npos) << t;
-        for (const std::string& t : c.absent) EXPECT_EQ(text.find(t), std::string::npos) << t;
+        for (const bool answered : {true, false}) {
+            std::vector<std::string> args = {"-o", "run.svg"};
+            if (answered) args.insert(args.end(), {"--answers", c.second});
+            const Result run = plot(s.dir(), args);
+            if (answered) {
+                EXPECT_EQ(run.status, 0) << run.err;
+            }
+            const std::string text = svg_text(file(run, "run.svg"));
+            for (const std::string& name : c.stale) {
+                EXPECT_NE(run.err.find("./" + name + ": "), std::string::npos) << name << "\n" << run.err;
+                EXPECT_NE(text.find(name + ": не показан"), std::string::npos) << name;
+                if (answered) {
+                    EXPECT_NE(run.err.find("./" + name + ": не из этого запуска (по ответам его нет)"),
+                              std::string::npos)
+                        << name << "\n" << run.err;
+                }
+            }
+            for (const std::string& t : c.texts) EXPECT_NE(text.find(t), std::string::npos) << t;
+            for (const std::string& t : c.absent) EXPECT_EQ(text.find(t), std::string::npos) << t;
+        }
     }
 }
 
@@ -596,26 +609,28 @@ INSTANTIATE_TEST_SUITE_P(
         Reproducer{"stale_resampling_answers", stale_resampling, {}, {"--answers", "0 1 0.1 3"}, 0,
                    {"./interpol.txt: не из этого запуска", "./aprocsimation.txt: не из этого запуска"}, {},
                    {"f3: произведение F1 · F2"}, {"f3, интерполяция", "Аппроксимация"}},
+        // Without them, the files' answers are those of the files that agree: f3 is the odd one.
         Reproducer{"stale_resampling_grid",
                    stale_resampling,
                    {},
                    {"--start", "0", "--step", "0.1", "--interpolation-step", "0.05"},
-                   -1,
-                   {"./interpol.txt", "не показан"},
+                   2,
+                   {"ответы по файлам: 0 1 0.1 1 0.05", "./f3.txt: от другого запуска"},
                    {},
-                   {"f3: произведение F1 · F2"},
-                   {"f3, интерполяция"}},
+                   {"f3, интерполяция", "Аппроксимация"},
+                   {"f3: произведение F1 · F2"}},
         // 2: a grid that is not the run's.
-        Reproducer{"grid_of_another_start", first_0_1, {}, {"--start", "5", "--step", "0.1"}, -1, {"5"}, {},
-                   {"F1: x³"}, {"5.2", "5.4", "5.6", "5.8"}},
+        Reproducer{"grid_of_another_start", first_0_1, {}, {"--start", "5", "--step", "0.1"}, 0,
+                   {"ответы по файлам: 0 1 0.1 0.2 1", "--start 5: по файлам не так"}, {}, {"F1: x³"},
+                   {"5.2", "5.4", "5.6", "5.8"}},
         Reproducer{"interpolation_step_of_another_run",
                    {{"tabulate2", "-1 1 0.1 4 0.05\n"}},
                    {},
                    {"--start", "-1", "--step", "0.1", "--interpolation-step", "0.1"},
-                   -1,
-                   {"interpol.txt"},
+                   0,
+                   {"--interpolation-step 0.1: по файлам не так"},
                    {},
-                   {"F1: x³"},
+                   {"F1: x³", "f3, интерполяция"},
                    {"2.5", "3.0"}},
         // 3: hand edits, named where they are.
         Reproducer{"hand_edits_answers", first_0_1, f1_and_f3_edited, {"--answers", "0 1 0.1 0.2 1"}, 2,
@@ -623,8 +638,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "./f3.txt, строка 4: записано 0.137, по ответам 0.127"},
                    {"SUM.txt", "от другого запуска"}, {"Аппроксимация", "F2: x² на сетке F1"},
                    {"F1: x³", "f3: сумма"}},
-        Reproducer{"hand_edit_grid", first_0_1, f1_and_f3_edited, {"--start", "0", "--step", "0.1"}, -1,
-                   {"./F1.txt", "0.037", "отличается"}, {"F1.txt: он от другого запуска"}, {}, {"F1: x³"}},
+        Reproducer{"hand_edit_grid", first_0_1, f1_and_f3_edited, {"--start", "0", "--step", "0.1"}, 2,
+                   {"./F1.txt, строка 4: записано 0.037, по ответам 0.027",
+                    "./f3.txt, строка 4: записано 0.137, по ответам 0.127"},
+                   {"от другого запуска"}, {"Аппроксимация"}, {"F1: x³"}},
         Reproducer{"f2_edited_answers",
                    first_0_1,
                    [](const fs::path& d) { edit_value(d / "F2.txt", 4, "0.1", "0.2"); },
@@ -638,14 +655,14 @@ INSTANTIATE_TEST_SUITE_P(
                    first_0_1,
                    [](const fs::path& d) { edit_value(d / "F2.txt", 4, "0.1", "0.2"); },
                    {"--start", "0", "--step", "0.1"},
-                   -1,
-                   {"отличается"},
+                   2,
+                   {"./F2.txt, строка 4: записано 0.2, по ответам 0.1"},
                    {"от другого запуска"},
                    {"F1: x³"},
-                   {}},
+                   {"F2: x² на сетке F1"}},
         Reproducer{"assigned_grid_of_another_run", {{"tabulate2", "0 2 0.1 2 0.05\n"}}, {},
-                   {"--start", "-1", "--step", "0.1", "--interpolation-step", "0.05"}, -1, {"F1.txt"}, {}, {},
-                   {"-0.5"}},
+                   {"--start", "-1", "--step", "0.1", "--interpolation-step", "0.05"}, 0,
+                   {"--start -1: по файлам не так"}, {}, {"F1: x³"}, {"-0.5"}},
         Reproducer{"assigned_answers_of_another_run", {{"tabulate2", "0 2 0.1 2 0.05\n"}}, {},
                    {"--answers", "-1 2 0.1 2 0.05"}, 2,
                    {"./F1.txt: от другого запуска: строк 21, по ответам 31"}, {}, {}, {"F1: x³"}},
@@ -655,8 +672,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "./aprocsimation.txt: от другого запуска: строк 11, по ответам 21"},
                    {}, {"f3: сумма F1 + F2"}, {"f3, интерполяция", "Аппроксимация"}},
         Reproducer{"resampled_of_another_step_grid", {{"tabulate2", "0 1 0.1 1 0.05\n"}},
-                   resampled_of_another_step, {"--start", "0", "--step", "0.1", "--interpolation-step", "0.05"}, -1,
-                   {"./interpol.txt", "не показан"}, {}, {"f3: сумма F1 + F2"}, {"f3, интерполяция"}},
+                   resampled_of_another_step, {"--start", "0", "--step", "0.1", "--interpolation-step", "0.05"}, 0,
+                   {"ответы по файлам: 0 1 0.1 1 0.1", "--interpolation-step 0.05: по файлам не так"}, {},
+                   {"f3: сумма F1 + F2", "f3, интерполяция"}, {}},
         // 4: an editor's layout, and damage to a table this run does not use.
         Reproducer{"trailing_blanks_removed", first_0_1, [](const fs::path& d) {
                        std::system(("sed -i 's/ $//' '" + (d / "f3.txt").string() + "'").c_str());
@@ -722,13 +740,15 @@ const std::string fit3 = "X=0        Y=-1 \nX=1        Y=3 \nX=2        Y=7 \n";
 // x³ where x is 1e300 or more: F1 on the grids of the abscissas below.
 const std::string inf2 = "X=0        Y=inf \nX=1        Y=inf \n";
 const std::string inf3 = inf2 + "X=2        Y=inf \n";
+// x³ on no grid: the answers cannot be inferred, and the tables are read as they are.
+const std::string not_cubes = n2 + "X=2        Y=0 \n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlotBadInput,
     ::testing::Values(
         Bad{"no directory", {}, {"missing"}, "tabulate-plot: нет каталога missing"},
         Bad{"no tables", {{"notes.txt", n2}}, {}, "tabulate-plot: в каталоге . нет файлов таблиц"},
-        Bad{"malformed line", {{"F1.txt", n2}, {"F2.txt", "X=0        Y=0 \nX=1        Y=1,0 \n"}}, {},
+        Bad{"malformed line", {{"F1.txt", not_cubes}, {"F2.txt", "X=0        Y=0 \nX=1        Y=1,0 \nX=2        Y=0 \n"}}, {},
             "./F2.txt:2: ожидалось число после Y="},
         Bad{"log line too long", {{"F1.txt", n2}, {"interpol.txt", "y(0) =1 \n" + std::string(8000, '7') + " \n"},
                                   {"aprocsimation.txt", n2}}, {},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -388,6 +389,122 @@ TEST(Directory, TheWorkingDirectoryNamesItsFilesAlone)
     EXPECT_EQ(run.remarks, (std::vector<std::string>{
                                "нет файла F2.txt", "нет файла f3.txt",
                                "нет ни одного из файлов SUM.txt, residual.txt, multiplication.txt, division.txt"}));
+}
+
+}  // namespace
+
+namespace {
+
+// On the grid given: F1 and F2 against x³ and x², the log's last block against f3's
+// resampling and F1's interval. The runs above are on [0, 1] with step 0.5 (and an
+// interpolation step of 0.25).
+TEST(OnTheGrid, TablesCheckedAgainstTheFunctionsAndTheResampling)
+{
+    struct Case {
+        const char* what;
+        void (*make)(const Directory&);
+        plot::Grid grid;
+        std::optional<plot::Grid> interpolation;
+        std::vector<std::string> left_out;
+        std::string remark;  // a part of one, "" for none
+        bool grid_kept;
+    };
+    const std::vector<Case> cases = {
+        {"the first program's run on its grid", first_run, {0, 0.5}, std::nullopt, {}, "", true},
+        {"the second program's run on its grids", [](const Directory& d) { second_run(d); }, {0, 0.5},
+         plot::Grid{0, 0.25}, {}, "", true},
+        {"another start: not the run's grid", first_run, {1, 0.5}, std::nullopt, {},
+         "--start 1 --step 0.5: F1.txt не x³ на этой сетке (точка 0: записано 0, x³ = 1), по оси x номера точек",
+         false},
+        {"F1 changed at one point",
+         [](const Directory& d) {
+             first_run(d);
+             d.write("F1.txt", wide({"0", "0.135", "1"}));
+         },
+         {0, 0.5}, std::nullopt, {"F1.txt"}, "F1.txt: точка 1: записано 0.135, x³ = 0.125: отличается, не показан",
+         true},
+        {"the second program's F2 changed at one point",
+         [](const Directory& d) {
+             second_run(d);
+             d.write("F2.txt", narrow({"0", "0.35", "1"}));
+         },
+         {0, 0.5}, plot::Grid{0, 0.25}, {"F2.txt", "f3.txt", "interpol.txt", "aprocsimation.txt"},
+         "F2.txt: точка 1: записано 0.35, x² = 0.25: отличается, не показан", true},
+        {"a last block of another interpolation step",
+         [](const Directory& d) {
+             second_run(d);
+             d.write("interpol.txt", log({"0", "0.03125", "1"}));
+             d.write("aprocsimation.txt", narrow({"-0.0833333", "0.416667", "0.916667"}));
+         },
+         {0, 0.5}, plot::Grid{0, 0.25}, {"interpol.txt", "aprocsimation.txt"},
+         "interpol.txt: последняя точка при x = 0.5, а отрезок по F1.txt кончается при x = 1: блок от другого "
+         "запуска или шаг интерполяции не тот",
+         true},
+        {"a last block not f3's resampling",
+         [](const Directory& d) {
+             second_run(d);
+             d.write("interpol.txt", log({"0", "0.5", "0.75", "0.875", "1"}));
+             d.write("aprocsimation.txt", narrow({"0.1", "0.325", "0.55", "0.775", "1"}));
+         },
+         {0, 0.5}, plot::Grid{0, 0.25}, {"interpol.txt", "aprocsimation.txt"},
+         "interpol.txt: не интерполяция f3.txt с шагом 0.25 (точка 1: записано 0.5, по f3.txt 0.015625): он от "
+         "другого запуска",
+         true},
+        {"a last block changed at one point",
+         [](const Directory& d) {
+             second_run(d);
+             d.write("interpol.txt", log({"0", "0.015625", "0.04125", "0.515625", "1"}));
+         },
+         {0, 0.5}, plot::Grid{0, 0.25}, {"interpol.txt", "aprocsimation.txt"},
+         "interpol.txt: точка 2: записано 0.04125, по f3.txt 0.03125: отличается, не показан", true},
+    };
+    for (const Case& c : cases) {
+        Directory d;
+        c.make(d);
+        const plot::Run run = plot::read_run(d.path(), c.grid, c.interpolation);
+        std::vector<std::string> names = left_out(run), expected = c.left_out;
+        std::sort(names.begin(), names.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(names, expected) << c.what << ": " << ::testing::PrintToString(run.remarks);
+        bool named = c.remark.empty();
+        for (const std::string& r : run.remarks) named = named || r.find(c.remark) != std::string::npos;
+        EXPECT_TRUE(named) << c.what << ": " << ::testing::PrintToString(run.remarks);
+        EXPECT_EQ(run.grid.has_value(), c.grid_kept) << c.what;
+        // A table changed at a few points is not called another run's.
+        for (const std::string& r : run.remarks) {
+            EXPECT_TRUE(!c.remark.empty() || r.find("не показан") == std::string::npos) << c.what << ": " << r;
+            if (c.remark.find("другого запуска") == std::string::npos) {
+                EXPECT_EQ(r.find("другого запуска"), std::string::npos) << c.what << ": " << r;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A checked run keeps the line of the printed values its fit is of (f3's, the log's last
+// block's), as the run read by its tables' own checks does: the fitted line's equation
+// of the page's picture comes from it.
+TEST(CheckedRun, TheFittedValuesLineIsTheOneOfTheTablesOwnReading)
+{
+    const std::pair<check::Program, const char*> runs[] = {
+        {check::Program::tabulate1, "0 1 0.1 0.2 1"}, {check::Program::tabulate1, "-2 3 0.25 0.5 3"},
+        {check::Program::tabulate2, "0 1 0.1 1 0.05"}, {check::Program::tabulate2, "-1 1 0.25 3 0.1"}};
+    for (const auto& [program, answers] : runs) {
+        Directory d;
+        const check::Files files = check::recompute(program, answers).files;
+        for (const auto& [name, bytes] : files) d.write(name, bytes);
+        const check::Report report = check::check_files(program, answers, files);
+        ASSERT_EQ(report.failure, "") << answers;
+        const plot::Run checked = plot::checked_run(d.path(), files, report);
+        const plot::Run read = plot::read_run(d.path());
+        ASSERT_TRUE(checked.fit_line && read.fit_line) << answers;
+        EXPECT_EQ(checked.fit_line->count, read.fit_line->count) << answers;
+        for (const std::uint64_t k : {std::uint64_t{0}, read.fit_line->count - 1})
+            EXPECT_EQ(checked.fit_line->at(k), read.fit_line->at(k)) << answers << " at " << k;
+    }
 }
 
 }  // namespace

@@ -461,17 +461,18 @@ function showPicture(m) {
 }
 
 // The equation from the files has their six digits; of the page's own run, the one its
-// dialogue printed is computed again from the numbers it read, and shown where it is the
-// same line.
+// dialogue printed is computed again from the numbers it took (the check's, from the
+// answers it consumed), and shown where it is the same line.
 const equations = new Map();  // by run and line: the promise of the dialogue's text
 async function dialogueEquation(m) {
   const r = run;
-  if (source !== 'run' || !r || r.running || r.numbers.length < 5) return;
+  const taken = m.picture.check ? m.picture.check.taken : [];
+  if (source !== 'run' || !r || r.running || taken.length < 5) return;
   for (const panel of m.picture.panels) {
     for (const curve of panel.curves) {
       if (!curve.line) continue;
       const key = `${r.writer.started} ${r.program} ${curve.line}`;
-      if (!equations.has(key)) equations.set(key, runTable.equation(r.program, r.numbers.slice(0, 5), curve.line));
+      if (!equations.has(key)) equations.set(key, runTable.equation(r.program, taken.slice(0, 5), curve.line));
       const text = await equations.get(key);
       if (!text || lastPicture !== m) continue;
       curve.equation = text;

@@ -9,7 +9,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { nativeRun, openPage, typeDialogue, waitForEnd, shot, shots } from './support.mjs';
+import { dropFiles, nativeRun, openPage, typeDialogue, waitForEnd, shot, shots } from './support.mjs';
 
 const decode = (bytes) => new TextDecoder('windows-1251').decode(bytes);
 
@@ -28,6 +28,16 @@ async function run(p, program, input) {
   await typeDialogue(p, program, input);
   await waitForEnd(p, 120000);
   await p.waitForFunction((t) => window.tabulatePage.pictureDrawn > t && !window.tabulatePage.picturing, before, { timeout: 120000 });
+}
+
+// A native run's tables dropped without F1.txt and F2.txt, so that their answers
+// cannot be told and they are drawn on the point numbers.
+async function dropOnPointNumbers(p, program, input, names) {
+  const files = nativeRun(program, input).files;
+  const before = await p.evaluate(() => window.tabulatePage.pictureDrawn || 0);
+  await dropFiles(p, names.map((name) => ({ name, buffer: files[name] })));
+  await p.waitForFunction((t) => window.tabulatePage.pictureDrawn > t && !window.tabulatePage.picturing, before);
+  assert.equal(await p.evaluate(() => window.tabulatePage.picture().panels[0].x_label), 'i (номер точки)');
 }
 
 // The x scales of the panels: [min, max] each.
@@ -75,10 +85,7 @@ test('the legend holds the fitted line\'s equation as the dialogue printed it; l
   assert.equal(await p.locator('#picture .panel-title').innerText(), 'Первая программа (tabulate1)');
   assert.ok(await p.locator('#picture .legend .notes').isVisible());
   // Files dropped with no grid known: no equation, since x is the point number.
-  await p.click('#page-files');
-  await p.fill('#step', '');
-  await p.click('#redraw');
-  await p.waitForFunction(() => window.tabulatePage.picture().panels[0].x_label !== 'x');
+  await dropOnPointNumbers(p, 'tabulate1', '-1 1 0.5 0.5 4\n', ['f3.txt', 'division.txt']);
   await p.waitForTimeout(100);
   assert.equal(await p.locator('#picture .legend .equation').count(), 0);
   assert.deepEqual(p.errors, []);
@@ -112,10 +119,7 @@ test('a drag over a plot zooms into x, both panels together; a double click and 
   assert.deepEqual(await scales(p), range);
 
   // On the point numbers the panels' x differ: a zoom is the panel's own.
-  await p.fill('#step', '');
-  await p.fill('#interpolation', '');
-  await p.click('#redraw');
-  await p.waitForFunction(() => window.tabulatePage.picture().panels[0].x_label !== 'x');
+  await dropOnPointNumbers(p, 'tabulate2', '0 1 0.05 1 0.02\n', ['f3.txt', 'aprocsimation.txt', 'interpol.txt']);
   await p.waitForTimeout(200);
   const numbers = await scales(p);
   await drag(p, 0, 0.3, 0.6);

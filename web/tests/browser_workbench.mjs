@@ -219,9 +219,11 @@ test('the files are kept by the browser: a reload brings them back byte for byte
   const note = await p.locator('#files-kept').textContent();
   for (const name of names) assert.match(note, new RegExp(`${name.replace('.', '\\.')} \\(записан \\d\\d\\.\\d\\d\\.\\d{4}, \\d\\d:\\d\\d:\\d\\d\\)`));
   assert.match(note, /до 256 МБ/);
-  // Drawn as before, by the answers of the run.
+  // Drawn as before, on the x of the run's answers, kept with the files.
   await p.waitForFunction(() => window.tabulatePage.picture());
-  assert.equal(await p.evaluate(() => document.getElementById('answers').value), answers);
+  assert.deepEqual(await p.evaluate(() => ['answers', 'start', 'step', 'interpolation'].map((id) => document.getElementById(id).value)),
+    ['0 1 0.25 2 0.5', '', '', '']);
+  assert.equal(await p.evaluate(() => window.tabulatePage.check().answers_line), 'ответы: 0 1 0.25 2 0.5');
   assert.equal(await p.evaluate(() => window.tabulatePage.picture().panels[0].x_label), 'x');
   await shot(p, 'restored-1200.png');
   assert.equal(await leavingAsks(p), false, 'the files are kept: leaving asks nothing');
