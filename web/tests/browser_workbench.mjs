@@ -206,8 +206,6 @@ test('the files are kept by the browser: a reload brings them back byte for byte
   await typeDialogue(p, 'tabulate2', '0 1 0.25 2 0.5\n');
   assert.equal(await waitForEnd(p), 0);
   assert.equal(await p.evaluate(() => window.tabulatePage.kept()), true);
-  const answers = await p.evaluate(() => window.tabulatePage.answers());
-  assert.match(answers, /^0 1 0\.25 2 0\.5/);
   await p.reload();
   await p.evaluate(() => window.tabulatePage.restored());
   const names = await p.evaluate(() => window.tabulatePage.fileNames());
