@@ -137,7 +137,8 @@ const markersShown = (p, k, i) => p.evaluate(({ k, i }) => {
 }, { k, i });
 
 test('markers at the nodes of a table while they stand apart, also once zoomed in', async () => {
-  const p = await openPage({ viewport: { width: 1366, height: 768 } });
+  // The picture as wide as the page (from 1200 px it stands beside the terminal).
+  const p = await openPage({ viewport: { width: 1180, height: 768 } });
   await run(p, 'tabulate1', '0 1 0.1 0.2 1\n');
   for (let i = 1; i <= 4; ++i) assert.equal(await markersShown(p, 0, i), true, `curve ${i} of 11 points`);
   await run(p, 'tabulate1', '0 1 0.001 0.2 1\n');
