@@ -305,8 +305,14 @@ FileCheck compare(const std::string& name, core::TableLayout layout, std::string
 std::optional<Program> program_of(const Files& present)
 {
     if (const auto f1 = present.find(core::f1_file); f1 != present.end()) {
+        // Its first line that is not blank tells the layout.
         unsigned changes = 0;
-        const std::vector<TableLine> lines = table_lines(f1->second, changes);
+        std::vector<TableLine> lines;
+        for (std::size_t at = 0; lines.empty() && at < f1->second.size();) {
+            const std::size_t end = std::min(f1->second.find('\n', at), f1->second.size());
+            lines = table_lines(std::string_view(f1->second).substr(at, end - at), changes);
+            at = end + 1;
+        }
         if (!lines.empty()) {
             if (point_of(core::TableLayout::wide, lines[0].text)) return Program::tabulate1;
             if (point_of(core::TableLayout::narrow, lines[0].text)) return Program::tabulate2;

@@ -116,17 +116,22 @@ check::Files read_tables(const std::string& dir, std::string& reason)
             reason = path + " — не обычный файл";
             return files;
         }
+        // Read straight into the string, as long as the file, longer where it grows.
         std::string bytes;
         std::error_code ignored;
-        if (const auto size = fs::file_size(path, ignored); !ignored) bytes.reserve(static_cast<std::size_t>(size));
-        char block[1 << 16];
-        for (long n; (n = file.read(block, sizeof block)) != 0;) {
+        const auto size = fs::file_size(path, ignored);
+        bytes.resize(ignored ? std::size_t{1} << 16 : static_cast<std::size_t>(size) + 1);
+        std::size_t got = 0;
+        for (long n;; got += static_cast<std::size_t>(n)) {
+            if (got == bytes.size()) bytes.resize(2 * bytes.size());
+            n = file.read(&bytes[got], bytes.size() - got);
+            if (n == 0) break;
             if (n < 0) {
                 reason = "не удалось прочитать " + path + ": " + platform::user_error_text(file.error());
                 return files;
             }
-            bytes.append(block, static_cast<std::size_t>(n));
         }
+        bytes.resize(got);
         files.emplace(name, std::move(bytes));
     }
     return files;

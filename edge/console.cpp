@@ -15,7 +15,7 @@
 
 #include "directory_lock.h"
 #include "grid.h"
-#include "input_file.h"
+#include "file_kind.h"
 #include "pause.h"
 #include "platform.h"
 #include "windows1251.h"
@@ -188,16 +188,23 @@ Console::FileEnd Console::file_end(const char* name) const
         const auto f = memory_files->find(name);
         return {f != memory_files->end() && !f->second.empty() && f->second.back() != '\n', ""};
     }
-    // Opened without waiting: a FIFO with no writer opens at once.
-    platform::InputFile file(name);
-    if (file.error() == ENOENT) return {};  // created by the append
-    if (file.error() != 0) return {false, platform::error_text(file.error())};
-    if (file.kind() == platform::FileKind::fifo) return {false, platform::kind_name(file.kind())};
+    // Asked without opening it: a FIFO would wait for a writer.
+    int error = 0;
+    const platform::FileKind kind = platform::kind_of_path(name, error);
+    if (error == ENOENT) return {};  // created by the append
+    if (error != 0) return {false, platform::error_text(error)};
+    if (kind == platform::FileKind::fifo) return {false, platform::kind_name(kind)};
     // Anything else but a regular file is left to the append, which writes to a device
     // and fails on a directory.
-    if (file.kind() != platform::FileKind::regular || file.size() <= 0) return {};
+    if (kind != platform::FileKind::regular) return {};
+    errno = 0;
+    std::ifstream file(name, std::ios::binary | std::ios::ate);
+    if (!file) return {false, errno != 0 ? platform::error_text(errno) : std::string()};
+    if (file.tellg() <= 0) return {};
     char last = '\n';
-    if (file.read_at(file.size() - 1, &last, 1) < 0) return {false, platform::error_text(file.error())};
+    errno = 0;
+    if (!file.seekg(-1, std::ios::end) || !file.get(last))
+        return {false, errno != 0 ? platform::error_text(errno) : std::string()};
     return {last != '\n', ""};
 }
 

@@ -6,12 +6,10 @@
 #include <cstddef>
 #include <string>
 
+#include "file_kind.h"
+
 namespace platform {
 
-enum class FileKind { regular, directory, fifo, device, socket, other };
-
-// What a file of this kind is, in a message: "канал (FIFO)".
-const char* kind_name(FileKind kind);
 
 class InputFile {
 public:
@@ -24,18 +22,13 @@ public:
     // The errno value of a failed open or read, 0 when none failed.
     int error() const { return error_; }
     FileKind kind() const { return kind_; }
-    // The size in bytes at the open, of a regular file.
-    long long size() const { return size_; }
     // Reads up to n bytes into to: the number read, 0 at the end, -1 on failure (error()).
     long read(char* to, std::size_t n);
-    // Reads up to n bytes at offset, as read does, leaving the file's position alone.
-    long read_at(long long offset, char* to, std::size_t n);
 
 private:
     int fd_ = -1;
     int error_ = 0;
     FileKind kind_ = FileKind::other;
-    long long size_ = 0;
 };
 
 }  // namespace platform

@@ -559,18 +559,19 @@ bool of_the_run(check::Verdict v)
 // ones where this reader does not take the file's (a last line with neither its blank
 // nor its line end, which the check found whole).
 Series read_checked(const Directory& d, const std::string& name, std::string_view bytes,
-                    std::string_view recomputed, std::size_t room, Checker& check)
+                    std::string_view recomputed, std::size_t room, Checker& check, ValuesLine& values)
 {
     const auto read = [&](std::string_view b) {
+        values = ValuesLine();
         if (name == core::log_file) {
             LineSource lines(b, d.path(name));
             LogBlock block = read_log(lines, room);
             if (b.data() == bytes.data()) skipped(block, d.path(name), check);
+            values = block.line;
             return Series{std::move(block.points), name};
         }
         Reading r(d, name, b, room);
-        while (r.next()) {
-        }
+        while (r.next()) values.add(r.value);
         return r.done().series;
     };
     try {
@@ -622,6 +623,7 @@ Run checked_run(const fs::path& dir, const check::Files& present, const check::R
         if (a.size() > menu && a[menu] == choice) run.operation = core::operations[choice - 1];
 
     Checker check(d, run);
+    std::optional<ValuesLine> fitted_values;
     for (const check::FileCheck& c : report.files) {
         const bool resampled = c.name == core::fit2_file || c.name == core::log_file;
         if (c.verdict == check::Verdict::missing) {
@@ -641,9 +643,10 @@ Run checked_run(const fs::path& dir, const check::Files& present, const check::R
         }
         if (c.verdict != check::Verdict::same) check.remark(d.prefix() + check::describe(c));
         const auto recomputed = report.run.files.find(c.name);
+        ValuesLine values;
         Series s = read_checked(d, c.name, present.at(c.name),
                                 recomputed == report.run.files.end() ? std::string_view() : recomputed->second,
-                                room, check);
+                                room, check, values);
         if (c.name == core::f1_file)
             run.f1 = std::move(s);
         else if (c.name == core::f2_file)
@@ -654,7 +657,11 @@ Run checked_run(const fs::path& dir, const check::Files& present, const check::R
             run.resampled = std::move(s);
         else
             run.fit = std::move(s);
+        // The values the fitted line is of: f3's (the first program), the log's last block's.
+        if (c.name == (run.program == Program::first ? core::f3_file : core::log_file)) fitted_values = values;
     }
+    // The line of the printed values the fit is of, for the fitted line's equation.
+    if (run.fit && fitted_values) run.fit_line = FitCheck::Line(*fitted_values);
     if (run.fit) run.equation = report.run.equation;
     return run;
 }

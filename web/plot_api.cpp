@@ -5,7 +5,7 @@
 // WebAssembly and called from the page's plotting worker; the page draws what this lays
 // out.
 //
-// tabulate_read reads a run's files and keeps the run and the files' bytes;
+// tabulate_read reads the bytes of a run's table files and keeps them;
 // tabulate_picture checks the files kept by the answers given (or inferred from them)
 // and lays out the run, for a width, as often as asked: the x of the tables are the
 // recomputed run's, or, where there are no answers, the fields'. It gives a JSON text;
@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -158,12 +159,33 @@ std::string panel_json(const plot::Panel& p, int columns)
     return j + "]}";
 }
 
-// The run read last by its tables' own checks, or why it could not be read; and the
-// bytes of its table files, for the check by recomputing it.
-std::optional<plot::Run> kept_run;
-std::string kept_failure = "файлы запуска не прочитаны";
+// The bytes of the table files read last, for the check by recomputing the run; and the
+// run by its tables' own checks, read only where the check cannot be made, or why it
+// could not be read.
 check::Files kept_files;
 enum class Kept { nothing, files, too_large } kept = Kept::nothing;
+std::optional<plot::Run> kept_run;
+bool run_read = false;
+std::string kept_failure = "файлы запуска не прочитаны";
+
+// The run by its tables' own checks, of the files in the working directory: those lent
+// for the read, or, once they are given back, the bytes kept, put there for the while.
+const std::optional<plot::Run>& plain_run()
+{
+    if (run_read) return kept_run;
+    run_read = true;
+    const bool lent = std::ifstream(kept_files.empty() ? "" : kept_files.begin()->first).good();
+    if (!lent)
+        for (const auto& [name, bytes] : kept_files) std::ofstream(name, std::ios::binary) << bytes;
+    try {
+        kept_run = plot::read_run("");
+    } catch (const std::exception& e) {
+        kept_failure = e.what();
+    }
+    if (!lent)
+        for (const auto& f : kept_files) std::remove(f.first.c_str());
+    return kept_run;
+}
 
 // The table files kept for the check take at most so much of the module's memory (the
 // files themselves are lent to it as well, and the recomputed run holds as much again).
@@ -196,7 +218,10 @@ const KeptCheck& checked(int program, const std::string& answers)
         k.report = check::check_files(of, kept_files);
     else
         k.report = check::check_files(*of, answers, kept_files);
-    if (k.report.failure.empty()) k.run = plot::checked_run("", kept_files, k.report);
+    if (k.report.failure.empty()) {
+        k.run = plot::checked_run("", kept_files, k.report);
+        k.report.run.files.clear();  // the recomputed bytes, as large as the files
+    }
     kept_check = std::move(k);
     return *kept_check;
 }
@@ -216,7 +241,8 @@ const char* verdict_key(check::Verdict v)
 }
 
 // The report as the page shows it and offers it to download: the answers' line (or why
-// the files were not checked), then a line per file in the check's words.
+// the files were not checked), then a line per file in the check's words; and the
+// numbers the dialogue took from the answers.
 std::string check_json(const check::Report& r)
 {
     const std::string head = r.failure.empty() ? check::describe_answers(r) : "";
@@ -228,7 +254,10 @@ std::string check_json(const check::Report& r)
         files += std::string(files.empty() ? "" : ",") + "{\"file\":" + json_string(f.name) + ",\"verdict\":\"" +
                  verdict_key(f.verdict) + "\",\"text\":" + json_string(line) + "}";
     }
-    return "{\"answers\":" + json_string(r.answers) + ",\"inferred\":" + (r.inferred ? "true" : "false") +
+    std::string taken;
+    for (const double a : r.run.answers) taken += (taken.empty() ? "" : ",") + json_number(a);
+    return "{\"answers\":" + json_string(r.answers) + ",\"taken\":[" + taken + "],\"inferred\":" +
+           (r.inferred ? "true" : "false") +
            ",\"answers_line\":" + json_string(head) + ",\"failure\":" + json_string(r.failure) + ",\"files\":[" +
            files + "],\"text\":" + json_string(text + "\n") + "}";
 }
@@ -268,7 +297,7 @@ std::string picture(int columns, std::optional<Grid> tables_grid, std::optional<
             run.remarks.push_back("x — по ответам запуска: поля начала и шагов не нужны и не использованы");
         tables_grid = run.grid;
         interpolation_grid = run.interpolation;
-    } else if (kept_run) {
+    } else if (plain_run()) {
         run = *kept_run;
     } else {
         return failure_json(kept_failure, report);
@@ -295,30 +324,29 @@ std::string result;
 
 extern "C" {
 
-// Reads the run whose files are in dir ("": the working directory, whose files the
-// messages name alone) and keeps it (each table reduced as it is read),
-// in place of the one kept before: {"ok":true}, or ok false with the reason.
-EMSCRIPTEN_KEEPALIVE const char* tabulate_read(const char* dir)
+// Reads the table files in the working directory (lent for the while: the plotter's
+// messages name them alone) and keeps their bytes, in place of those kept before (the
+// run read by their own checks only where the check needs it): {"ok":true}, or ok false
+// with the reason.
+EMSCRIPTEN_KEEPALIVE const char* tabulate_read()
 {
     kept_run.reset();
+    run_read = false;
     kept_check.reset();
     kept_files.clear();
     kept = Kept::nothing;
     panel_data.clear();
     try {
-        kept = plot::read_table_files(dir, kept_files, check_room) ? Kept::files : Kept::too_large;
+        kept = plot::read_table_files("", kept_files, check_room) ? Kept::files : Kept::too_large;
     } catch (const std::exception& e) {
         kept_failure = e.what();
+        run_read = true;
         result = failure_json(kept_failure);
         return result.c_str();
     }
-    try {
-        kept_run = plot::read_run(dir);
-        result = "{\"ok\":true}";
-    } catch (const std::exception& e) {
-        kept_failure = e.what();
-        result = failure_json(kept_failure);
-    }
+    // Tables too large to keep are read now, while they are lent.
+    if (kept == Kept::too_large) plain_run();
+    result = "{\"ok\":true}";
     return result.c_str();
 }
 

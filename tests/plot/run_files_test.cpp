@@ -481,3 +481,30 @@ TEST(OnTheGrid, TablesCheckedAgainstTheFunctionsAndTheResampling)
 }
 
 }  // namespace
+
+namespace {
+
+// A checked run keeps the line of the printed values its fit is of (f3's, the log's last
+// block's), as the run read by its tables' own checks does: the fitted line's equation
+// of the page's picture comes from it.
+TEST(CheckedRun, TheFittedValuesLineIsTheOneOfTheTablesOwnReading)
+{
+    const std::pair<check::Program, const char*> runs[] = {
+        {check::Program::tabulate1, "0 1 0.1 0.2 1"}, {check::Program::tabulate1, "-2 3 0.25 0.5 3"},
+        {check::Program::tabulate2, "0 1 0.1 1 0.05"}, {check::Program::tabulate2, "-1 1 0.25 3 0.1"}};
+    for (const auto& [program, answers] : runs) {
+        Directory d;
+        const check::Files files = check::recompute(program, answers).files;
+        for (const auto& [name, bytes] : files) d.write(name, bytes);
+        const check::Report report = check::check_files(program, answers, files);
+        ASSERT_EQ(report.failure, "") << answers;
+        const plot::Run checked = plot::checked_run(d.path(), files, report);
+        const plot::Run read = plot::read_run(d.path());
+        ASSERT_TRUE(checked.fit_line && read.fit_line) << answers;
+        EXPECT_EQ(checked.fit_line->count, read.fit_line->count) << answers;
+        for (const std::uint64_t k : {std::uint64_t{0}, read.fit_line->count - 1})
+            EXPECT_EQ(checked.fit_line->at(k), read.fit_line->at(k)) << answers << " at " << k;
+    }
+}
+
+}  // namespace

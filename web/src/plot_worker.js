@@ -161,8 +161,10 @@ async function handle(m, files) {
       for (const f of files) lendFile(FS, dir + '/' + f.name, f.pieces, f.time);
       // Read as the working directory: the plotter's messages name the files alone. Tables
       // the plotter's own reading refuses may still be checked, and drawn by their check:
-      // the layout says.
-      module.ccall('tabulate_read', 'string', ['string'], ['']);
+      // the layout says. It comes while the files are lent, which the tables' own reading
+      // reads where the check cannot be made.
+      module.ccall('tabulate_read', 'string', [], []);
+      return layOut(module, m.layout);
     } finally {
       clearDirectory(FS);
     }

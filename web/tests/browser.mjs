@@ -987,7 +987,7 @@ test('clearing during a run is not possible, clearing asks first, another progra
   await p.context().close();
 });
 
-test('a native run\'s files after a page run are drawn on the point numbers; the fields say whose they are', async () => {
+test('a native run\'s files after a page run are drawn by the answers inferred from them; the fields say whose they are', async () => {
   const p = await openPage();
   await typeDialogue(p, 'tabulate2', '-1 1 0.1 2 0.05\n');
   assert.equal(await waitForEnd(p), 0);
@@ -998,18 +998,21 @@ test('a native run\'s files after a page run are drawn on the point numbers; the
   await dropFiles(p, filesOf(nativeRun('tabulate1', '0 1 0.1 0.2 3\n')));
   const picture = await nextPicture(p, since);
   assert.equal(picture.program, 1);
-  assert.equal(picture.panels[0].x_label, 'i (номер точки)');
+  assert.equal(picture.panels[0].x_label, 'x');
+  assert.equal(await p.evaluate(() => window.tabulatePage.check().answers_line), 'ответы по файлам: 0 1 0.1 0.2 3');
   const [low, high] = picture.panels[0].x.range;
-  assert.ok(low > -1 && low <= 0 && high >= 10 && high < 11, `x from ${low} to ${high}`);
+  assert.ok(Math.abs(low + 0.02) < 1e-9 && Math.abs(high - 1.02) < 1e-9, `x from ${low} to ${high}`);
   assert.deepEqual(await p.evaluate(() => ['start', 'step', 'interpolation'].map((id) => document.getElementById(id).value)), ['', '', '']);
   assert.match(await p.locator('#fields-for').textContent(), /файлы с компьютера: .*F1\.txt/);
   assert.match(await p.locator('#picture-caption').textContent(), /файлы с компьютера/);
-  // The interval typed for them; the page's run keeps its own.
+  // An interval typed for them is not needed, and said so; the page's run keeps its own fields.
   await p.fill('#start', '0');
   await p.fill('#step', '0,1');
   let t = await pictureTime(p);
   await p.click('#redraw');
-  assert.deepEqual((await nextPicture(p, t)).panels[0].x.ticks.map((k) => k.label).slice(0, 2), ['0', '0.2']);
+  const typed = await nextPicture(p, t);
+  assert.deepEqual(typed.panels[0].x.ticks.map((k) => k.label).slice(0, 2), ['0', '0.2']);
+  assert.deepEqual(typed.remarks, ['x — по ответам запуска: поля начала и шагов не нужны и не использованы']);
   t = await pictureTime(p);
   await p.click('#page-files');
   const own = await nextPicture(p, t);
@@ -1086,10 +1089,12 @@ test('files the page cannot take: unreadable, no name, a path, one name twice; a
     assert.equal(await p.locator('#picture canvas').count(), 0, `${c.says}: the old picture cleared`);
     assert.ok((await p.locator('#picture-message').textContent()).includes(c.says), await p.locator('#picture-message').textContent());
   }
-  // The plotter's messages name the files as the user sees them.
+  // The plotter's messages name the files as the user sees them (f3.txt alone, whose
+  // answers cannot be told, is read by its content).
+  const f3 = run.find((f) => f.name === 'f3.txt');
   for (const [files, says] of [
     [[{ name: 'notes.txt', buffer: Buffer.from('x\n') }], /^нет файлов таблиц \(F1\.txt/],
-    [[f1], /^нет файла F2\.txt\nнет файла f3\.txt/],
+    [[f3], /^нет файла F1\.txt\nнет файла F2\.txt/],
   ]) {
     const t = await pictureTime(p);
     await dropFiles(p, files);

@@ -9,16 +9,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { nativeRun, openPage, typeDialogue, waitForEnd, shot } from './support.mjs';
-
-// Drops files ({name, buffer}) on the page as a DataTransfer of files.
-async function dropFiles(p, files) {
-  await p.evaluate((list) => {
-    const dt = new DataTransfer();
-    for (const f of list) dt.items.add(new File([new Uint8Array(f.bytes)], f.name, { type: 'text/plain' }));
-    document.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
-  }, files.map((f) => ({ name: f.name, bytes: [...f.buffer] })));
-}
+import { dropFiles, nativeRun, openPage, typeDialogue, waitForEnd, shot } from './support.mjs';
 
 const pictureTime = (p) => p.evaluate(() => window.tabulatePage.pictureDrawn || 0);
 
@@ -46,6 +37,9 @@ function filesOf(run, edits = {}) {
 // the verdict of each file, which files are drawn and the line that names the answers.
 const sum = '0 1 0.1 0.2 1';
 const droppedSets = [
+  { name: 'untouched, no answers typed: inferred and said so', answers: '',
+    verdicts: { 'F1.txt': 'same', 'F2.txt': 'same', 'f3.txt': 'same', 'SUM.txt': 'same' },
+    drawn: ['F1.txt', 'F2.txt', 'f3.txt', 'SUM.txt'], answersLine: `ответы по файлам: ${sum}` },
   { name: 'one value of F1.txt edited, the answers typed', answers: sum,
     edits: { 'F1.txt': (t) => t.replace('Y=0.027 ', 'Y=0.037 ') },
     verdicts: { 'F1.txt': 'differs', 'F2.txt': 'same', 'f3.txt': 'same', 'SUM.txt': 'same' },

@@ -9,7 +9,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { nativeRun, openPage, typeDialogue, waitForEnd, shot, shots } from './support.mjs';
+import { dropFiles, nativeRun, openPage, typeDialogue, waitForEnd, shot, shots } from './support.mjs';
 
 const decode = (bytes) => new TextDecoder('windows-1251').decode(bytes);
 
@@ -28,6 +28,16 @@ async function run(p, program, input) {
   await typeDialogue(p, program, input);
   await waitForEnd(p, 120000);
   await p.waitForFunction((t) => window.tabulatePage.pictureDrawn > t && !window.tabulatePage.picturing, before, { timeout: 120000 });
+}
+
+// A native run's tables dropped without F1.txt and F2.txt, so that their answers
+// cannot be told and they are drawn on the point numbers.
+async function dropOnPointNumbers(p, program, input, names) {
+  const files = nativeRun(program, input).files;
+  const before = await p.evaluate(() => window.tabulatePage.pictureDrawn || 0);
+  await dropFiles(p, names.map((name) => ({ name, buffer: files[name] })));
+  await p.waitForFunction((t) => window.tabulatePage.pictureDrawn > t && !window.tabulatePage.picturing, before);
+  assert.equal(await p.evaluate(() => window.tabulatePage.picture().panels[0].x_label), 'i (номер точки)');
 }
 
 // The x scales of the panels: [min, max] each.
@@ -74,6 +84,10 @@ test('the legend holds the fitted line\'s equation as the dialogue printed it; l
   assert.ok(legend.includes('1 из 5: nan или inf'), legend);
   assert.equal(await p.locator('#picture .panel-title').innerText(), 'Первая программа (tabulate1)');
   assert.ok(await p.locator('#picture .legend .notes').isVisible());
+  // Files dropped with no grid known: no equation, since x is the point number.
+  await dropOnPointNumbers(p, 'tabulate1', '-1 1 0.5 0.5 4\n', ['f3.txt', 'division.txt']);
+  await p.waitForTimeout(100);
+  assert.equal(await p.locator('#picture .legend .equation').count(), 0);
   assert.deepEqual(p.errors, []);
   await p.context().close();
 });
@@ -116,6 +130,14 @@ test('a drag over a plot zooms into x, both panels together; a double click and 
   await p.locator('#picture .whole').nth(1).click();
   assert.deepEqual(await scales(p), range);
 
+  // On the point numbers the panels' x differ: a zoom is the panel's own.
+  await dropOnPointNumbers(p, 'tabulate2', '0 1 0.05 1 0.02\n', ['f3.txt', 'aprocsimation.txt', 'interpol.txt']);
+  await p.waitForTimeout(200);
+  const numbers = await scales(p);
+  await drag(p, 0, 0.3, 0.6);
+  const after = await scales(p);
+  assert.notDeepEqual(after[0], numbers[0]);
+  assert.deepEqual(after[1], numbers[1]);
   assert.deepEqual(p.errors, []);
   await p.context().close();
 });
@@ -127,7 +149,8 @@ const markersShown = (p, k, i) => p.evaluate(({ k, i }) => {
 }, { k, i });
 
 test('markers at the nodes of a table while they stand apart, also once zoomed in', async () => {
-  const p = await openPage({ viewport: { width: 1366, height: 768 } });
+  // The picture as wide as the page (from 1200 px it stands beside the terminal).
+  const p = await openPage({ viewport: { width: 1180, height: 768 } });
   await run(p, 'tabulate1', '0 1 0.1 0.2 1\n');
   for (let i = 1; i <= 4; ++i) assert.equal(await markersShown(p, 0, i), true, `curve ${i} of 11 points`);
   await run(p, 'tabulate1', '0 1 0.005 0.2 1\n');

@@ -146,6 +146,7 @@ test('the page\'s texts: the program asked for by its case, the fitted line\'s n
   await p.click('#run2');
   assert.match(await p.locator('#ask-text').textContent(), /Идёт запуск: первая программа. Остановить его и запустить вторую программу\?/);
   await p.click('#ask-yes');
+  await p.waitForFunction(() => window.tabulatePage.running && window.tabulatePage.numbers().length === 0);
   await p.click('#terminal');
   await p.keyboard.type('0 1 0.5 1 0.25');
   await p.keyboard.press('Enter');
@@ -216,10 +217,11 @@ test('the files are kept by the browser: a reload brings them back byte for byte
   const note = await p.locator('#files-kept').textContent();
   for (const name of names) assert.match(note, new RegExp(`${name.replace('.', '\\.')} \\(записан \\d\\d\\.\\d\\d\\.\\d{4}, \\d\\d:\\d\\d:\\d\\d\\)`));
   assert.match(note, /до 256 МБ/);
-  // Drawn as before, on the x of the numbers the run read.
+  // Drawn as before, on the x of the run's answers, kept with the files.
   await p.waitForFunction(() => window.tabulatePage.picture());
-  assert.deepEqual(await p.evaluate(() => ['start', 'step', 'interpolation'].map((id) => document.getElementById(id).value)),
-    ['0', '0.25', '0.5']);
+  assert.deepEqual(await p.evaluate(() => ['answers', 'start', 'step', 'interpolation'].map((id) => document.getElementById(id).value)),
+    ['0 1 0.25 2 0.5', '', '', '']);
+  assert.equal(await p.evaluate(() => window.tabulatePage.check().answers_line), 'ответы: 0 1 0.25 2 0.5');
   assert.equal(await p.evaluate(() => window.tabulatePage.picture().panels[0].x_label), 'x');
   await shot(p, 'restored-1200.png');
   assert.equal(await leavingAsks(p), false, 'the files are kept: leaving asks nothing');
@@ -256,7 +258,8 @@ test('a run that would pass what the tab holds is said so once its step is read,
   // 50,000,001 points of F1 alone: some 6 GB.
   await p.click('#run1');
   await p.click('#ask-yes');
-  await p.waitForFunction(() => window.tabulatePage.running);
+  // The new run, which has read nothing yet.
+  await p.waitForFunction(() => window.tabulatePage.running && window.tabulatePage.numbers().length === 0);
   await p.click('#terminal');
   await p.keyboard.type('0 1 2e-8');
   await p.keyboard.press('Enter');

@@ -111,6 +111,15 @@ export async function typeDialogue(p, program, input, { end = false } = {}) {
   if (end) await p.keyboard.press('Control+D');
 }
 
+// Drops files ({name, buffer}) on the page as a DataTransfer of files.
+export async function dropFiles(p, files) {
+  await p.evaluate((list) => {
+    const dt = new DataTransfer();
+    for (const f of list) dt.items.add(new File([new Uint8Array(f.bytes)], f.name, { type: 'text/plain' }));
+    document.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+  }, files.map((f) => ({ name: f.name, bytes: [...f.buffer] })));
+}
+
 // A paste into the terminal, as the browser hands one over.
 export async function paste(p, text) {
   await p.evaluate((t) => {
