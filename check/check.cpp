@@ -79,9 +79,14 @@ protected:
             const char* eol = static_cast<const char*>(std::memchr(s, '\n', static_cast<std::size_t>(end - s)));
             const char* stop = eol ? eol : end;
             if (matching_) {
-                line_.append(s, std::min<std::size_t>(static_cast<std::size_t>(stop - s), room - std::min(room, line_.size())));
+                // The prefix's length first, the rest only of the line that has it.
+                const std::size_t want = line_.size() < prefix_.size() ? prefix_.size() - line_.size()
+                                                                       : room - std::min(room, line_.size());
+                line_.append(s, std::min<std::size_t>(static_cast<std::size_t>(stop - s), want));
                 const std::size_t k = std::min(line_.size(), prefix_.size());
                 matching_ = line_.compare(0, k, prefix_, 0, k) == 0;
+                if (matching_ && line_.size() == prefix_.size() && stop - s > static_cast<std::ptrdiff_t>(want))
+                    line_.append(s + want, std::min<std::size_t>(static_cast<std::size_t>(stop - s) - want, room - prefix_.size()));
             }
             if (!eol) break;
             if (matching_ && line_.size() >= prefix_.size()) rest_ = line_.substr(prefix_.size());
