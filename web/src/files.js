@@ -228,22 +228,28 @@ export class Directory {
     return this.loans.size === 0 ? Promise.resolve() : new Promise((resolve) => this.back.push(resolve));
   }
 
+  // Resolves when no loan is out as its caller resumes: a loan made after the pieces came
+  // back but before the caller ran again (a picture asked for meanwhile) is waited for too.
+  async allBack() {
+    do await this.whenBack(); while (this.loans.size > 0);
+  }
+
   // The file's bytes (a copy) or a Blob of them, once they are in the page; null for a
   // file that is not there.
   async bytes(name) {
-    await this.whenBack();
+    await this.allBack();
     const f = this.files.get(name);
     return f ? f.bytes() : null;
   }
 
   async blob(name) {
-    await this.whenBack();
+    await this.allBack();
     const f = this.files.get(name);
     return f ? f.blob() : null;
   }
 
   async head(name, n) {
-    await this.whenBack();
+    await this.allBack();
     const f = this.files.get(name);
     return f ? { bytes: f.head(n), size: f.size } : null;
   }

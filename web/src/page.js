@@ -95,7 +95,7 @@ function setStatus(text) {
 // the files are back from the picture.
 async function startFiles() {
   await restoring;
-  await files.whenBack();
+  await files.allBack();
   const f = files.files.get('interpol.txt');
   if (!f) return [];
   return [f.size > 0 ? { name: 'interpol.txt', size: f.size, last: f.last() } : { name: 'interpol.txt', size: 0 }];
@@ -282,10 +282,16 @@ function keptMessage(text) {
 }
 
 // The files as they are now, in the browser in place of those kept before; or, where the
-// browser refuses them or they pass the bound, a word that they are not kept.
-async function keepFiles() {
+// browser refuses them or they pass the bound, a word that they are not kept. The last
+// call's promise is `saving`.
+let saving = Promise.resolve();
+function keepFiles() {
+  saving = keepFilesNow();
+  return saving;
+}
+async function keepFilesNow() {
   const version = files.version;
-  await files.whenBack();
+  await files.allBack();
   const names = files.names();
   const total = names.reduce((n, name) => n + files.files.get(name).size, 0);
   let ok = false;
@@ -618,6 +624,8 @@ window.tabulatePage = {
   // now are kept by the browser (true) or not (false).
   restored: () => restoring,
   kept: () => keepFiles().then(() => kept),
+  // Resolves once the files are kept as the page itself last kept them.
+  saved: () => saving.then(() => kept),
   plotRequests: () => ({ ...plotter.sentCount }),
   set plotBatch(n) { plotter.batch = n; },
 };

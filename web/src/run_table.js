@@ -106,7 +106,7 @@ export class RunTable {
   // The tables of the picture laid out of the files of `dir`.
   async show(dir, picture) {
     const shown = ++this.shown;
-    await dir.whenBack();
+    await dir.allBack();
     if (shown !== this.shown) return;
     this.host.replaceChildren();
     if (!picture || !picture.ok) return;
@@ -177,7 +177,7 @@ export class RunTable {
       const count = Math.min(rows - first, shownRows + 2 * around);
       if (drawn === first) return;
       drawn = first;
-      await dir.whenBack();
+      await dir.allBack();
       if (shown !== this.shown || dir.version !== version) return;
       const texts = columns.map((c) => linesText(dir.files.get(c.name), c.index, c.skip + first, Math.max(0, Math.min(count, c.rows - first))));
       const answer = await this.ask({ columns: texts, grid: panel.grid, first, count });

@@ -228,6 +228,25 @@ test('the files are kept by the browser: a reload brings them back byte for byte
   await p.context().close();
 });
 
+test('the files the page kept at a run\'s end, while the picture was asked for, come back whole', async () => {
+  const want = nativeRun('tabulate1', '0 1 0.1 0.2 1\n');
+  const p = await openPage();
+  await typeDialogue(p, 'tabulate1', '0 1 0.1 0.2 1\n');
+  assert.equal(await waitForEnd(p), 0);
+  // As the page kept them by itself: its files were lent for the picture meanwhile.
+  assert.equal(await p.evaluate(() => window.tabulatePage.saved()), true);
+  await p.reload();
+  await p.evaluate(() => window.tabulatePage.restored());
+  for (const name of Object.keys(want.files)) {
+    const bytes = Buffer.from(await p.evaluate((n) => window.tabulatePage.fileBytes(n), name));
+    assert.ok(bytes.equals(want.files[name]), `${name} as natively after the reload`);
+  }
+  await p.waitForFunction(() => window.tabulatePage.check());
+  assert.deepEqual(await p.evaluate(() => window.tabulatePage.check().files.map((f) => f.verdict)),
+    ['same', 'same', 'same', 'same']);
+  await p.context().close();
+});
+
 test('where the browser keeps no files, leaving asks first until they are downloaded', async () => {
   const p = await openPage();
   await p.addInitScript(() => {
