@@ -588,6 +588,38 @@ std::string checked_note(const check::FileCheck& c)
     return check::verdict_text(c.verdict);
 }
 
+// The run the answers give: its program, its grids, its operation (the menu's choice).
+Run answered_run(const check::Report& report)
+{
+    Run run;
+    run.recomputed = true;
+    run.program = report.program == check::Program::tabulate1 ? Program::first : Program::second;
+    // The answers: start, end, step, then tabulate1's second step and menu choice,
+    // tabulate2's menu choice and interpolation step.
+    const std::vector<double>& a = report.run.answers;
+    if (a.size() >= 3) run.grid = Grid{a[0], a[2]};
+    if (run.program == Program::second && a.size() >= 5) run.interpolation = Grid{a[0], a[4]};
+    const std::size_t menu = run.program == Program::first ? 4 : 3;
+    for (int choice = 1; choice <= 4; ++choice)
+        if (a.size() > menu && a[menu] == choice) run.operation = core::operations[choice - 1];
+    return run;
+}
+
+// The series of the file `name` into its place in the run.
+void place(Run& run, const std::string& name, Series s)
+{
+    if (name == core::f1_file)
+        run.f1 = std::move(s);
+    else if (name == core::f2_file)
+        run.f2 = std::move(s);
+    else if (name == core::f3_file)
+        run.f3 = std::move(s);
+    else if (name == core::log_file)
+        run.resampled = std::move(s);
+    else
+        run.fit = std::move(s);
+}
+
 }  // namespace
 
 bool read_table_files(const fs::path& dir, check::Files& files, std::uint64_t limit)
@@ -610,53 +642,29 @@ bool read_table_files(const fs::path& dir, check::Files& files, std::uint64_t li
 Run checked_run(const fs::path& dir, const check::Files& present, const check::Report& report, std::size_t room)
 {
     const Directory d(dir);
-    Run run;
-    run.recomputed = true;
-    run.program = report.program == check::Program::tabulate1 ? Program::first : Program::second;
-    // The answers: start, end, step, then tabulate1's second step and menu choice,
-    // tabulate2's menu choice and interpolation step.
-    const std::vector<double>& a = report.run.answers;
-    if (a.size() >= 3) run.grid = Grid{a[0], a[2]};
-    if (run.program == Program::second && a.size() >= 5) run.interpolation = Grid{a[0], a[4]};
-    const std::size_t menu = run.program == Program::first ? 4 : 3;
-    for (int choice = 1; choice <= 4; ++choice)
-        if (a.size() > menu && a[menu] == choice) run.operation = core::operations[choice - 1];
-
+    Run run = answered_run(report);
     Checker check(d, run);
     std::optional<ValuesLine> fitted_values;
     for (const check::FileCheck& c : report.files) {
-        const bool resampled = c.name == core::fit2_file || c.name == core::log_file;
         if (c.verdict == check::Verdict::missing) {
             check.remark("нет файла " + d.path(c.name));
             continue;
         }
-        if (c.verdict == check::Verdict::not_of_run) {
-            check.remark(d.prefix() + check::describe(c));
-            run.left_out.push_back({c.name, checked_note(c), resampled && run.program == Program::second});
-            continue;
-        }
         if (!of_the_run(c.verdict)) {
-            run.differs = true;
-            check.remark(d.prefix() + check::describe(c) + ", не показан");
+            const bool not_of_run = c.verdict == check::Verdict::not_of_run;
+            run.differs = run.differs || !not_of_run;
+            check.remark(d.prefix() + check::describe(c) + (not_of_run ? "" : ", не показан"));
+            const bool resampled = c.name == core::fit2_file || c.name == core::log_file;
             run.left_out.push_back({c.name, checked_note(c), resampled && run.program == Program::second});
             continue;
         }
         if (c.verdict != check::Verdict::same) check.remark(d.prefix() + check::describe(c));
         const auto recomputed = report.run.files.find(c.name);
         ValuesLine values;
-        Series s = read_checked(d, c.name, present.at(c.name),
-                                recomputed == report.run.files.end() ? std::string_view() : recomputed->second,
-                                room, check, values);
-        if (c.name == core::f1_file)
-            run.f1 = std::move(s);
-        else if (c.name == core::f2_file)
-            run.f2 = std::move(s);
-        else if (c.name == core::f3_file)
-            run.f3 = std::move(s);
-        else if (c.name == core::log_file)
-            run.resampled = std::move(s);
-        else
-            run.fit = std::move(s);
+        place(run, c.name,
+              read_checked(d, c.name, present.at(c.name),
+                           recomputed == report.run.files.end() ? std::string_view() : recomputed->second, room,
+                           check, values));
         // The values the fitted line is of: f3's (the first program), the log's last block's.
         if (c.name == (run.program == Program::first ? core::f3_file : core::log_file)) fitted_values = values;
     }
