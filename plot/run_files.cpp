@@ -53,14 +53,14 @@ private:
 // A table as it was read: reduced, and its layout.
 struct Read {
     Series series;
-    std::optional<core::TableLayout> format;
+    std::optional<core::TableLayout> layout;
     Drift drift;
 };
 
 std::optional<Program> program_of(const Read& t)
 {
-    if (!t.format) return std::nullopt;
-    return *t.format == core::TableLayout::wide ? Program::first : Program::second;
+    if (!t.layout) return std::nullopt;
+    return *t.layout == core::TableLayout::wide ? Program::first : Program::second;
 }
 
 // A table file being read, one value at a time.
@@ -113,8 +113,8 @@ struct GridCheck {
     }
 };
 
-// f3's values kept for the check of the log's last block, up to so many points.
-constexpr std::uint64_t kept_f3_points = std::uint64_t(1) << 21;
+// f3's values stored for the check of the log's last block, up to so many points.
+constexpr std::uint64_t stored_f3_points = std::uint64_t(1) << 21;
 
 struct Tables {
     std::optional<Read> f1, f2, f3;
@@ -122,18 +122,18 @@ struct Tables {
     ValuesLine f3_line;
     // On the grid given: F1 against x³, F2 against x² at every point and at the first.
     GridCheck f1_grid, f2_grid, f2_first;
-    std::vector<double> f3_values;  // with an interpolation step, up to kept_f3_points
-    bool f3_kept = false;
+    std::vector<double> f3_values;  // with an interpolation step, up to stored_f3_points
+    bool f3_stored = false;
 };
 
-Tables read_tables(const Directory& d, std::size_t room, const std::optional<Grid>& grid, bool keep_f3)
+Tables read_tables(const Directory& d, std::size_t room, const std::optional<Grid>& grid, bool store_f3)
 {
     const char* const names[] = {core::f1_file, core::f2_file, core::f3_file};
     std::unique_ptr<Reading> side[3];
     for (int k = 0; k < 3; ++k)
         if (d.has(names[k])) side[k] = std::make_unique<Reading>(d, names[k], room);
     Tables t;
-    t.f3_kept = keep_f3;
+    t.f3_stored = store_f3;
     for (std::uint64_t i = 0;; ++i) {
         bool got[3] = {false, false, false};
         for (int k = 0; k < 3; ++k) got[k] = side[k] && side[k]->next();
@@ -146,12 +146,12 @@ Tables read_tables(const Directory& d, std::size_t room, const std::optional<Gri
             if (got[1]) t.f2_grid.add(i, side[1]->value, core::square_at(at, grid->step, grid->start));
             if (got[1] && i == 0) t.f2_first.add(i, side[1]->value, core::square_at(at, grid->step, grid->start));
         }
-        if (got[2] && t.f3_kept) {
-            t.f3_kept = i < kept_f3_points;
-            if (t.f3_kept) t.f3_values.push_back(side[2]->value);
+        if (got[2] && t.f3_stored) {
+            t.f3_stored = i < stored_f3_points;
+            if (t.f3_stored) t.f3_values.push_back(side[2]->value);
         }
     }
-    if (!t.f3_kept) t.f3_values = std::vector<double>();
+    if (!t.f3_stored) t.f3_values = std::vector<double>();
     std::optional<Read>* const into[] = {&t.f1, &t.f2, &t.f3};
     for (int k = 0; k < 3; ++k)
         if (side[k]) *into[k] = side[k]->done();
@@ -173,17 +173,17 @@ Program choose_program(const Tables& t, bool has_fit, bool has_second)
 // ---- The checks
 
 // Why a table fails a check: the remark on standard error (after the file's name and
-// the line it names, if any) and the picture's note.
+// the line it names, if any), and `why` as the picture's note says it (LeftOut::why).
 struct Failure {
-    std::string why, note;
+    std::string remark, why;
     std::size_t line = 0;
 };
 using Verdict = std::optional<Failure>;
 
-// "WHAT WHERE: он от другого запуска, не показан", noted as `note`, else as WHAT.
-Verdict of_another_run(const std::string& what, const std::string& where = "", const std::string& note = "")
+// "WHAT WHERE: он от другого запуска, не показан", noted on the picture as `why`, else as WHAT.
+Verdict of_another_run(const std::string& what, const std::string& where = "", const std::string& why = "")
 {
-    return Failure{what + where + ": он от другого запуска, не показан", note.empty() ? what : note};
+    return Failure{what + where + ": он от другого запуска, не показан", why.empty() ? what : why};
 }
 
 Verdict layout(const Read& t, Program program)
@@ -252,8 +252,8 @@ public:
     }
     void leave_out(const std::string& name, const Failure& f, bool resampled)
     {
-        run_.remarks.push_back(d_.path(name) + (f.line ? ":" + std::to_string(f.line) : "") + ": " + f.why);
-        run_.left_out.push_back({name, f.note, resampled});
+        run_.remarks.push_back(d_.path(name) + (f.line ? ":" + std::to_string(f.line) : "") + ": " + f.remark);
+        run_.left_out.push_back({name, f.why, resampled});
     }
     void remark(const std::string& r) { run_.remarks.push_back(r); }
     // Said once per file: its numbers are read all the same.
@@ -468,7 +468,7 @@ Verdict resampling(const LogBlock& block, const Run& run, const Tables& t)
         return Failure{"последняя точка при x = " + core::format_number(x2) + ", а отрезок по F1.txt кончается при x = " +
                            core::format_number(x1) + ": блок от другого запуска или шаг интерполяции не тот, не показан",
                        "кончается не там, где F1.txt"};
-    if (!t.f3_kept || t.f3_values.size() != n1 || n2 > kept_f3_points) return std::nullopt;
+    if (!t.f3_stored || t.f3_values.size() != n1 || n2 > stored_f3_points) return std::nullopt;
     const std::vector<double> expected =
         core::resample(t.f3_values, g.step, g.start, x2 + r.step / 2, r.step);
     if (expected.size() != n2) return std::nullopt;
@@ -581,8 +581,8 @@ Series read_checked(const Directory& d, const std::string& name, std::string_vie
     }
 }
 
-// The note on the picture of a table left out.
-std::string checked_note(const check::FileCheck& c)
+// Why a table is left out, as the picture's note says it.
+std::string checked_why(const check::FileCheck& c)
 {
     if (c.verdict == check::Verdict::differs) return "отличается: строка " + std::to_string(c.line);
     return check::verdict_text(c.verdict);
@@ -655,7 +655,7 @@ Run checked_run(const fs::path& dir, const check::Files& present, const check::R
             run.differs = run.differs || !not_of_run;
             check.remark(d.prefix() + check::describe(c) + (not_of_run ? "" : ", не показан"));
             const bool resampled = c.name == core::fit2_file || c.name == core::log_file;
-            run.left_out.push_back({c.name, checked_note(c), resampled && run.program == Program::second});
+            run.left_out.push_back({c.name, checked_why(c), resampled && run.program == Program::second});
             continue;
         }
         if (c.verdict != check::Verdict::same) check.remark(d.prefix() + check::describe(c));
