@@ -169,11 +169,11 @@ bool searchable(const std::string& dir)
         if (!ec || ec == std::errc::no_such_file_or_directory)
             message(ec ? "нет каталога " + dir : dir + " — не каталог");
         else
-            message("не удалось открыть каталог " + dir + ": " + platform::user_error_text(ec.value()));
+            message(platform::with_user_reason("не удалось открыть каталог " + dir, ec.value()));
         return false;
     }
     if (!fs::exists(fs::status(fs::path(dir) / ".", ec))) {
-        message("не удалось открыть каталог " + dir + ": " + platform::user_error_text(ec.value()));
+        message(platform::with_user_reason("не удалось открыть каталог " + dir, ec.value()));
         return false;
     }
     return true;

@@ -42,7 +42,7 @@ public:
         std::error_code ec;
         if (fs::exists(fs::status(dir_ / name, ec))) return true;
         if (ec && ec != std::errc::no_such_file_or_directory)
-            throw std::runtime_error("не удалось открыть " + path(name) + ": " + platform::user_error_text(ec.value()));
+            throw std::runtime_error(platform::with_user_reason("не удалось открыть " + path(name), ec.value()));
         return false;
     }
 
