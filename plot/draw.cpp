@@ -75,14 +75,14 @@ void draw_curve(const Curve& c, const Axis& x, const Axis& y, int columns)
 {
     const std::vector<double>& v = c.series->values;
     const std::vector<std::uint64_t>& index = c.series->index;
-    const std::vector<std::size_t> kept =
+    const std::vector<std::size_t> drawn =
         m4(index, v, x.scaled(c.grid.start), x.scaled_width(c.grid.step), x.low, x.high, columns);
     const Mark mark = mark_of(c, columns);
     const bool markers = mark == Mark::markers;
     plcol0(ink_of(c.colour));
     plwidth(mark == Mark::band ? 5 : 2);
     std::vector<PLFLT> xs, ys;
-    for (std::size_t i : kept) {
+    for (std::size_t i : drawn) {
         if (!std::isfinite(v[i])) {
             draw_points(xs, ys, markers);
             continue;

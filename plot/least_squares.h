@@ -11,7 +11,7 @@
 namespace plot {
 
 // The least-squares line in the point number of values told one by one, with what the
-// printing of those values may have moved it by. The sums are kept in units of a power
+// printing of those values may have moved it by. The sums are held in units of a power
 // of two of the largest value so far, so that no value's size (up to DBL_MAX, down to
 // the subnormals) overflows or loses them.
 class ValuesLine {
@@ -27,7 +27,7 @@ public:
 
 private:
     friend class FitCheck;
-    struct Sum {  // compensated (Neumaier): the rounding of each addition is kept apart
+    struct Sum {  // compensated (Neumaier): the rounding of each addition is summed apart
         double sum = 0, carry = 0;
         void add(double v);
         void scale(int by);

@@ -11,7 +11,7 @@ template <class Index>
 std::vector<std::size_t> reduce(Index index, const std::vector<double>& y, double x0, double dx, double x_min,
                                 double x_max, int columns)
 {
-    std::vector<std::size_t> kept;
+    std::vector<std::size_t> drawn;
     const double last_column = std::max(columns, 1) - 1;
     const double per_x = x_max > x_min ? (last_column + 1) / (x_max - x_min) : 0;
     // Column c covers [x_min + c/per_x, x_min + (c + 1)/per_x); the ends, and an x that is
@@ -27,14 +27,14 @@ std::vector<std::size_t> reduce(Index index, const std::vector<double>& y, doubl
         if (!in_group) return;
         std::size_t four[] = {first, low, high, last};
         std::sort(four, four + 4);
-        kept.insert(kept.end(), four, std::unique(four, four + 4));
+        drawn.insert(drawn.end(), four, std::unique(four, four + 4));
         in_group = false;
     };
     bool in_break = false;
     for (std::size_t k = 0; k < y.size(); ++k) {
         if (!std::isfinite(y[k])) {
             close_group();
-            if (!in_break) kept.push_back(k);
+            if (!in_break) drawn.push_back(k);
             in_break = true;
             continue;
         }
@@ -52,7 +52,7 @@ std::vector<std::size_t> reduce(Index index, const std::vector<double>& y, doubl
         first = last = low = high = k;
     }
     close_group();
-    return kept;
+    return drawn;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -151,6 +152,90 @@ plot::Run read(const plot::Options& options)
     return plot::read_run(options.dir, options.grid, options.interpolation);
 }
 
+// The help or the version on standard output: 0, or 1 where it cannot be written.
+int print_text(const plot::Options& options)
+{
+    std::cout << (options.help ? text()(help) : "tabulate-plot " TABULATE_VERSION "\n") << std::flush;
+    if (std::cout) return 0;
+    message("не удалось вывести текст на стандартный вывод");
+    return 1;
+}
+
+// Whether the directory is one whose files can be looked up; where not, said why.
+bool searchable(const std::string& dir)
+{
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) {
+        if (!ec || ec == std::errc::no_such_file_or_directory)
+            message(ec ? "нет каталога " + dir : dir + " — не каталог");
+        else
+            message(platform::with_user_reason("не удалось открыть каталог " + dir, ec.value()));
+        return false;
+    }
+    if (!fs::exists(fs::status(fs::path(dir) / ".", ec))) {
+        message(platform::with_user_reason("не удалось открыть каталог " + dir, ec.value()));
+        return false;
+    }
+    return true;
+}
+
+// The picture the options ask for, where this PLplot can write its format.
+std::optional<plot::Picture> picture_of(const plot::Options& options, const std::string& target)
+{
+    plot::Picture picture;
+    picture.format = plot::format_of(target);
+    picture.width = options.width;
+    picture.height = options.height;
+    const char* device = plot::device_of(picture.format);
+    if (!plot::has_device(device)) {
+        message(std::string("в PLplot нет драйвера ") + device +
+                (picture.format == plot::Format::svg ? "" : " (пакет plplot-driver-cairo)"));
+        return std::nullopt;
+    }
+    return picture;
+}
+
+// The run in the directory, its remarks said; none where it cannot be read, said why.
+std::optional<plot::Run> read_said(const plot::Options& options)
+{
+    plot::Run tables;
+    try {
+        tables = read(options);
+    } catch (const plot::BadLine& e) {
+        std::cerr << text()(std::string(e.what()) + "\n");
+        return std::nullopt;
+    } catch (const std::bad_alloc&) {
+        message("не хватило памяти, чтобы прочитать таблицы каталога " + options.dir);
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        message(e.what());
+        return std::nullopt;
+    }
+    for (const std::string& remark : tables.remarks) message(remark);
+    if (tables.program == plot::Program::first && options.interpolation && !tables.recomputed)
+        message("--interpolation-step: у первой программы нет интерполяции, шаг не нужен");
+    return tables;
+}
+
+// Draws the run into target, which is replaced only by a whole picture.
+bool draw_into(const std::string& target, const plot::Run& tables, plot::Picture& picture)
+{
+    try {
+        plot::PictureFile file(target, picture.format);
+        picture.stream = file.stream();
+        plsexit(on_plplot_exit);
+        plot::draw(tables, picture);
+        file.commit();
+    } catch (const std::bad_alloc&) {
+        message("не хватило памяти, чтобы нарисовать картинку " + target);
+        return false;
+    } catch (const std::exception& e) {
+        message(e.what());
+        return false;
+    }
+    return true;
+}
+
 int run(const std::vector<std::string>& args)
 {
     plot::Options options;
@@ -161,74 +246,18 @@ int run(const std::vector<std::string>& args)
         message("подробнее: tabulate-plot --help");
         return 1;
     }
-    if (options.help || options.version) {
-        std::cout << (options.help ? text()(help) : "tabulate-plot " TABULATE_VERSION "\n") << std::flush;
-        if (std::cout) return 0;
-        message("не удалось вывести текст на стандартный вывод");
-        return 1;
-    }
-
-    std::error_code ec;
-    if (!fs::is_directory(options.dir, ec)) {
-        if (!ec || ec == std::errc::no_such_file_or_directory)
-            message(ec ? "нет каталога " + options.dir : options.dir + " — не каталог");
-        else
-            message("не удалось открыть каталог " + options.dir + ": " + platform::user_error_text(ec.value()));
-        return 1;
-    }
-    // The files are looked up in it: a directory that cannot be searched is said to be so.
-    if (!fs::exists(fs::status(fs::path(options.dir) / ".", ec))) {
-        message("не удалось открыть каталог " + options.dir + ": " + platform::user_error_text(ec.value()));
-        return 1;
-    }
-    plot::Picture picture;
+    if (options.help || options.version) return print_text(options);
+    if (!searchable(options.dir)) return 1;
     const std::string target =
         options.output.empty() ? (fs::path(options.dir) / "plot.png").string() : options.output;
-    picture.format = plot::format_of(target);
-    picture.width = options.width;
-    picture.height = options.height;
-    picture.grid = options.grid;
-    picture.interpolation = options.interpolation;
-    const char* device = plot::device_of(picture.format);
-    if (!plot::has_device(device)) {
-        message(std::string("в PLplot нет драйвера ") + device +
-                (picture.format == plot::Format::svg ? "" : " (пакет plplot-driver-cairo)"));
-        return 1;
-    }
-
-    plot::Run tables;
-    try {
-        tables = read(options);
-    } catch (const plot::BadLine& e) {
-        std::cerr << text()(std::string(e.what()) + "\n");
-        return 1;
-    } catch (const std::bad_alloc&) {
-        message("не хватило памяти, чтобы прочитать таблицы каталога " + options.dir);
-        return 1;
-    } catch (const std::exception& e) {
-        message(e.what());
-        return 1;
-    }
-    for (const std::string& remark : tables.remarks) message(remark);
-    picture.grid = tables.grid;
-    picture.interpolation = tables.interpolation;
-    if (tables.program == plot::Program::first && options.interpolation && !tables.recomputed)
-        message("--interpolation-step: у первой программы нет интерполяции, шаг не нужен");
-
-    try {
-        plot::PictureFile file(target, picture.format);
-        picture.stream = file.stream();
-        plsexit(on_plplot_exit);
-        plot::draw(tables, picture);
-        file.commit();
-    } catch (const std::bad_alloc&) {
-        message("не хватило памяти, чтобы нарисовать картинку " + target);
-        return 1;
-    } catch (const std::exception& e) {
-        message(e.what());
-        return 1;
-    }
-    return tables.differs ? 2 : 0;
+    std::optional<plot::Picture> picture = picture_of(options, target);
+    if (!picture) return 1;
+    const std::optional<plot::Run> tables = read_said(options);
+    if (!tables) return 1;
+    picture->grid = tables->grid;
+    picture->interpolation = tables->interpolation;
+    if (!draw_into(target, *tables, *picture)) return 1;
+    return tables->differs ? 2 : 0;
 }
 
 }  // namespace

@@ -10,8 +10,8 @@ namespace plot {
 
 // The operation with f3[i] = f1[i] ∘ f2[i] at every point, within the six digits the
 // tables are printed with, told the points one by one, so that the tables need not be
-// kept: found when exactly one operation fits; none when no operation or more than one
-// fits (tables of zeros), or before the first point.
+// held in memory: found when exactly one operation fits; none when no operation or more
+// than one fits (tables of zeros), or before the first point.
 class OperationInference {
 public:
     void add(double f1, double f2, double f3);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "read_number.h"
 
@@ -34,75 +35,92 @@ void size(const std::string& text, int& width, int& height)
     height = static_cast<int>(h);
 }
 
+// The start and the steps as typed, which make the grids together.
+struct Typed {
+    std::optional<double> start, step, interpolation_step;
+};
+
+// The option at args[i] and its value: "--size 800x600", "--size=800x600" or
+// "-ofile.png"; i moves past a value given as the next argument.
+std::pair<std::string, std::string> option_and_value(const std::vector<std::string>& args, std::size_t& i)
+{
+    std::string arg = args[i];
+    std::string value;
+    bool has_value = false;
+    if (const std::size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+        value = arg.substr(eq + 1);
+        arg.resize(eq);
+        has_value = true;
+    } else if (arg.size() > 2 && arg[1] == 'o') {
+        value = arg.substr(2);
+        arg = "-o";
+        has_value = true;
+    }
+    if (arg != "-o" && arg != "--output" && arg != "--size" && arg != "--start" && arg != "--step" &&
+        arg != "--interpolation-step" && arg != "--answers")
+        throw UsageError("неизвестный параметр «" + args[i] + "»");
+    if (!has_value) {
+        if (i + 1 == args.size()) throw UsageError(arg + ": нет значения");
+        value = args[++i];
+    }
+    return {arg, value};
+}
+
+void set(Options& o, Typed& typed, const std::string& option, const std::string& value)
+{
+    if (option == "-o" || option == "--output") {
+        if (value.empty()) throw UsageError(option + ": пустое имя файла");
+        o.output = value;
+    } else if (option == "--answers") {
+        if (value.find_first_not_of(" \t\r\n") == std::string::npos)
+            throw UsageError("--answers: пустые ответы, ожидались числа, введённые в программе");
+        o.answers = value;
+    } else if (option == "--size") {
+        size(value, o.width, o.height);
+    } else if (option == "--start") {
+        typed.start = number(option, value, false);
+    } else {
+        (option == "--step" ? typed.step : typed.interpolation_step) = number(option, value, true);
+    }
+}
+
+void set_grids(Options& o, const Typed& typed)
+{
+    if ((typed.step || typed.interpolation_step) && !typed.start)
+        throw UsageError("--step и --interpolation-step нужны вместе с --start (начало отрезка)");
+    if (typed.start && !typed.step && !typed.interpolation_step)
+        throw UsageError("--start нужен вместе с --step или --interpolation-step");
+    if (typed.step) o.grid = Grid{*typed.start, *typed.step};
+    if (typed.interpolation_step) o.interpolation = Grid{*typed.start, *typed.interpolation_step};
+}
+
 }  // namespace
 
 Options parse_options(const std::vector<std::string>& args)
 {
     Options o;
-    std::optional<double> start, step, interpolation_step;
+    Typed typed;
     bool dir_given = false;
     bool options_end = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string arg = args[i];
+        const std::string& arg = args[i];
         if (options_end || arg.empty() || arg[0] != '-' || arg == "-") {
             if (dir_given) throw UsageError("лишний аргумент «" + arg + "»: каталог уже задан");
             o.dir = arg;
             dir_given = true;
-            continue;
-        }
-        if (arg == "--") {
+        } else if (arg == "--") {
             options_end = true;
-            continue;
-        }
-        if (arg == "-h" || arg == "--help") {
+        } else if (arg == "-h" || arg == "--help") {
             o.help = true;
-            continue;
-        }
-        if (arg == "--version") {
+        } else if (arg == "--version") {
             o.version = true;
-            continue;
-        }
-        // An option with a value: "--size 800x600", "--size=800x600" or "-ofile.png".
-        std::string value;
-        bool has_value = false;
-        if (const std::size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = arg.substr(eq + 1);
-            arg.resize(eq);
-            has_value = true;
-        } else if (arg.size() > 2 && arg[1] == 'o') {
-            value = arg.substr(2);
-            arg = "-o";
-            has_value = true;
-        }
-        if (arg != "-o" && arg != "--output" && arg != "--size" && arg != "--start" && arg != "--step" &&
-            arg != "--interpolation-step" && arg != "--answers")
-            throw UsageError("неизвестный параметр «" + args[i] + "»");
-        if (!has_value) {
-            if (i + 1 == args.size()) throw UsageError(arg + ": нет значения");
-            value = args[++i];
-        }
-        if (arg == "-o" || arg == "--output") {
-            if (value.empty()) throw UsageError(arg + ": пустое имя файла");
-            o.output = value;
-        } else if (arg == "--answers") {
-            if (value.find_first_not_of(" \t\r\n") == std::string::npos)
-                throw UsageError("--answers: пустые ответы, ожидались числа, введённые в программе");
-            o.answers = value;
-        } else if (arg == "--size") {
-            size(value, o.width, o.height);
-        } else if (arg == "--start") {
-            start = number(arg, value, false);
         } else {
-            (arg == "--step" ? step : interpolation_step) = number(arg, value, true);
+            const auto [option, value] = option_and_value(args, i);
+            set(o, typed, option, value);
         }
     }
     if (o.help || o.version) return o;
-    if ((step || interpolation_step) && !start)
-        throw UsageError("--step и --interpolation-step нужны вместе с --start (начало отрезка)");
-    if (start && !step && !interpolation_step)
-        throw UsageError("--start нужен вместе с --step или --interpolation-step");
-    if (step) o.grid = Grid{*start, *step};
-    if (interpolation_step) o.interpolation = Grid{*start, *interpolation_step};
+    set_grids(o, typed);
     if (!o.output.empty()) format_of(o.output);
     return o;
 }

@@ -25,29 +25,27 @@ bool whole(const platform::ReplacingFile& file, Format format)
            tail == std::string_view(buf, tail.size());
 }
 
-std::string not_written(const std::string& target, const std::string& why)
-{
-    return platform::with_reason("не удалось записать картинку " + target, why);
-}
+std::string not_written(const std::string& target) { return "не удалось записать картинку " + target; }
 
 }  // namespace
 
 PictureFile::PictureFile(const std::string& target, Format format) : target_(target), format_(format), file_(target)
 {
-    if (file_.error() != 0) throw PictureError(not_written(target, platform::user_error_text(file_.error())));
+    if (file_.error() != 0) throw PictureError(platform::with_user_reason(not_written(target), file_.error()));
 }
 
 void PictureFile::commit()
 {
     if (!file_.close()) {
         file_.discard();
-        throw PictureError(not_written(target_, platform::user_error_text(file_.error())));
+        throw PictureError(platform::with_user_reason(not_written(target_), file_.error()));
     }
     if (!whole(file_, format_)) {
         file_.discard();
-        throw PictureError(not_written(target_, "PLplot записал её не целиком (не хватило памяти на рисунок такого размера?)"));
+        throw PictureError(platform::with_reason(
+            not_written(target_), "PLplot записал её не целиком (не хватило памяти на рисунок такого размера?)"));
     }
-    if (!file_.commit()) throw PictureError(not_written(target_, platform::user_error_text(file_.error())));
+    if (!file_.commit()) throw PictureError(platform::with_user_reason(not_written(target_), file_.error()));
 }
 
 }  // namespace plot

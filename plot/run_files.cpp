@@ -42,7 +42,7 @@ public:
         std::error_code ec;
         if (fs::exists(fs::status(dir_ / name, ec))) return true;
         if (ec && ec != std::errc::no_such_file_or_directory)
-            throw std::runtime_error("не удалось открыть " + path(name) + ": " + platform::user_error_text(ec.value()));
+            throw std::runtime_error(platform::with_user_reason("не удалось открыть " + path(name), ec.value()));
         return false;
     }
 
@@ -53,14 +53,14 @@ private:
 // A table as it was read: reduced, and its layout.
 struct Read {
     Series series;
-    std::optional<core::TableLayout> format;
+    std::optional<core::TableLayout> layout;
     Drift drift;
 };
 
 std::optional<Program> program_of(const Read& t)
 {
-    if (!t.format) return std::nullopt;
-    return *t.format == core::TableLayout::wide ? Program::first : Program::second;
+    if (!t.layout) return std::nullopt;
+    return *t.layout == core::TableLayout::wide ? Program::first : Program::second;
 }
 
 // A table file being read, one value at a time.
@@ -113,8 +113,8 @@ struct GridCheck {
     }
 };
 
-// f3's values kept for the check of the log's last block, up to so many points.
-constexpr std::uint64_t kept_f3_points = std::uint64_t(1) << 21;
+// f3's values stored for the check of the log's last block, up to so many points.
+constexpr std::uint64_t stored_f3_points = std::uint64_t(1) << 21;
 
 struct Tables {
     std::optional<Read> f1, f2, f3;
@@ -122,18 +122,18 @@ struct Tables {
     ValuesLine f3_line;
     // On the grid given: F1 against x³, F2 against x² at every point and at the first.
     GridCheck f1_grid, f2_grid, f2_first;
-    std::vector<double> f3_values;  // with an interpolation step, up to kept_f3_points
-    bool f3_kept = false;
+    std::vector<double> f3_values;  // with an interpolation step, up to stored_f3_points
+    bool f3_stored = false;
 };
 
-Tables read_tables(const Directory& d, std::size_t room, const std::optional<Grid>& grid, bool keep_f3)
+Tables read_tables(const Directory& d, std::size_t room, const std::optional<Grid>& grid, bool store_f3)
 {
     const char* const names[] = {core::f1_file, core::f2_file, core::f3_file};
     std::unique_ptr<Reading> side[3];
     for (int k = 0; k < 3; ++k)
         if (d.has(names[k])) side[k] = std::make_unique<Reading>(d, names[k], room);
     Tables t;
-    t.f3_kept = keep_f3;
+    t.f3_stored = store_f3;
     for (std::uint64_t i = 0;; ++i) {
         bool got[3] = {false, false, false};
         for (int k = 0; k < 3; ++k) got[k] = side[k] && side[k]->next();
@@ -146,12 +146,12 @@ Tables read_tables(const Directory& d, std::size_t room, const std::optional<Gri
             if (got[1]) t.f2_grid.add(i, side[1]->value, core::square_at(at, grid->step, grid->start));
             if (got[1] && i == 0) t.f2_first.add(i, side[1]->value, core::square_at(at, grid->step, grid->start));
         }
-        if (got[2] && t.f3_kept) {
-            t.f3_kept = i < kept_f3_points;
-            if (t.f3_kept) t.f3_values.push_back(side[2]->value);
+        if (got[2] && t.f3_stored) {
+            t.f3_stored = i < stored_f3_points;
+            if (t.f3_stored) t.f3_values.push_back(side[2]->value);
         }
     }
-    if (!t.f3_kept) t.f3_values = std::vector<double>();
+    if (!t.f3_stored) t.f3_values = std::vector<double>();
     std::optional<Read>* const into[] = {&t.f1, &t.f2, &t.f3};
     for (int k = 0; k < 3; ++k)
         if (side[k]) *into[k] = side[k]->done();
@@ -173,17 +173,17 @@ Program choose_program(const Tables& t, bool has_fit, bool has_second)
 // ---- The checks
 
 // Why a table fails a check: the remark on standard error (after the file's name and
-// the line it names, if any) and the picture's note.
+// the line it names, if any), and `why` as the picture's note says it (LeftOut::why).
 struct Failure {
-    std::string why, note;
+    std::string remark, why;
     std::size_t line = 0;
 };
 using Verdict = std::optional<Failure>;
 
-// "WHAT WHERE: он от другого запуска, не показан", noted as `note`, else as WHAT.
-Verdict of_another_run(const std::string& what, const std::string& where = "", const std::string& note = "")
+// "WHAT WHERE: он от другого запуска, не показан", noted on the picture as `why`, else as WHAT.
+Verdict of_another_run(const std::string& what, const std::string& where = "", const std::string& why = "")
 {
-    return Failure{what + where + ": он от другого запуска, не показан", note.empty() ? what : note};
+    return Failure{what + where + ": он от другого запуска, не показан", why.empty() ? what : why};
 }
 
 Verdict layout(const Read& t, Program program)
@@ -252,8 +252,8 @@ public:
     }
     void leave_out(const std::string& name, const Failure& f, bool resampled)
     {
-        run_.remarks.push_back(d_.path(name) + (f.line ? ":" + std::to_string(f.line) : "") + ": " + f.why);
-        run_.left_out.push_back({name, f.note, resampled});
+        run_.remarks.push_back(d_.path(name) + (f.line ? ":" + std::to_string(f.line) : "") + ": " + f.remark);
+        run_.left_out.push_back({name, f.why, resampled});
     }
     void remark(const std::string& r) { run_.remarks.push_back(r); }
     // Said once per file: its numbers are read all the same.
@@ -468,7 +468,7 @@ Verdict resampling(const LogBlock& block, const Run& run, const Tables& t)
         return Failure{"последняя точка при x = " + core::format_number(x2) + ", а отрезок по F1.txt кончается при x = " +
                            core::format_number(x1) + ": блок от другого запуска или шаг интерполяции не тот, не показан",
                        "кончается не там, где F1.txt"};
-    if (!t.f3_kept || t.f3_values.size() != n1 || n2 > kept_f3_points) return std::nullopt;
+    if (!t.f3_stored || t.f3_values.size() != n1 || n2 > stored_f3_points) return std::nullopt;
     const std::vector<double> expected =
         core::resample(t.f3_values, g.step, g.start, x2 + r.step / 2, r.step);
     if (expected.size() != n2) return std::nullopt;
@@ -581,11 +581,43 @@ Series read_checked(const Directory& d, const std::string& name, std::string_vie
     }
 }
 
-// The note on the picture of a table left out.
-std::string checked_note(const check::FileCheck& c)
+// Why a table is left out, as the picture's note says it.
+std::string checked_why(const check::FileCheck& c)
 {
     if (c.verdict == check::Verdict::differs) return "отличается: строка " + std::to_string(c.line);
     return check::verdict_text(c.verdict);
+}
+
+// The run the answers give: its program, its grids, its operation (the menu's choice).
+Run answered_run(const check::Report& report)
+{
+    Run run;
+    run.recomputed = true;
+    run.program = report.program == check::Program::tabulate1 ? Program::first : Program::second;
+    // The answers: start, end, step, then tabulate1's second step and menu choice,
+    // tabulate2's menu choice and interpolation step.
+    const std::vector<double>& a = report.run.answers;
+    if (a.size() >= 3) run.grid = Grid{a[0], a[2]};
+    if (run.program == Program::second && a.size() >= 5) run.interpolation = Grid{a[0], a[4]};
+    const std::size_t menu = run.program == Program::first ? 4 : 3;
+    for (int choice = 1; choice <= 4; ++choice)
+        if (a.size() > menu && a[menu] == choice) run.operation = core::operations[choice - 1];
+    return run;
+}
+
+// The series of the file `name` into its place in the run.
+void place(Run& run, const std::string& name, Series s)
+{
+    if (name == core::f1_file)
+        run.f1 = std::move(s);
+    else if (name == core::f2_file)
+        run.f2 = std::move(s);
+    else if (name == core::f3_file)
+        run.f3 = std::move(s);
+    else if (name == core::log_file)
+        run.resampled = std::move(s);
+    else
+        run.fit = std::move(s);
 }
 
 }  // namespace
@@ -610,53 +642,29 @@ bool read_table_files(const fs::path& dir, check::Files& files, std::uint64_t li
 Run checked_run(const fs::path& dir, const check::Files& present, const check::Report& report, std::size_t room)
 {
     const Directory d(dir);
-    Run run;
-    run.recomputed = true;
-    run.program = report.program == check::Program::tabulate1 ? Program::first : Program::second;
-    // The answers: start, end, step, then tabulate1's second step and menu choice,
-    // tabulate2's menu choice and interpolation step.
-    const std::vector<double>& a = report.run.answers;
-    if (a.size() >= 3) run.grid = Grid{a[0], a[2]};
-    if (run.program == Program::second && a.size() >= 5) run.interpolation = Grid{a[0], a[4]};
-    const std::size_t menu = run.program == Program::first ? 4 : 3;
-    for (int choice = 1; choice <= 4; ++choice)
-        if (a.size() > menu && a[menu] == choice) run.operation = core::operations[choice - 1];
-
+    Run run = answered_run(report);
     Checker check(d, run);
     std::optional<ValuesLine> fitted_values;
     for (const check::FileCheck& c : report.files) {
-        const bool resampled = c.name == core::fit2_file || c.name == core::log_file;
         if (c.verdict == check::Verdict::missing) {
             check.remark("нет файла " + d.path(c.name));
             continue;
         }
-        if (c.verdict == check::Verdict::not_of_run) {
-            check.remark(d.prefix() + check::describe(c));
-            run.left_out.push_back({c.name, checked_note(c), resampled && run.program == Program::second});
-            continue;
-        }
         if (!of_the_run(c.verdict)) {
-            run.differs = true;
-            check.remark(d.prefix() + check::describe(c) + ", не показан");
-            run.left_out.push_back({c.name, checked_note(c), resampled && run.program == Program::second});
+            const bool not_of_run = c.verdict == check::Verdict::not_of_run;
+            run.differs = run.differs || !not_of_run;
+            check.remark(d.prefix() + check::describe(c) + (not_of_run ? "" : ", не показан"));
+            const bool resampled = c.name == core::fit2_file || c.name == core::log_file;
+            run.left_out.push_back({c.name, checked_why(c), resampled && run.program == Program::second});
             continue;
         }
         if (c.verdict != check::Verdict::same) check.remark(d.prefix() + check::describe(c));
         const auto recomputed = report.run.files.find(c.name);
         ValuesLine values;
-        Series s = read_checked(d, c.name, present.at(c.name),
-                                recomputed == report.run.files.end() ? std::string_view() : recomputed->second,
-                                room, check, values);
-        if (c.name == core::f1_file)
-            run.f1 = std::move(s);
-        else if (c.name == core::f2_file)
-            run.f2 = std::move(s);
-        else if (c.name == core::f3_file)
-            run.f3 = std::move(s);
-        else if (c.name == core::log_file)
-            run.resampled = std::move(s);
-        else
-            run.fit = std::move(s);
+        place(run, c.name,
+              read_checked(d, c.name, present.at(c.name),
+                           recomputed == report.run.files.end() ? std::string_view() : recomputed->second, room,
+                           check, values));
         // The values the fitted line is of: f3's (the first program), the log's last block's.
         if (c.name == (run.program == Program::first ? core::f3_file : core::log_file)) fitted_values = values;
     }

@@ -26,7 +26,7 @@ struct Series : Reduced {
 // A table of the directory that is not drawn, for a note on the picture.
 struct LeftOut {
     std::string file;  // the file's name in the directory
-    std::string why;
+    std::string why;   // as the picture's note says it: "другая сетка"
     bool resampled = false;  // the second program's lower panel (aprocsimation.txt, interpol.txt)
 };
 

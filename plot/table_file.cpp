@@ -101,12 +101,12 @@ LineSource::~LineSource() = default;
 bool LineSource::fill()
 {
     if (at_end_) return false;
-    const std::size_t kept = bytes_.size();
-    if (kept > 0) std::memmove(&buffer_[0], bytes_.data(), kept);
-    const long got = input_->read(&buffer_[kept], buffer_.size() - kept);
+    const std::size_t left = bytes_.size();
+    if (left > 0) std::memmove(&buffer_[0], bytes_.data(), left);
+    const long got = input_->read(&buffer_[left], buffer_.size() - left);
     if (got < 0) throw cannot("не удалось прочитать", file_, input_->error());
     if (got == 0) at_end_ = true;
-    bytes_ = std::string_view(buffer_.data(), kept + static_cast<std::size_t>(got));
+    bytes_ = std::string_view(buffer_.data(), left + static_cast<std::size_t>(got));
     return got > 0;
 }
 

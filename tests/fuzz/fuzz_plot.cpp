@@ -271,66 +271,81 @@ void check_one_value_changed(std::uint64_t h)
           "the plotter says nothing of the other files");
 }
 
-}  // namespace
+// One input's files, as written into the scratch directory and as read whole.
+struct Files {
+    std::size_t room = 32;
+    std::map<std::string, std::string> bytes;
+    std::map<std::string, int> second;  // each file's write time after `moment`
+    std::map<std::string, Whole> whole;  // every file but the log
+    fs::file_time_type moment;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+    bool has(const std::string& name) const { return bytes.count(name) > 0; }
+    // An absent table reads as an empty one.
+    const Whole& table(const std::string& name) const
+    {
+        static const Whole none;
+        const auto it = whole.find(name);
+        return it == whole.end() ? none : it->second;
+    }
+};
+
+// The files the input describes, written with their times.
+Files write_files(const std::uint8_t* data, std::size_t size)
 {
-    if (scratch.empty()) enter_scratch_directory();
-    std::uint64_t hash = 14695981039346656037u;  // FNV-1a
-    for (std::size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 1099511628211u;
-    check_one_value_changed(hash);
     for (const auto& entry : fs::directory_iterator(scratch)) fs::remove_all(entry.path());
-
-    const std::size_t room = std::size_t(32) << (size > 0 ? data[0] % 8 : 0);
+    Files f;
+    f.room = std::size_t(32) << (size > 0 ? data[0] % 8 : 0);
     const unsigned present = size > 2 ? data[1] | data[2] << 8 : 0x1ff;
     const unsigned times = size > 5 ? data[3] | data[4] << 8 | data[5] << 16 : 0;
     const std::string_view rest =
         size > 6 ? std::string_view(reinterpret_cast<const char*>(data) + 6, size - 6) : std::string_view();
-
-    // The files and their times.
-    std::map<std::string, std::string> bytes;
-    std::map<std::string, int> second;
     std::size_t pos = 0;
-    const auto moment = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    f.moment = fs::file_time_type::clock::now() - std::chrono::hours(1);
     for (int k = 0; k < file_count; ++k) {
         const std::size_t end = std::min(rest.find('\0', pos), rest.size());
         const std::string text(pos < rest.size() ? rest.substr(pos, end - pos) : std::string_view());
         pos = end + 1;
         if (!(present >> k & 1)) continue;
-        bytes[names[k]] = text;
-        second[names[k]] = times >> (2 * k) & 3;
+        f.bytes[names[k]] = text;
+        f.second[names[k]] = times >> (2 * k) & 3;
         std::ofstream(scratch / names[k], std::ios::binary) << text;
-        fs::last_write_time(scratch / names[k], moment + std::chrono::seconds(second[names[k]]));
+        fs::last_write_time(scratch / names[k], f.moment + std::chrono::seconds(f.second[names[k]]));
     }
-    const auto has = [&](const std::string& name) { return bytes.count(name) > 0; };
-    std::map<std::string, Whole> whole;
-    for (const auto& [name, text] : bytes)
-        if (name != core::log_file) whole[name] = whole_table(text);
+    for (const auto& [name, text] : f.bytes)
+        if (name != core::log_file) f.whole[name] = whole_table(text);
+    return f;
+}
 
-    // The log on its own: its last block, the damage in it and the lines skipped before.
-    if (has(core::log_file)) {
-        const WholeLog log = whole_log(bytes[core::log_file]);
-        try {
-            const plot::LogBlock block = plot_tables::parse_log(bytes[core::log_file], "interpol.txt", room);
-            require(!log.too_long, "a log line too long is refused");
-            require(block.damaged_line == log.damaged_line, "the first damaged line of the last block is named");
-            require(block.skipped_count == log.skipped.size(), "the damaged lines before the last block are counted");
-            require(std::equal(block.skipped.begin(), block.skipped.end(), log.skipped.begin()) &&
-                      block.skipped.size() == std::min<std::size_t>(10, log.skipped.size()),
-                  "the first ten damaged lines before the last block are named");
-            check_series(plot::Series{block.points, core::log_file}, log.last, room);
-        } catch (const plot::BadLine& e) {
-            const char* line = std::strchr(e.what(), ':') + 1;
-            require(log.too_long == std::strtoul(line, nullptr, 10), "BadLine in the log only for a line too long");
-        }
-    }
-
-    plot::Run run;
+// The log on its own: its last block, the damage in it and the lines skipped before.
+void check_log_alone(const Files& f)
+{
+    if (!f.has(core::log_file)) return;
+    const std::string& bytes = f.bytes.at(core::log_file);
+    const WholeLog log = whole_log(bytes);
     try {
-        run = plot::read_run(scratch, room);
+        const plot::LogBlock block = plot_tables::parse_log(bytes, "interpol.txt", f.room);
+        require(!log.too_long, "a log line too long is refused");
+        require(block.damaged_line == log.damaged_line, "the first damaged line of the last block is named");
+        require(block.skipped_count == log.skipped.size(), "the damaged lines before the last block are counted");
+        require(std::equal(block.skipped.begin(), block.skipped.end(), log.skipped.begin()) &&
+                  block.skipped.size() == std::min<std::size_t>(10, log.skipped.size()),
+              "the first ten damaged lines before the last block are named");
+        check_series(plot::Series{block.points, core::log_file}, log.last, f.room);
+    } catch (const plot::BadLine& e) {
+        const char* line = std::strchr(e.what(), ':') + 1;
+        require(log.too_long == std::strtoul(line, nullptr, 10), "BadLine in the log only for a line too long");
+    }
+}
+
+// The run read from the scratch directory; none where it is refused, and rightly.
+std::optional<plot::Run> read_or_refused(const Files& f)
+{
+    try {
+        plot::Run run = plot::read_run(scratch, f.room);
+        require(!f.bytes.empty(), "a run read from no file");
+        return run;
     } catch (const plot::NoTables&) {
-        require(bytes.empty(), "NoTables only without any table file");
-        return 0;
+        require(f.bytes.empty(), "NoTables only without any table file");
     } catch (const plot::BadLine& e) {
         // "DIR/NAME:LINE: ..."
         const std::string m = e.what();
@@ -340,20 +355,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               "BadLine names a file of the directory");
         const std::string name = m.substr(name_at, colon - name_at);
         const std::size_t line = std::strtoul(m.c_str() + colon + 1, nullptr, 10);
-        require(has(name), "BadLine names a file that exists");
+        require(f.has(name), "BadLine names a file that exists");
         require(!operation_of_fit(name), "a fit file with a malformed line is left out, not refused");
         if (name == core::log_file)
-            require(whole_log(bytes[name]).too_long == line, "BadLine in the log only for a line too long");
+            require(whole_log(f.bytes.at(name)).too_long == line, "BadLine in the log only for a line too long");
         else
-            require(whole[name].bad_line == line, "BadLine at the line where the table read whole fails");
-        return 0;
+            require(f.table(name).bad_line == line, "BadLine at the line where the table read whole fails");
     }
-    require(!bytes.empty(), "a run read from no file");
+    return std::nullopt;
+}
 
-    // The times decide nothing: the same run with the times turned round.
-    for (const auto& [name, at] : second)
-        fs::last_write_time(scratch / name, moment + std::chrono::seconds(3 - at));
-    const plot::Run again = plot::read_run(scratch, room);
+// The times decide nothing: the same run with the times turned round.
+void check_times_turned_round(const Files& f, const plot::Run& run)
+{
+    for (const auto& [name, at] : f.second)
+        fs::last_write_time(scratch / name, f.moment + std::chrono::seconds(3 - at));
+    const plot::Run again = plot::read_run(scratch, f.room);
     const auto drawn_files = [](const plot::Run& r) {
         std::string s;
         for (const std::optional<plot::Series>* t : {&r.f1, &r.f2, &r.f3, &r.fit, &r.resampled})
@@ -363,28 +380,47 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     require(drawn_files(again) == drawn_files(run) && again.operation == run.operation && again.remarks == run.remarks,
           "the files' times change nothing");
+}
 
-    // The program: that of the first of F1, F2, f3 with a layout, else the files say.
-    const bool has_fit = has("SUM.txt") || has("residual.txt") || has("multiplication.txt") || has("division.txt");
-    const bool has_second = has(core::log_file) || has(core::fit2_file);
-    std::optional<plot::Program> program;
+// The program: that of the first of F1, F2, f3 with a layout, else the files say.
+plot::Program expected_program(const Files& f)
+{
     for (const char* name : {core::f1_file, core::f2_file, core::f3_file})
-        if (!program && has(name) && whole[name].layout)
-            program = *whole[name].layout == core::TableLayout::wide ? plot::Program::first : plot::Program::second;
-    const plot::Program expected =
-        program ? *program : has_second && !has_fit ? plot::Program::second : plot::Program::first;
-    require(run.program == expected, "the program of F1's layout");
+        if (f.has(name) && f.table(name).layout)
+            return *f.table(name).layout == core::TableLayout::wide ? plot::Program::first : plot::Program::second;
+    const bool has_fit = f.has("SUM.txt") || f.has("residual.txt") || f.has("multiplication.txt") || f.has("division.txt");
+    const bool has_second = f.has(core::log_file) || f.has(core::fit2_file);
+    return has_second && !has_fit ? plot::Program::second : plot::Program::first;
+}
 
-    const auto left_out = [&](const std::string& name) {
+// Whether the least-squares line of values is fit, by the check read whole.
+bool fitted_line(const std::vector<double>& values, const std::vector<double>& fit)
+{
+    plot::ValuesLine line;
+    for (double v : values) line.add(v);
+    plot::FitCheck c(line);
+    for (double v : fit) c.add(v);
+    return c.fits();
+}
+
+// The run read, checked table by table against the files read whole.
+struct RunCheck {
+    const Files& f;
+    const plot::Run& run;
+
+    bool left_out(const std::string& name) const
+    {
         return std::any_of(run.left_out.begin(), run.left_out.end(),
                            [&](const plot::LeftOut& t) { return t.file == name; });
-    };
-    const auto layout_ok = [&](const std::string& name) {
-        const Whole& w = whole[name];
+    }
+    bool layout_ok(const std::string& name) const
+    {
+        const Whole& w = f.table(name);
         return !w.layout || (*w.layout == core::TableLayout::wide) == (run.program == plot::Program::first);
-    };
-    const auto check_table = [&](const std::optional<plot::Series>& s, const std::string& name, bool drawn) {
-        if (!has(name)) {
+    }
+    void table(const std::optional<plot::Series>& s, const std::string& name, bool drawn) const
+    {
+        if (!f.has(name)) {
             require(!s, "no series without its file");
             return;
         }
@@ -392,82 +428,118 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(drawn != left_out(name), "a table left out is noted");
         if (s) {
             require(s->file == name, "a series names its file");
-            check_series(*s, whole[name].values, room);
+            check_series(*s, f.table(name).values, f.room);
         }
-    };
-    const std::vector<double>& f1 = whole[core::f1_file].values;
-    const std::vector<double>& f2 = whole[core::f2_file].values;
-    const std::vector<double>& f3 = whole[core::f3_file].values;
-    // F1 in this program's layout; F2 and f3 as long as it; f3 checked against F2, and
-    // F1 ∘ F2 for some operation.
-    const bool f1_drawn = has(core::f1_file) && layout_ok(core::f1_file);
-    const bool f2_drawn = has(core::f2_file) && layout_ok(core::f2_file) && (!f1_drawn || f2.size() == f1.size());
-    plot::OperationInference inference;
-    if (f1_drawn && f2_drawn)
-        for (std::size_t i = 0; i < std::min({f1.size(), f2.size(), f3.size()}); ++i) inference.add(f1[i], f2[i], f3[i]);
-    const bool f3_drawn = has(core::f3_file) && layout_ok(core::f3_file) && (!f1_drawn || f3.size() == f1.size()) &&
-                          (!has(core::f2_file) || f2_drawn) && (!(f1_drawn && f2_drawn) || inference.any());
-    check_table(run.f1, core::f1_file, f1_drawn);
-    check_table(run.f2, core::f2_file, f2_drawn);
-    check_table(run.f3, core::f3_file, f3_drawn);
-    const std::optional<core::Operation> inferred =
-        f3_drawn && f1_drawn && f2_drawn ? plot_tables::infer_operation(f1, f2, f3) : std::nullopt;
-    // A fitted table of these values, by the check read whole.
-    const auto line_of = [](const std::vector<double>& values, const std::vector<double>& fit) {
-        plot::ValuesLine line;
-        for (double v : values) line.add(v);
-        plot::FitCheck c(line);
-        for (double v : fit) c.add(v);
-        return c.fits();
-    };
-
-    if (run.program == plot::Program::first) {
-        require(!run.resampled, "no resampled points in the first program's run");
-        const std::size_t length = f1_drawn ? f1.size() : f3.size();
-        std::vector<core::Operation> passing;
-        for (core::Operation op : core::operations) {
-            const std::string name = core::fit_file(op);
-            if (!has(name)) continue;
-            const Whole& w = whole[name];
-            const bool ok = w.bad_line == 0 && layout_ok(name) && (!(f1_drawn || f3_drawn) || w.values.size() == length) &&
-                            (!has(core::f3_file) || f3_drawn) && (!f3_drawn || line_of(f3, w.values));
-            if (ok) passing.push_back(op);
-            require(ok || left_out(name), "a fit file that fails a check is left out");
-        }
-        if (passing.empty() || (passing.size() > 1 && !f3_drawn)) {
-            require(!run.fit, "no fit drawn where none passes or nothing tells them apart");
-            require(run.operation == inferred, "without a fit file the operation is inferred");
-            return 0;
-        }
-        require(run.fit.has_value(), "a fit file that passes is drawn");
-        const std::optional<core::Operation> op = operation_of_fit(run.fit->file);
-        require(op && std::find(passing.begin(), passing.end(), *op) != passing.end(), "the fit drawn passes");
-        if (inferred && std::find(passing.begin(), passing.end(), *inferred) != passing.end())
-            require(op == inferred, "the fit of f3's operation is drawn");
-        check_table(run.fit, run.fit->file, true);
-        require(inferred ? run.operation == inferred : !run.operation || run.operation == op,
-              "the operation is f3's, else the fit file's");
-        return 0;
     }
+};
 
-    require(run.operation == inferred, "the second program's operation is inferred");
-    const WholeLog log = has(core::log_file) ? whole_log(bytes[core::log_file]) : WholeLog{};
+// Which of F1, F2 and f3 are drawn, and the operation inferred from them.
+struct MainTables {
+    bool f1 = false, f2 = false, f3 = false;
+    std::optional<core::Operation> inferred;
+};
+
+// F1 in this program's layout; F2 and f3 as long as it; f3 checked against F2, and
+// F1 ∘ F2 for some operation.
+MainTables check_main_tables(const RunCheck& c)
+{
+    const std::vector<double>& f1 = c.f.table(core::f1_file).values;
+    const std::vector<double>& f2 = c.f.table(core::f2_file).values;
+    const std::vector<double>& f3 = c.f.table(core::f3_file).values;
+    MainTables m;
+    m.f1 = c.f.has(core::f1_file) && c.layout_ok(core::f1_file);
+    m.f2 = c.f.has(core::f2_file) && c.layout_ok(core::f2_file) && (!m.f1 || f2.size() == f1.size());
+    plot::OperationInference inference;
+    if (m.f1 && m.f2)
+        for (std::size_t i = 0; i < std::min({f1.size(), f2.size(), f3.size()}); ++i) inference.add(f1[i], f2[i], f3[i]);
+    m.f3 = c.f.has(core::f3_file) && c.layout_ok(core::f3_file) && (!m.f1 || f3.size() == f1.size()) &&
+           (!c.f.has(core::f2_file) || m.f2) && (!(m.f1 && m.f2) || inference.any());
+    c.table(c.run.f1, core::f1_file, m.f1);
+    c.table(c.run.f2, core::f2_file, m.f2);
+    c.table(c.run.f3, core::f3_file, m.f3);
+    m.inferred = m.f3 && m.f1 && m.f2 ? plot_tables::infer_operation(f1, f2, f3) : std::nullopt;
+    return m;
+}
+
+// The first program's fit files: those that pass, and the one of them drawn.
+void check_first_program(const RunCheck& c, const MainTables& m)
+{
+    const Files& f = c.f;
+    const plot::Run& run = c.run;
+    require(!run.resampled, "no resampled points in the first program's run");
+    const std::vector<double>& f3 = f.table(core::f3_file).values;
+    const std::size_t length = m.f1 ? f.table(core::f1_file).values.size() : f3.size();
+    std::vector<core::Operation> passing;
+    for (core::Operation op : core::operations) {
+        const std::string name = core::fit_file(op);
+        if (!f.has(name)) continue;
+        const Whole& w = f.table(name);
+        const bool ok = w.bad_line == 0 && c.layout_ok(name) && (!(m.f1 || m.f3) || w.values.size() == length) &&
+                        (!f.has(core::f3_file) || m.f3) && (!m.f3 || fitted_line(f3, w.values));
+        if (ok) passing.push_back(op);
+        require(ok || c.left_out(name), "a fit file that fails a check is left out");
+    }
+    if (passing.empty() || (passing.size() > 1 && !m.f3)) {
+        require(!run.fit, "no fit drawn where none passes or nothing tells them apart");
+        require(run.operation == m.inferred, "without a fit file the operation is inferred");
+        return;
+    }
+    require(run.fit.has_value(), "a fit file that passes is drawn");
+    const std::optional<core::Operation> op = operation_of_fit(run.fit->file);
+    require(op && std::find(passing.begin(), passing.end(), *op) != passing.end(), "the fit drawn passes");
+    if (m.inferred && std::find(passing.begin(), passing.end(), *m.inferred) != passing.end())
+        require(op == m.inferred, "the fit of f3's operation is drawn");
+    c.table(run.fit, run.fit->file, true);
+    require(m.inferred ? run.operation == m.inferred : !run.operation || run.operation == op,
+          "the operation is f3's, else the fit file's");
+}
+
+// The second program's log block and its fitted table.
+void check_second_program(const RunCheck& c, const MainTables& m)
+{
+    const Files& f = c.f;
+    const plot::Run& run = c.run;
+    const std::vector<double>& f3 = f.table(core::f3_file).values;
+    require(run.operation == m.inferred, "the second program's operation is inferred");
+    const WholeLog log = f.has(core::log_file) ? whole_log(f.bytes.at(core::log_file)) : WholeLog{};
     require(!log.too_long, "a log line too long is refused");
     // The block: whole, checked against f3, starting at its first value.
-    const bool block_ok = log.whole && (!has(core::f3_file) || f3_drawn) &&
-                          (!f3_drawn || log.last.empty() || same(log.last[0], f3.empty() ? NAN : f3[0]));
-    const Whole& fit = whole[core::fit2_file];
+    const bool block_ok = log.whole && (!f.has(core::f3_file) || m.f3) &&
+                          (!m.f3 || log.last.empty() || same(log.last[0], f3.empty() ? NAN : f3[0]));
+    const Whole& fit = f.table(core::fit2_file);
     const bool same_length = fit.values.size() == log.last.size();
-    const bool fit_drawn = has(core::fit2_file) && layout_ok(core::fit2_file) &&
-                           (!has(core::log_file) || (block_ok && (!same_length || line_of(log.last, fit.values))));
-    check_table(run.fit, core::fit2_file, fit_drawn);
-    if (!has(core::log_file)) {
+    const bool fit_drawn = f.has(core::fit2_file) && c.layout_ok(core::fit2_file) &&
+                           (!f.has(core::log_file) || (block_ok && (!same_length || fitted_line(log.last, fit.values))));
+    c.table(run.fit, core::fit2_file, fit_drawn);
+    if (!f.has(core::log_file)) {
         require(!run.resampled, "no resampled points without the log");
-        return 0;
+        return;
     }
-    const bool drawn =
-        block_ok && has(core::fit2_file) && !(layout_ok(core::fit2_file) && !same_length);
+    const bool drawn = block_ok && f.has(core::fit2_file) && !(c.layout_ok(core::fit2_file) && !same_length);
     require(drawn == run.resampled.has_value(), "the log's last block is drawn when whole and of this run");
-    if (run.resampled) check_series(*run.resampled, log.last, room);
+    if (run.resampled) check_series(*run.resampled, log.last, f.room);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (scratch.empty()) enter_scratch_directory();
+    std::uint64_t hash = 14695981039346656037u;  // FNV-1a
+    for (std::size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 1099511628211u;
+    check_one_value_changed(hash);
+
+    const Files files = write_files(data, size);
+    check_log_alone(files);
+    const std::optional<plot::Run> run = read_or_refused(files);
+    if (!run) return 0;
+    check_times_turned_round(files, *run);
+    require(run->program == expected_program(files), "the program of F1's layout");
+    const RunCheck check{files, *run};
+    const MainTables main = check_main_tables(check);
+    if (run->program == plot::Program::first)
+        check_first_program(check, main);
+    else
+        check_second_program(check, main);
     return 0;
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <random>
 #include <set>
 #include <vector>
 
@@ -28,11 +27,7 @@ class M4 : public ::testing::TestWithParam<Columned> {};
 TEST_P(M4, KeepsFirstLastLowestAndHighestOfEveryColumn)
 {
     const Columned c = GetParam();
-    std::mt19937 random(7);
-    std::normal_distribution<double> noise;
-    std::vector<double> y(100000);
-    double walk = 0;
-    for (double& v : y) v = walk += noise(random);
+    const std::vector<double> y = plot_tables::random_walk(100000, 7);
 
     const std::vector<std::size_t> kept = plot_tables::m4(y, c.x0, c.dx, c.x_min, c.x_max, c.columns);
     ASSERT_TRUE(std::is_sorted(kept.begin(), kept.end()));

@@ -314,8 +314,7 @@ TEST_P(PlotTicks, TheTickLabelsSpanTheTables)
 {
     const Ticks& t = GetParam();
     Scratch s;
-    const Result dialogue = run_program(program(t.program), t.input, s.dir());
-    ASSERT_EQ(dialogue.status, 0);
+    ASSERT_EQ(run_program(program(t.program), t.input, s.dir()).status, 0);
     std::vector<std::string> args = t.grid;
     args.insert(args.end(), {"-o", "t.svg"});
     const Result run = plot(s.dir(), args);

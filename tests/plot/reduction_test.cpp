@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <limits>
 #include <ostream>
-#include <random>
 #include <vector>
 
 #include "m4.h"
@@ -58,11 +57,7 @@ class Reduction : public ::testing::TestWithParam<Walk> {};
 TEST_P(Reduction, ColumnsOfWholeBucketsKeepTheirM4Points)
 {
     const Walk w = GetParam();
-    std::mt19937 random(11);
-    std::normal_distribution<double> noise;
-    std::vector<double> y(w.points);
-    double walk = 0;
-    for (double& v : y) v = w.rounded ? std::round(walk += noise(random)) : (walk += noise(random));
+    const std::vector<double> y = plot_tables::random_walk(w.points, 11, w.rounded);
 
     const plot::Reduced r = reduce(y, w.room);
     EXPECT_EQ(r.count, y.size());

@@ -1,5 +1,8 @@
 #include "plot_tables.h"
 
+#include <cmath>
+#include <random>
+
 #include "format.h"
 #include "read_number.h"
 
@@ -64,6 +67,16 @@ double printed(double v)
     double back = 0;
     core::read_number(core::format_number(v), back);
     return back;
+}
+
+std::vector<double> random_walk(std::size_t n, unsigned seed, bool rounded)
+{
+    std::mt19937 random(seed);
+    std::normal_distribution<double> noise;
+    std::vector<double> y(n);
+    double walk = 0;
+    for (double& v : y) v = rounded ? std::round(walk += noise(random)) : (walk += noise(random));
+    return y;
 }
 
 }  // namespace plot_tables

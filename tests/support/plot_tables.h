@@ -40,4 +40,8 @@ std::vector<std::size_t> m4(const std::vector<double>& y, double x0, double dx, 
 // A value as a table holds it: printed with six digits and read back.
 double printed(double v);
 
+// A random walk of n steps of the standard normal distribution, from seed; rounded,
+// each point to a whole number (a series of many ties).
+std::vector<double> random_walk(std::size_t n, unsigned seed, bool rounded = false);
+
 }  // namespace plot_tables
