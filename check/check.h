@@ -92,6 +92,9 @@ struct Report {
     // Empty when the files were checked; else why they could not be (no answers given
     // and none inferred): the message to show, the caller's content checks then apply.
     std::string failure;
+    // The run of the answers; its files are those that differ from the files present
+    // (a file that is the same, byte for byte, is not kept twice: its bytes are the
+    // file's).
     Run run;
     std::vector<FileCheck> files;  // one per table file present or written by the run
 };

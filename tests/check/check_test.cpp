@@ -336,6 +336,22 @@ TEST(Inferred, SaysWhatCannotBe)
     EXPECT_FALSE(check::passes(report, false));
 }
 
+// The run's files that are the same as the files present are not kept twice; one that
+// differs is kept whole, as the recomputation writes it.
+TEST(Checked, KeepsOnlyTheRunsFilesThatDiffer)
+{
+    const check::Run run = check::recompute(Program::tabulate1, answers1);
+    Files files = run.files;
+    edit("F2.txt", 3, "0.05")(files);
+    const check::Report report = check::check_files(Program::tabulate1, answers1, files);
+    EXPECT_EQ(report.run.files, (Files{{"F2.txt", run.files.at("F2.txt")}}));
+    EXPECT_EQ(report.run.grids.at("F1.txt").count, run.grids.at("F1.txt").count);
+    for (const check::FileCheck& c : report.files) {
+        EXPECT_EQ(c.verdict, c.name == "F2.txt" ? Verdict::differs : Verdict::same) << check::describe(c);
+        EXPECT_EQ(c.lines_written, run.grids.at(c.name).count) << c.name;
+    }
+}
+
 TEST(Inferred, AnEditedLineIsNamedAfterAllAndTheAnswersSaid)
 {
     Files files = check::recompute(Program::tabulate1, answers1).files;
