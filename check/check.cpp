@@ -267,8 +267,12 @@ FileCheck compare(const std::string& name, core::TableLayout layout, std::string
 std::optional<Program> program_of(const Files& present)
 {
     if (const auto f1 = present.find(core::f1_file); f1 != present.end()) {
+        // Its first line that is not blank tells.
+        std::string_view head = f1->second;
+        if (std::size_t at = head.find_first_not_of(" \t\r\n"); at != std::string_view::npos)
+            head = head.substr(0, std::min(head.find('\n', at), head.size() - 1) + 1);
         unsigned changes = 0;
-        const std::vector<TableLine> lines = table_lines(f1->second, changes);
+        const std::vector<TableLine> lines = table_lines(head, changes);
         if (!lines.empty()) {
             if (point_of(core::TableLayout::wide, lines[0].text)) return Program::tabulate1;
             if (point_of(core::TableLayout::narrow, lines[0].text)) return Program::tabulate2;
@@ -306,7 +310,9 @@ Report check_files(Program program, std::string_view answers, const Files& prese
         FileCheck c;
         c.name = name;
         if (same.count(name)) {
-            c.lines_written = c.lines_expected = line_count(compared.at(name));
+            const auto grid = report.run.grids.find(name);
+            c.lines_written = c.lines_expected =
+                grid != report.run.grids.end() ? grid->second.count : line_count(compared.at(name));
         } else if (expected == report.run.files.end()) {
             c.verdict = Verdict::not_of_run;
         } else if (written == present.end()) {

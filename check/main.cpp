@@ -116,16 +116,20 @@ check::Files read_tables(const std::string& dir, std::string& reason)
             reason = path + " — не обычный файл";
             return files;
         }
+        // Read straight into the string, in blocks, its room made for the size foreseen.
         std::string bytes;
         std::error_code ignored;
-        if (const auto size = fs::file_size(path, ignored); !ignored) bytes.reserve(static_cast<std::size_t>(size));
-        char block[1 << 16];
-        for (long n; (n = file.read(block, sizeof block)) != 0;) {
+        constexpr std::size_t block = 1 << 20;
+        if (const auto size = fs::file_size(path, ignored); !ignored) bytes.reserve(static_cast<std::size_t>(size) + block);
+        for (std::size_t at = 0;; at = bytes.size()) {
+            bytes.resize(at + block);
+            const long n = file.read(&bytes[at], block);
             if (n < 0) {
                 reason = "не удалось прочитать " + path + ": " + platform::user_error_text(file.error());
                 return files;
             }
-            bytes.append(block, static_cast<std::size_t>(n));
+            bytes.resize(at + static_cast<std::size_t>(n));
+            if (n == 0) break;
         }
         files.emplace(name, std::move(bytes));
     }
