@@ -43,10 +43,11 @@ const char* const help =
     "последнего знака (с --exact: все байты), 1, если что-то отличается или какой-то\n"
     "таблицы нет, 2 при неверном вызове.\n";
 
-// Texts in the charset of the environment's locale, on a terminal and a pipe alike.
+// Texts in the charset of the environment's locale, on a terminal and a pipe alike; on
+// Windows in Windows-1251, as the dialogues write theirs.
 const edge::Encoder& text()
 {
-    static const edge::Encoder encoder = edge::encoder_for(edge::environment_charset());
+    static const edge::Encoder encoder = edge::message_encoder();
     return encoder;
 }
 
@@ -241,6 +242,8 @@ int run(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
+    // A Windows console shows the messages' Windows-1251 for the run.
+    const platform::ConsoleSession session;
     try {
         return run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const std::bad_alloc&) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "console.h"
+#include "encoder.h"
 #include "grid.h"
 #include "platform.h"
 #include "windows1251.h"
@@ -204,6 +206,29 @@ TEST(MemoryFiles, ComparedAsTheyAreWritten)
     });
     EXPECT_EQ(same, std::set<std::string>{"same.txt"});
     EXPECT_EQ(files.at("log.txt"), one + two);
+}
+
+}  // namespace
+
+namespace {
+
+// A tool's messages: on Windows the dialogues' Windows-1251, whatever the locale names;
+// elsewhere the charset the locale names, in a pipe as on a terminal.
+TEST(MessageEncoder, TakesThePlatformsCharset)
+{
+    const std::string text = "совпадает";
+#if defined(_WIN32)
+    EXPECT_EQ(edge::message_encoder()(text), edge::to_cp1251(text));
+#else
+    const char* const saved = std::getenv("LC_ALL");
+    const std::string kept = saved ? saved : "";
+    setenv("LC_ALL", "C.UTF-8", 1);
+    EXPECT_EQ(edge::message_encoder()(text), text);
+    if (saved)
+        setenv("LC_ALL", kept.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
+#endif
 }
 
 }  // namespace
