@@ -264,7 +264,16 @@ FileCheck compare(const std::string& name, core::TableLayout layout, std::string
 
 }  // namespace
 
-std::optional<Program> program_of(const Files& present)
+FileViews views_of(const Files& files)
+{
+    FileViews views;
+    for (const auto& [name, bytes] : files) views.emplace(name, bytes);
+    return views;
+}
+
+std::optional<Program> program_of(const Files& present) { return program_of_views(views_of(present)); }
+
+std::optional<Program> program_of_views(const FileViews& present)
 {
     if (const auto f1 = present.find(core::f1_file); f1 != present.end()) {
         // Its first line that is not blank tells.
@@ -286,6 +295,16 @@ std::optional<Program> program_of(const Files& present)
 }
 
 Report check_files(Program program, std::string_view answers, const Files& present)
+{
+    return check_file_views(program, answers, views_of(present));
+}
+
+Report check_files(std::optional<Program> program, const Files& present)
+{
+    return check_file_views(program, views_of(present));
+}
+
+Report check_file_views(Program program, std::string_view answers, const FileViews& present)
 {
     Report report;
     report.program = program;
@@ -326,22 +345,22 @@ Report check_files(Program program, std::string_view answers, const Files& prese
     return report;
 }
 
-Report check_files(std::optional<Program> program, const Files& present)
+Report check_file_views(std::optional<Program> program, const FileViews& present)
 {
-    if (!program) program = program_of(present);
+    if (!program) program = program_of_views(present);
     if (!program) {
         Report report;
         report.failure = "по файлам не понять, какая программа их записала";
         return report;
     }
-    const Inference inferred = infer_answers(*program, present);
+    const Inference inferred = infer_answers_of_views(*program, present);
     if (!inferred.answers) {
         Report report;
         report.program = *program;
         report.failure = inferred.failure;
         return report;
     }
-    Report report = check_files(*program, *inferred.answers, present);
+    Report report = check_file_views(*program, *inferred.answers, present);
     report.inferred = true;
     return report;
 }

@@ -262,7 +262,7 @@ int menu_number(core::Operation op)
                             std::begin(core::operations)) + 1;
 }
 
-std::optional<Printed> file(const Files& present, Program program, const char* name)
+std::optional<Printed> file(const FileViews& present, Program program, const char* name)
 {
     const auto f = present.find(name);
     if (f == present.end()) return std::nullopt;
@@ -279,6 +279,11 @@ std::optional<Printed> file(const Files& present, Program program, const char* n
 }  // namespace
 
 Inference infer_answers(Program program, const Files& present)
+{
+    return infer_answers_of_views(program, views_of(present));
+}
+
+Inference infer_answers_of_views(Program program, const FileViews& present)
 {
     if (!present.count(core::f1_file)) return {std::nullopt, "ответы по файлам не найти: нет F1.txt"};
     const auto f1 = file(present, program, core::f1_file);
