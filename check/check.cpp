@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <streambuf>
@@ -16,6 +18,7 @@
 #include "table_layout.h"
 #include "tabulate1_dialogue.h"
 #include "tabulate2_dialogue.h"
+#include "windows1251.h"
 #include "table_text.h"
 
 namespace check {
@@ -52,6 +55,56 @@ protected:
     std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
 };
 
+// The dialogue's console output, of which it keeps the line of the fitted equation: the
+// one that starts with the prefix (the dialogue's text as the console encodes it).
+class EquationLine : public std::streambuf {
+public:
+    explicit EquationLine(std::string prefix) : prefix_(std::move(prefix)) {}
+    // The line's text after the prefix, once its line end has come.
+    const std::optional<std::string>& rest() const { return rest_; }
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            const char ch = traits_type::to_char_type(c);
+            xsputn(&ch, 1);
+        }
+        return traits_type::not_eof(c);
+    }
+    // Of each line only its start is looked at, and only while it may be the prefix.
+    std::streamsize xsputn(const char* s, std::streamsize n) override
+    {
+        const char* const end = s + n;
+        while (s < end) {
+            const char* eol = static_cast<const char*>(std::memchr(s, '\n', static_cast<std::size_t>(end - s)));
+            const char* stop = eol ? eol : end;
+            if (matching_) {
+                // The prefix's length first, the rest only of the line that has it.
+                const std::size_t want = line_.size() < prefix_.size() ? prefix_.size() - line_.size()
+                                                                       : room - std::min(room, line_.size());
+                line_.append(s, std::min<std::size_t>(static_cast<std::size_t>(stop - s), want));
+                const std::size_t k = std::min(line_.size(), prefix_.size());
+                matching_ = line_.compare(0, k, prefix_, 0, k) == 0;
+                if (matching_ && line_.size() == prefix_.size() && stop - s > static_cast<std::ptrdiff_t>(want))
+                    line_.append(s + want, std::min<std::size_t>(static_cast<std::size_t>(stop - s) - want, room - prefix_.size()));
+            }
+            if (!eol) break;
+            if (matching_ && line_.size() >= prefix_.size()) rest_ = line_.substr(prefix_.size());
+            line_.clear();
+            matching_ = true;
+            s = eol + 1;
+        }
+        return n;
+    }
+
+private:
+    static constexpr std::size_t room = 256;  // of a line kept: the equation's are short
+    std::string prefix_, line_;
+    bool matching_ = true;
+    std::optional<std::string> rest_;
+};
+
 // The answer taken to each question: the questions in the order first asked, each
 // answered by the last number read at its prompt (a refused number is asked again at
 // the same prompt).
@@ -84,7 +137,9 @@ Run recompute(Program program, std::string_view answers, const std::map<std::str
 {
     std::istringstream in{std::string(answers)};
     Discard discard;
-    std::ostream out(&discard), err(&discard);
+    const std::string prefix = "Апроксимация: ";
+    EquationLine shown(edge::to_cp1251(prefix));  // the console's encoding of its texts
+    std::ostream out(&shown), err(&discard);
     edge::Console con(in, out, err, core::max_points());
     Run run;
     run.program = program;
@@ -97,6 +152,7 @@ Run recompute(Program program, std::string_view answers, const std::map<std::str
     run.status = edge::run_dialogue(
         con, program == Program::tabulate1 ? tabulate1::dialogue : tabulate2::dialogue);
     run.answers = answers_taken(read);
+    if (shown.rest()) run.equation = prefix + *shown.rest();
 
     // Every table starts at the interval's start; its step is the one it was written on.
     const std::vector<double>& a = run.answers;
@@ -276,12 +332,14 @@ std::optional<Program> program_of(const Files& present) { return program_of_view
 std::optional<Program> program_of_views(const FileViews& present)
 {
     if (const auto f1 = present.find(core::f1_file); f1 != present.end()) {
-        // Its first line that is not blank tells.
-        std::string_view head = f1->second;
-        if (std::size_t at = head.find_first_not_of(" \t\r\n"); at != std::string_view::npos)
-            head = head.substr(0, std::min(head.find('\n', at), head.size() - 1) + 1);
+        // Its first line that is not blank tells the layout.
         unsigned changes = 0;
-        const std::vector<TableLine> lines = table_lines(head, changes);
+        std::vector<TableLine> lines;
+        for (std::size_t at = 0; lines.empty() && at < f1->second.size();) {
+            const std::size_t end = std::min(f1->second.find('\n', at), f1->second.size());
+            lines = table_lines(std::string_view(f1->second).substr(at, end - at), changes);
+            at = end + 1;
+        }
         if (!lines.empty()) {
             if (point_of(core::TableLayout::wide, lines[0].text)) return Program::tabulate1;
             if (point_of(core::TableLayout::narrow, lines[0].text)) return Program::tabulate2;

@@ -50,6 +50,9 @@ struct Run {
     int status = 0;     // the program's exit status
     Files files;        // every file the dialogue writes, interpol.txt with this run's block only
     std::map<std::string, Grid> grids;  // the grid of each table in files
+    // The dialogue's line of the fitted equation as it printed it, in UTF-8
+    // ("Апроксимация: 2*x+(-0.5)"); empty where it printed none.
+    std::string equation;
 };
 
 // Runs the dialogue on the answers, as typed (numbers separated by blanks or line ends;

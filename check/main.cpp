@@ -128,21 +128,22 @@ void read_tables(const std::string& dir, Tables& tables, std::string& reason)
             tables.views.emplace(name, *mapped);
             continue;
         }
-        // Read straight into the string, in blocks, its room made for the size foreseen.
+        // Read straight into the string, as long as the file, longer where it grows.
         std::string& bytes = tables.read.emplace_back();
         std::error_code ignored;
-        constexpr std::size_t block = 1 << 20;
-        if (const auto size = fs::file_size(path, ignored); !ignored) bytes.reserve(static_cast<std::size_t>(size) + block);
-        for (std::size_t at = 0;; at = bytes.size()) {
-            bytes.resize(at + block);
-            const long n = file.read(&bytes[at], block);
+        const auto size = fs::file_size(path, ignored);
+        bytes.resize(ignored ? std::size_t{1} << 16 : static_cast<std::size_t>(size) + 1);
+        std::size_t got = 0;
+        for (long n;; got += static_cast<std::size_t>(n)) {
+            if (got == bytes.size()) bytes.resize(2 * bytes.size());
+            n = file.read(&bytes[got], bytes.size() - got);
+            if (n == 0) break;
             if (n < 0) {
                 reason = "не удалось прочитать " + path + ": " + platform::user_error_text(file.error());
                 return;
             }
-            bytes.resize(at + static_cast<std::size_t>(n));
-            if (n == 0) break;
         }
+        bytes.resize(got);
         tables.views.emplace(name, bytes);
     }
 }

@@ -92,10 +92,15 @@ const char* operation_name(core::Operation op)
     return "";
 }
 
-void set_line(Curve& c, const FitCheck::Line& line, const Grid& grid, Program program)
+// The fitted curve's equation: the dialogue's, else that of the files' line on the grid.
+void set_equation(Curve& c, const Run& run, const std::optional<Grid>& grid)
 {
-    c.line = line_in_x(line, grid);
-    c.equation = fit_equation(c.line->a, c.line->b, program);
+    if (!run.equation.empty()) {
+        c.equation = run.equation;
+    } else if (run.fit_line && grid) {
+        const XLine l = line_in_x(*run.fit_line, *grid);
+        c.equation = fit_equation(l.a, l.b, run.program);
+    }
 }
 
 }  // namespace
@@ -175,7 +180,7 @@ std::vector<Panel> panels(const Run& run, const std::optional<Grid>& grid, const
         if (run.f2) top.curves.push_back({&*run.f2, tables, Colour::f2, "F2: x² на сетке F1"});
         if (run.f3) top.curves.push_back({&*run.f3, tables, Colour::f3, f3_label});
         if (run.fit) top.curves.push_back({&*run.fit, tables, Colour::fit, "Аппроксимация"});
-        if (run.fit && run.fit_line && grid) set_line(top.curves.back(), *run.fit_line, *grid, run.program);
+        if (run.fit) set_equation(top.curves.back(), run, grid);
     } else {
         top.title = "Вторая программа (tabulate2)";
         if (run.f2) top.curves.push_back({&*run.f2, tables, Colour::f2, "F2: x²"});
@@ -185,8 +190,7 @@ std::vector<Panel> panels(const Run& run, const std::optional<Grid>& grid, const
         second.title = "Интерполяция f3 и аппроксимация";
         second.x_label = interpolation ? "x" : "i (номер точки)";
         if (run.fit) second.curves.push_back({&*run.fit, resampled, Colour::fit, "Аппроксимация"});
-        if (run.fit && run.fit_line && interpolation)
-            set_line(second.curves.back(), *run.fit_line, *interpolation, run.program);
+        if (run.fit) set_equation(second.curves.back(), run, interpolation);
         if (run.resampled)
             second.curves.push_back({&*run.resampled, resampled, Colour::resampled, "f3, интерполяция", true});
     }

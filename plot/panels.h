@@ -33,11 +33,10 @@ struct Curve {
     Colour colour;
     std::string label;
     bool markers = false;  // points, not a line
-    // The fitted line's equation of the values of the files ("Апроксимация: 2*x+(-0.5)"),
-    // where the run's grid is known: the dialogue's within the six digits of the values;
-    // "" for other curves.
+    // The fitted line's equation ("Апроксимация: 2*x+(-0.5)"): the dialogue's of a run
+    // recomputed from its answers, else of the values of the files where the run's grid
+    // is known (the dialogue's within their six digits); "" for other curves.
     std::string equation = {};
-    std::optional<XLine> line = {};
 };
 
 // One set of axes with its curves; the legend and the notes go into the column beside it.

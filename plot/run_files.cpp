@@ -662,6 +662,7 @@ Run checked_run(const fs::path& dir, const check::Files& present, const check::R
     }
     // The line of the printed values the fit is of, for the fitted line's equation.
     if (run.fit && fitted_values) run.fit_line = FitCheck::Line(*fitted_values);
+    if (run.fit) run.equation = report.run.equation;
     return run;
 }
 

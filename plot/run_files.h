@@ -40,6 +40,9 @@ struct Run {
     // The least-squares line in the point number of the values the fit was checked
     // against (f3, or the log's last block), where it was.
     std::optional<FitCheck::Line> fit_line;
+    // The dialogue's line of the fitted equation, of a run recomputed from its answers
+    // (check.h); "" for none.
+    std::string equation;
     // Second program: the resampled points of the last run, from "interpol.txt".
     std::optional<Series> resampled;
     std::vector<LeftOut> left_out;     // tables that fail a check of the run

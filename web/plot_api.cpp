@@ -25,12 +25,7 @@
 #include <vector>
 
 #include "check.h"
-#include "combine.h"
-#include "fit.h"
 #include "format.h"
-#include "grid.h"
-#include "interpolation.h"
-#include "tabulate.h"
 #include "m4.h"
 #include "options.h"
 #include "panels.h"
@@ -148,9 +143,7 @@ std::string panel_json(const plot::Panel& p, int columns)
              ",\"markers\":" + (mark == plot::Mark::markers ? "true" : "false") +
              ",\"band\":" + (mark == plot::Mark::band ? "true" : "false") +
              ",\"note\":" + json_string(plot::note_of(*c.series)) +
-             ",\"equation\":" + json_string(c.equation) + ",\"line\":" +
-             (c.line ? "[" + json_number(c.line->a) + "," + json_number(c.line->b) + "]" : std::string("null")) +
-             ",\"whole\":" +
+             ",\"equation\":" + json_string(c.equation) + ",\"whole\":" +
              (c.series->index.size() == c.series->count && kept.size() >= c.series->count ? "true" : "false") + "}";
     }
     j += "],\"left_out\":[";
@@ -325,38 +318,6 @@ std::string picture(int columns, std::optional<Grid> tables_grid, std::optional<
            (report ? ",\"check\":" + check_json(*report) : "") + "}";
 }
 
-// The fitted line of a dialogue whose numbers were these, in the order it read them
-// (the first program: start, end, its two steps, the menu's answer; the second: start,
-// end, step, the menu's answer, the interpolation step), computed as the dialogue does:
-// the tables, their combination, the resampling, the fit. Nothing where the menu's
-// answer is none of the four operations.
-std::optional<core::Line> dialogue_line(int program, const double* n, int& points, double& step)
-{
-    const double start = n[0], end = n[1];
-    const auto count = [&](double h) { return core::point_count(core::count_before_truncation(start, end, h)); };
-    const double choice = n[program == 1 ? 4 : 3];
-    // Tables beyond a few million points would take more memory than the worker has.
-    const int most = 4'000'000;
-    for (const double h : {n[2], n[program == 1 ? 3 : 4]})
-        if (!core::count_fits(core::count_before_truncation(start, end, h), most)) return std::nullopt;
-    if (!(choice == 1 || choice == 2 || choice == 3 || choice == 4)) return std::nullopt;
-    const core::Operation op = core::operations[static_cast<int>(choice) - 1];
-    if (program == 1) {
-        const std::vector<double> f1 = core::tabulate_cube(count(n[2]), n[2], start);
-        const std::vector<double> f2 = core::resample(core::tabulate_square(count(n[3]), n[3], start), n[3], start, end, n[2]);
-        const std::vector<double> f3 = core::combine(op, f1, f2);
-        points = static_cast<int>(f3.size());
-        step = n[2];
-        return core::fit_line(f3, n[2], start);
-    }
-    const int m = count(n[2]);
-    const std::vector<double> f3 = core::combine(op, core::tabulate_cube(m, n[2], start), core::tabulate_square(m, n[2], start));
-    const std::vector<double> resampled = core::resample(f3, n[2], start, end, n[4]);
-    points = static_cast<int>(resampled.size());
-    step = n[4];
-    return core::fit_line(resampled, n[4], start);
-}
-
 std::string result;
 
 }  // namespace
@@ -451,42 +412,6 @@ EMSCRIPTEN_KEEPALIVE const char* tabulate_abscissas(double start, double step, d
         result += std::string(k ? "," : "") +
                   json_string(core::format_number(plot::abscissa(Grid{start, step}, static_cast<std::uint64_t>(first) + k)));
     result += "]";
-    return result.c_str();
-}
-
-// The fitted equation as the dialogue whose numbers were n0 … n4 printed it (see
-// dialogue_line), where its line is the one of the files, a·x + b, within what their
-// six digits allow: {"ok":true,"equation":text}, else ok false.
-EMSCRIPTEN_KEEPALIVE const char* tabulate_dialogue_equation(int program, double n0, double n1, double n2, double n3,
-                                                         double n4, double a, double b)
-{
-    const double n[] = {n0, n1, n2, n3, n4};
-    int points = 0;
-    double step = 0;
-    std::optional<core::Line> line;
-    try {
-        line = dialogue_line(program, n, points, step);
-    } catch (const std::exception&) {
-        line.reset();
-    }
-    bool same = false;
-    if (line && points > 0) {
-        // The two lines at the ends of the fitted grid.
-        same = true;
-        for (const double x : {n0, plot::abscissa(Grid{n0, step}, static_cast<std::uint64_t>(points - 1))}) {
-            const double mine = line->a * x + line->b, theirs = a * x + b;
-            if (!std::isfinite(mine) || !std::isfinite(theirs)) {
-                same = same && !std::isfinite(mine) && !std::isfinite(theirs);
-                continue;
-            }
-            same = same && std::fabs(mine - theirs) <= 1e-5 * (std::fabs(mine) + std::fabs(theirs)) + 1e-300;
-        }
-    }
-    result = same ? "{\"ok\":true,\"equation\":" +
-                        json_string(plot::fit_equation(line->a, line->b, program == 1 ? plot::Program::first
-                                                                                       : plot::Program::second)) +
-                        "}"
-                  : std::string("{\"ok\":false}");
     return result.c_str();
 }
 

@@ -18,6 +18,21 @@ namespace fs = std::filesystem;
 #define SKIP_WINDOWS_PROGRAMS() \
     if (windows_programs()) GTEST_SKIP() << "POSIX streams only"
 
+// Whether these tests, and so the programs of their build, run under AddressSanitizer,
+// whose shadow memory needs more address space than a limit on it leaves.
+constexpr bool address_sanitizer =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    true;
+#else
+    false;
+#endif
+#else
+    false;
+#endif
+
 struct Case {
     const char* program;
     const char* input;
@@ -116,6 +131,7 @@ TEST(StandardInput, UnreadableEndsTheRunLikeTheEndOfInput)
 TEST(Memory, TooLittleForTheTablesEndsTheRunWithItsMessage)
 {
     SKIP_WINDOWS_PROGRAMS();
+    if (address_sanitizer) GTEST_SKIP() << "AddressSanitizer cannot start under a limit on the address space";
     RunOptions limited;
     limited.memory_limit = 11000000LL << 10;
     for (const char* name : {"tabulate1", "tabulate2"}) {

@@ -17,7 +17,7 @@ import { showFieldsOf, setFields, fieldTexts, showFaults } from './fields.js';
 import { readDropped } from './dropped.js';
 import { ask } from './ask.js';
 import { Stored, bound as storedBound } from './stored.js';
-import { drawPicture, pictureBlob, plotColumns, printedWidth } from './picture.js';
+import { drawPicture, pictureBlob, plotColumns, printedWidth, zoomOf } from './picture.js';
 import { showCheck, checkBlob } from './verdicts.js';
 import { Plotter } from './plotter.js';
 import { RunTable } from './run_table.js';
@@ -75,7 +75,7 @@ function applyTheme() {
 applyTheme();
 window.matchMedia('(prefers-color-scheme: dark)').addEventListener('change', () => {
   applyTheme();
-  if (lastPicture) showPicture(lastPicture);
+  if (lastPicture) showPicture(lastPicture, zoomOf($('picture')));
 });
 
 // ---- a run
@@ -356,6 +356,7 @@ function updateControls() {
 let source = 'run';              // the page's files, or 'dropped' (dropped or opened)
 const dropped = new Directory();  // a native run's files dropped on the page
 let lastPicture = null;
+let keepZoom = false;  // the layout asked for is of a new width: the part of x in view stays
 
 const plotter = new Plotter(plotUrl, {
   picture: (m) => {
@@ -366,7 +367,8 @@ const plotter = new Plotter(plotUrl, {
       return;
     }
     lastPicture = m;
-    showPicture(m);
+    showPicture(m, keepZoom ? zoomOf($('picture')) : []);
+    keepZoom = false;
   },
   failure: (message, lost) => {
     $('picture').replaceChildren();
@@ -441,7 +443,8 @@ function pictureWidth() {
   return Math.max(320, $('picture-frame').clientWidth - 4);
 }
 
-function showPicture(m) {
+// zoom: the x ranges in view to keep (zoomOf), for the same layout drawn again.
+function showPicture(m, zoom = []) {
   const p = m.picture;
   if (!p.ok) {
     clearPicture(p.message);
@@ -451,47 +454,25 @@ function showPicture(m) {
   // The captions first: the height left to the picture is under them.
   $('picture-caption').textContent = `Картинка: ${sourceCaption(p)}`;
   $('fields-for').textContent = fieldsCaption(p);
-  drawPicture($('picture'), p, m.data, pictureWidth(), { height: pictureHeight() });
+  drawPicture($('picture'), p, m.data, pictureWidth(), { height: pictureHeight(), zoom });
   showTable();
-  dialogueEquation(m);
   $('picture-message').textContent = p.remarks.join('\n');
   showCheck(p.check);
   updateControls();
   page.pictureDrawn = performance.now();
 }
 
-// The equation from the files has their six digits; of the page's own run, the one its
-// dialogue printed is computed again from the numbers it took (the check's, from the
-// answers it consumed), and shown where it is the same line.
-const equations = new Map();  // by run and line: the promise of the dialogue's text
-async function dialogueEquation(m) {
-  const r = run;
-  const taken = m.picture.check ? m.picture.check.taken : [];
-  if (source !== 'run' || !r || r.running || taken.length < 5) return;
-  for (const panel of m.picture.panels) {
-    for (const curve of panel.curves) {
-      if (!curve.line) continue;
-      const key = `${r.writer.started} ${r.program} ${curve.line}`;
-      if (!equations.has(key)) equations.set(key, runTable.equation(r.program, taken.slice(0, 5), curve.line));
-      const text = await equations.get(key);
-      if (!text || lastPicture !== m) continue;
-      curve.equation = text;
-      const k = m.picture.panels.indexOf(panel);
-      const shown = $('picture').querySelectorAll('.panel')[k]?.querySelector('.equation');
-      if (shown) shown.textContent = text;
-    }
-  }
-}
-
-// Printed: the picture as wide as the paper, in the colours of paper; then as it was.
+// Printed: the picture as wide as the paper, in the colours of paper, with the part of x
+// in view; then as it was.
 window.addEventListener('beforeprint', () => {
   const m = lastPicture;
   document.body.classList.add('printing');
-  if (m && m.picture.ok) drawPicture($('picture'), m.picture, m.data, printedWidth, { colourOf: $('picture-frame'), printed: true });
+  const zoom = zoomOf($('picture'));
+  if (m && m.picture.ok) drawPicture($('picture'), m.picture, m.data, printedWidth, { colourOf: $('picture-frame'), printed: true, zoom });
 });
 window.addEventListener('afterprint', () => {
   document.body.classList.remove('printing');
-  if (lastPicture) showPicture(lastPicture);
+  if (lastPicture) showPicture(lastPicture, zoomOf($('picture')));
 });
 
 // The table of the run drawn, read from its files: at once for a small run (it is
@@ -594,7 +575,11 @@ document.addEventListener('drop', (e) => {
 let resizeTimer = null;
 window.addEventListener('resize', () => {
   clearTimeout(resizeTimer);
-  resizeTimer = setTimeout(() => { if (lastPicture) requestPicture(); }, 300);
+  resizeTimer = setTimeout(() => {
+    if (!lastPicture) return;
+    keepZoom = true;
+    requestPicture();
+  }, 300);
 });
 
 tty.fit();

@@ -189,8 +189,10 @@ let panelCount = 0;
 // `colourOf`; gives the uPlot objects. onCanvas: the title, the legend and the notes on
 // the canvas only (a saved picture), not also as text of the page; printed:
 // lower panels, for a page of paper; height: the room of all the panels together, what
-// is under each too, where the picture must fit it (0: each panel's own height).
-export function drawPicture(host, picture, data, width, { colourOf = document.documentElement, onCanvas = false, printed = false, height = 0 } = {}) {
+// is under each too, where the picture must fit it (0: each panel's own height); zoom: of
+// each panel the x range in view, or null for the whole (zoomOf gives them).
+export function drawPicture(host, picture, data, width,
+  { colourOf = document.documentElement, onCanvas = false, printed = false, height = 0, zoom = [] } = {}) {
   for (const old of host.plots || []) old.destroy();
   host.replaceChildren();
   host.plots = [];
@@ -277,7 +279,10 @@ export function drawPicture(host, picture, data, width, { colourOf = document.do
     };
     host.append(holder);
     const u = new uPlot(options, columns, holder);
+    u.wholeRange = panel.x.range;
     host.plots.push(u);
+    const z = zoom[k];
+    if (z && z.range[0] === panel.x.range[0] && z.range[1] === panel.x.range[1]) u.setScale('x', { min: z.view[0], max: z.view[1] });
     if (!onCanvas) {
       const title = element('h3', 'panel-title', panel.title);
       title.style.left = `${u.bbox.left / uPlot.pxRatio}px`;
@@ -304,6 +309,13 @@ export function drawPicture(host, picture, data, width, { colourOf = document.do
     holder.append(values);
   });
   return host.plots;
+}
+
+// The x range in view of each panel drawn in host, {view, range} with the panel's whole
+// range (kept only for a panel of the same range): null where it shows the whole.
+export function zoomOf(host) {
+  return (host.plots || []).map((u) => (u.root.parentNode.classList.contains('zoomed')
+    ? { view: [u.scales.x.min, u.scales.x.max], range: u.wholeRange } : null));
 }
 
 // The panels' canvases one under the other, as one PNG, in the light colours of a

@@ -98,13 +98,6 @@ export class RunTable {
     });
   }
 
-  // The fitted equation as the dialogue that read `numbers` printed it, where its line
-  // is `line` of the files; null otherwise.
-  async equation(program, numbers, line) {
-    const answer = await this.ask({ type: 'equation', program, numbers, line });
-    return answer.equation ?? null;
-  }
-
   clear() {
     ++this.shown;
     this.host.replaceChildren();

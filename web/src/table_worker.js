@@ -5,9 +5,6 @@
 // From the page: {id, columns: [text of lines, one a line], grid: {start, step} or null,
 // first, count}. To the page: {id, values: [[text or null]] a column each, xs: [text]
 // (empty without a grid)}, or {id, failed: message}.
-// Or {id, type: 'equation', program, numbers: the five numbers the dialogue read, line:
-// [a, b] of the files}: {id, equation: the dialogue's text, or null where its line is
-// not the files'}.
 
 /* global createPlot */
 
@@ -18,11 +15,6 @@ onmessage = async (e) => {
   try {
     if (!ready) ready = createPlot({ print: () => {}, printErr: () => {} });
     const module = await ready;
-    if (m.type === 'equation') {
-      const r = JSON.parse(module.ccall('tabulate_dialogue_equation', 'string', Array(8).fill('number'), [m.program, ...m.numbers, ...m.line]));
-      postMessage({ id: m.id, equation: r.ok ? r.equation : null });
-      return;
-    }
     const values = m.columns.map((text) => JSON.parse(module.ccall('tabulate_table_values', 'string', ['string'], [text])));
     const xs = m.grid
       ? JSON.parse(module.ccall('tabulate_abscissas', 'string', ['number', 'number', 'number', 'number'], [m.grid.start, m.grid.step, m.first, m.count]))

@@ -108,6 +108,18 @@ test('a drag over a plot zooms into x, both panels together; a double click and 
   const ticks = await p.evaluate(() => document.getElementById('picture').plots[0].axes[0]._splits);
   assert.ok(ticks.length >= 2 && ticks.every((t) => t >= zoomed[0][0] && t <= zoomed[0][1]), JSON.stringify(ticks));
   assert.ok(await p.locator('#picture .whole').first().isVisible());
+  // Printing draws the picture again, for the paper and then for the screen: the zoom stays.
+  const onScreen = await p.evaluate(() => document.querySelector('#picture canvas').width);
+  await p.pdf({ format: 'A4' });
+  await p.waitForFunction((w) => document.querySelector('#picture canvas').width === w, onScreen);
+  const kept = await scales(p);
+  for (const [k, z] of kept.entries()) assert.ok(Math.abs(z[0] - zoomed[k][0]) < 1e-9 && Math.abs(z[1] - zoomed[k][1]) < 1e-9, JSON.stringify(kept));
+  // So does a new width, which lays the run out again.
+  const before = await p.evaluate(() => window.tabulatePage.pictureDrawn);
+  await p.setViewportSize({ width: 1280, height: 768 });
+  await p.waitForFunction((t) => window.tabulatePage.pictureDrawn > t && !window.tabulatePage.picturing, before);
+  const resized = await scales(p);
+  for (const [k, z] of resized.entries()) assert.ok(Math.abs(z[0] - zoomed[k][0]) < 1e-9 && Math.abs(z[1] - zoomed[k][1]) < 1e-9, JSON.stringify(resized));
   await shot(p, 'picture-zoomed.png');
   await p.locator('#picture .u-over').nth(1).dblclick();
   assert.deepEqual(await scales(p), range);
@@ -137,16 +149,19 @@ const markersShown = (p, k, i) => p.evaluate(({ k, i }) => {
 }, { k, i });
 
 test('markers at the nodes of a table while they stand apart, also once zoomed in', async () => {
-  const p = await openPage({ viewport: { width: 1366, height: 768 } });
+  // The picture as wide as the page (from 1200 px it stands beside the terminal).
+  const p = await openPage({ viewport: { width: 1180, height: 768 } });
   await run(p, 'tabulate1', '0 1 0.1 0.2 1\n');
   for (let i = 1; i <= 4; ++i) assert.equal(await markersShown(p, 0, i), true, `curve ${i} of 11 points`);
-  await run(p, 'tabulate1', '0 1 0.001 0.2 1\n');
-  assert.equal(await markersShown(p, 0, 1), false, '1001 points across the plot');
-  await drag(p, 0, 0.4, 0.42);
+  await run(p, 'tabulate1', '0 1 0.005 0.2 1\n');
+  assert.equal(await markersShown(p, 0, 1), false, '201 points across the plot');
+  await drag(p, 0, 0.4, 0.5);
   assert.equal(await markersShown(p, 0, 1), true, 'a few of them once zoomed in');
   // Of a table reduced to the plot's columns, the points drawn are not all nodes.
   await run(p, 'tabulate1', '0 1 0.00001 0.2 1\n');
-  await drag(p, 0, 0.4, 0.4005);
+  await drag(p, 0, 0.4, 0.45);
+  await drag(p, 0, 0.1, 0.5);
+  assert.notDeepEqual((await scales(p))[0], await p.evaluate(() => window.tabulatePage.picture().panels[0].x.range));
   assert.equal(await markersShown(p, 0, 1), false, 'a table of 100,001 points');
   await p.context().close();
 });
@@ -258,7 +273,7 @@ test('printed: the picture, the equation and the table\'s first rows on one A4 p
       const seen = await p.evaluate(() => {
         const visible = (e) => !!e && e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden';
         return {
-          buttons: [...document.querySelectorAll('button, input, .hint')].filter(visible).length,
+          buttons: [...document.querySelectorAll('button, input, textarea, .hint')].filter(visible).length,
           terminal: visible(document.getElementById('terminal-frame')),
           equation: visible(document.querySelector('#picture .equation')) ? document.querySelector('#picture .equation').textContent : null,
           rows: [...document.querySelectorAll('.run-table .rows .row')].filter(visible).length,

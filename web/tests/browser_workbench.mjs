@@ -146,6 +146,7 @@ test('the page\'s texts: the program asked for by its case, the fitted line\'s n
   await p.click('#run2');
   assert.match(await p.locator('#ask-text').textContent(), /Идёт запуск: первая программа. Остановить его и запустить вторую программу\?/);
   await p.click('#ask-yes');
+  await p.waitForFunction(() => window.tabulatePage.running && window.tabulatePage.numbers().length === 0);
   await p.click('#terminal');
   await p.keyboard.type('0 1 0.5 1 0.25');
   await p.keyboard.press('Enter');
@@ -257,7 +258,8 @@ test('a run that would pass what the tab holds is said so once its step is read,
   // 50,000,001 points of F1 alone: some 6 GB.
   await p.click('#run1');
   await p.click('#ask-yes');
-  await p.waitForFunction(() => window.tabulatePage.running);
+  // The new run, which has read nothing yet.
+  await p.waitForFunction(() => window.tabulatePage.running && window.tabulatePage.numbers().length === 0);
   await p.click('#terminal');
   await p.keyboard.type('0 1 2e-8');
   await p.keyboard.press('Enter');
