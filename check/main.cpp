@@ -231,7 +231,9 @@ int run(const std::vector<std::string>& args)
                                 c.expected, std::to_string(c.last_digit_lines), std::to_string(c.differing_lines),
                                 check::describe(c)});
             else
-                out += (fs::path(dir) / check::describe(c)).string() + "\n";
+                // The directory's separator from the path, the verdict's UTF-8 as it is (a
+                // path made of it would take it in Windows' own code page).
+                out += (fs::path(dir) / "").string() + check::describe(c) + "\n";
         }
     }
     if (!options.csv) {
