@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <streambuf>
 #include <utility>
@@ -128,7 +129,11 @@ std::vector<double> answers_taken(const std::vector<std::pair<std::string, doubl
 namespace {
 
 // The run, its files given room for the sizes foreseen (those of the files checked).
-Run recompute(Program program, std::string_view answers, const std::map<std::string, std::size_t>* sizes)
+// Where compared is given, each file named there is compared with those bytes as it is
+// written and, where it agrees to the end, not kept: its name goes into same.
+Run recompute(Program program, std::string_view answers, const std::map<std::string, std::size_t>* sizes,
+              const std::map<std::string, std::string_view>* compared = nullptr,
+              std::set<std::string>* same = nullptr)
 {
     std::istringstream in{std::string(answers)};
     Discard discard;
@@ -141,6 +146,8 @@ Run recompute(Program program, std::string_view answers, const std::map<std::str
     std::vector<std::pair<std::string, double>> read;
     con.memory_files = &run.files;
     con.memory_file_sizes = sizes;
+    con.memory_files_compared = compared;
+    con.memory_files_same = same;
     con.numbers_read = &read;
     run.status = edge::run_dialogue(
         con, program == Program::tabulate1 ? tabulate1::dialogue : tabulate2::dialogue);
@@ -154,7 +161,7 @@ Run recompute(Program program, std::string_view answers, const std::map<std::str
         double step = a[2];
         if (program == Program::tabulate2 && (name == core::fit2_file || name == core::log_file))
             step = a[4];
-        run.grids[name] = Grid{a[0], step, line_count(bytes)};
+        run.grids[name] = Grid{a[0], step, line_count(same && same->count(name) ? compared->at(name) : bytes)};
     }
     return run;
 }
@@ -237,23 +244,29 @@ Agreement agreement(std::string_view written, std::string_view expected)
     return std::fabs(w - e) <= unit * 1.000001 ? Agreement::last_digit : Agreement::differs;
 }
 
-FileCheck compare(const std::string& name, core::TableLayout layout, std::string_view written,
+// The part of a file present that the run writes: the log's last block (its earlier
+// blocks are earlier runs'), every other file whole; first_line, the lines before it.
+std::string_view runs_part(const std::string& name, core::TableLayout layout, std::string_view written,
+                           int& first_line)
+{
+    first_line = 0;
+    if (name != core::log_file) return written;
+    unsigned changes = 0;
+    const std::vector<TableLine> lines = table_lines(written, changes);
+    if (lines.empty()) return written;
+    const TableLine& first = lines[last_block(layout, lines)];
+    first_line = first.number - 1;
+    return written.substr(first.at);
+}
+
+FileCheck compare(const std::string& name, core::TableLayout layout, std::string_view whole,
                   const std::string& expected)
 {
     FileCheck c;
     c.name = name;
     unsigned changes = 0;
     int first_line = 0;
-    if (name == core::log_file) {
-        // The log's earlier blocks are earlier runs': only its last block is this run's.
-        const std::vector<TableLine> lines = table_lines(written, changes);
-        if (!lines.empty()) {
-            const TableLine& first = lines[last_block(layout, lines)];
-            written = written.substr(first.at);
-            first_line = first.number - 1;
-        }
-        changes = 0;
-    }
+    std::string_view written = runs_part(name, layout, whole, first_line);
     if (written == expected) {
         c.lines_written = c.lines_expected = line_count(expected);
         return c;
@@ -307,7 +320,16 @@ FileCheck compare(const std::string& name, core::TableLayout layout, std::string
 
 }  // namespace
 
-std::optional<Program> program_of(const Files& present)
+FileViews views_of(const Files& files)
+{
+    FileViews views;
+    for (const auto& [name, bytes] : files) views.emplace(name, bytes);
+    return views;
+}
+
+std::optional<Program> program_of(const Files& present) { return program_of_views(views_of(present)); }
+
+std::optional<Program> program_of_views(const FileViews& present)
 {
     if (const auto f1 = present.find(core::f1_file); f1 != present.end()) {
         // Its first line that is not blank tells the layout.
@@ -332,21 +354,43 @@ std::optional<Program> program_of(const Files& present)
 
 Report check_files(Program program, std::string_view answers, const Files& present)
 {
+    return check_file_views(program, answers, views_of(present));
+}
+
+Report check_files(std::optional<Program> program, const Files& present)
+{
+    return check_file_views(program, views_of(present));
+}
+
+Report check_file_views(Program program, std::string_view answers, const FileViews& present)
+{
     Report report;
     report.program = program;
     // A table as long as the file's, a little longer (a last line end added), without copies.
+    // The run's files are compared with the files present as they are written: only
+    // those that differ are kept.
     std::map<std::string, std::size_t> sizes;
-    for (const auto& [name, bytes] : present)
+    std::map<std::string, std::string_view> compared;
+    for (const auto& [name, bytes] : present) {
         if (name != core::log_file) sizes[name] = bytes.size() + 64;
-    report.run = recompute(program, answers, &sizes);
+        int first_line = 0;
+        compared[name] = runs_part(name, layout_of(program, name), bytes, first_line);
+    }
+    std::set<std::string> same;
+    report.run = recompute(program, answers, &sizes, &compared, &same);
     report.answers = answers_text(report.run.answers);
+    for (const std::string& name : same) report.run.files.erase(name);
     for (const std::string& name : table_files()) {
         const auto written = present.find(name);
         const auto expected = report.run.files.find(name);
         if (written == present.end() && expected == report.run.files.end()) continue;
         FileCheck c;
         c.name = name;
-        if (expected == report.run.files.end()) {
+        if (same.count(name)) {
+            const auto grid = report.run.grids.find(name);
+            c.lines_written = c.lines_expected =
+                grid != report.run.grids.end() ? grid->second.count : line_count(compared.at(name));
+        } else if (expected == report.run.files.end()) {
             c.verdict = Verdict::not_of_run;
         } else if (written == present.end()) {
             c.verdict = Verdict::missing;
@@ -359,22 +403,22 @@ Report check_files(Program program, std::string_view answers, const Files& prese
     return report;
 }
 
-Report check_files(std::optional<Program> program, const Files& present)
+Report check_file_views(std::optional<Program> program, const FileViews& present)
 {
-    if (!program) program = program_of(present);
+    if (!program) program = program_of_views(present);
     if (!program) {
         Report report;
         report.failure = "по файлам не понять, какая программа их записала";
         return report;
     }
-    const Inference inferred = infer_answers(*program, present);
+    const Inference inferred = infer_answers_of_views(*program, present);
     if (!inferred.answers) {
         Report report;
         report.program = *program;
         report.failure = inferred.failure;
         return report;
     }
-    Report report = check_files(*program, *inferred.answers, present);
+    Report report = check_file_views(*program, *inferred.answers, present);
     report.inferred = true;
     return report;
 }

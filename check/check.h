@@ -23,6 +23,10 @@ const char* program_name(Program program);
 
 // A run's files: name -> bytes.
 using Files = std::map<std::string, std::string>;
+// The same lent: name -> bytes the caller keeps for as long as a call uses them (a file
+// mapped into memory).
+using FileViews = std::map<std::string, std::string_view>;
+FileViews views_of(const Files& files);
 
 // The names of every table file either program writes, in the order a report lists them.
 const std::vector<std::string>& table_files();
@@ -95,6 +99,9 @@ struct Report {
     // Empty when the files were checked; else why they could not be (no answers given
     // and none inferred): the message to show, the caller's content checks then apply.
     std::string failure;
+    // The run of the answers; its files are those that differ from the files present
+    // (a file that is the same, byte for byte, is not kept twice: its bytes are the
+    // file's).
     Run run;
     std::vector<FileCheck> files;  // one per table file present or written by the run
 };
@@ -103,6 +110,7 @@ struct Report {
 // and its F1.txt in the narrow layout, tabulate1 a fit file named after the operation
 // and its F1.txt in the wide one. None when the files do not tell.
 std::optional<Program> program_of(const Files& present);
+std::optional<Program> program_of_views(const FileViews& present);
 
 // The answers inferred from the files: start, step and point count from F1.txt (the
 // shortest decimals whose recomputed table prints the same), tabulate1's second step
@@ -113,11 +121,15 @@ struct Inference {
     std::string failure;
 };
 Inference infer_answers(Program program, const Files& present);
+Inference infer_answers_of_views(Program program, const FileViews& present);
 
 // Checks the files present against the run of the answers.
 Report check_files(Program program, std::string_view answers, const Files& present);
 // The same with the answers inferred from the files; and the program too, when not given.
 Report check_files(std::optional<Program> program, const Files& present);
+// The same, the files lent.
+Report check_file_views(Program program, std::string_view answers, const FileViews& present);
+Report check_file_views(std::optional<Program> program, const FileViews& present);
 
 // Whether every table the run writes is there and its numbers match, to one unit of
 // the last printed digit; with exact, byte for byte.

@@ -68,15 +68,32 @@ std::optional<Printed> printed(core::TableLayout layout, std::string_view bytes)
     return p;
 }
 
-// Whether the table prints as the file at its sample lines, but for one (a hand edit
-// must not hide the run); the table must be as long as the file.
-bool prints_as(const std::vector<double>& table, const Printed& p)
+// Whether the table prints as the file. Strictly: at every line. Else at its sample
+// lines but for one (a hand edit must not hide the run). The table must be as long as
+// the file. The samples alone can miss a candidate's fault that shows on a few lines
+// only (a second step's resampling near x = 0): a search takes a strict fit first.
+bool prints_as(const std::vector<double>& table, const Printed& p, bool strict)
 {
     if (table.size() != p.values.size()) return false;
     int wrong = 0;
     for (const int i : p.samples)
         if (core::format_number(table[static_cast<std::size_t>(i)]) != p.values[static_cast<std::size_t>(i)]) ++wrong;
-    return wrong == 0 || (wrong == 1 && p.samples.size() >= 5);
+    if (!strict) return wrong == 0 || (wrong == 1 && p.samples.size() >= 5);
+    if (wrong != 0) return false;
+    char text[core::number_room];
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const std::size_t size = static_cast<std::size_t>(core::format_number(text, table[i]) - text);
+        if (std::string_view(text, size) != p.values[i]) return false;
+    }
+    return true;
+}
+
+// The candidates a search finds with strict fits; where there are none, with lenient ones.
+template <class Search>
+auto strict_first(const Search& search)
+{
+    auto found = search(true);
+    return found.empty() ? search(false) : found;
 }
 
 double value(std::string_view text)
@@ -170,7 +187,7 @@ struct Interval {
     double start, step, end;
 };
 
-std::vector<Interval> intervals(const Printed& f1)
+std::vector<Interval> intervals(const Printed& f1, bool strict)
 {
     const int n = static_cast<int>(f1.values.size());
     std::vector<Interval> found;
@@ -189,7 +206,7 @@ std::vector<Interval> intervals(const Printed& f1)
             steps = shortest((l_lo - start) / (n - 1), (l_hi - start) / (n - 1), (last - start) / (n - 1),
                              [&](double step) {
                                  return step != 0 && count(start, start + (n - 1) * step, step) >= n - 1 &&
-                                        prints_as(core::tabulate_cube(n, step, start), f1);
+                                        prints_as(core::tabulate_cube(n, step, start), f1, strict);
                              },
                              1);
         }
@@ -204,8 +221,10 @@ std::vector<Interval> intervals(const Printed& f1)
     return found;
 }
 
-// The second step of tabulate1: F2's x^2 on its grid, resampled onto the first.
-std::vector<double> second_steps(const Interval& g, const Printed& f2)
+// The second step of tabulate1: F2's x^2 on its grid, resampled onto the first; one
+// that `agrees` with the other files too.
+std::vector<double> second_steps(const Interval& g, const Printed& f2, bool strict,
+                                 const std::function<bool(double)>& agrees)
 {
     const int n = static_cast<int>(f2.values.size());
     const auto resampled = [&](double step2) {
@@ -213,7 +232,7 @@ std::vector<double> second_steps(const Interval& g, const Printed& f2)
         if (m < 0 || step2 < g.step) return std::vector<double>();
         return core::resample(core::tabulate_square(m, step2, g.start), step2, g.start, g.end, g.step);
     };
-    const auto fits = [&](double step2) { return prints_as(resampled(step2), f2); };
+    const auto fits = [&](double step2) { return prints_as(resampled(step2), f2, strict) && agrees(step2); };
     // A resampled x^2 lies above the parabola by (x - a)(b - x), at most h^2 / 4 on a
     // segment of length h: the largest excess tells the step roughly.
     const std::vector<double> square = core::tabulate_square(n, g.step, g.start);
@@ -231,8 +250,9 @@ std::vector<double> second_steps(const Interval& g, const Printed& f2)
 std::optional<core::Operation> operation(const std::vector<double>& left, const std::vector<double>& right,
                                          const Printed& f3)
 {
-    for (const core::Operation op : core::operations)
-        if (prints_as(core::combine(op, left, right), f3)) return op;
+    for (const bool strict : {true, false})
+        for (const core::Operation op : core::operations)
+            if (prints_as(core::combine(op, left, right), f3, strict)) return op;
     return std::nullopt;
 }
 
@@ -242,7 +262,7 @@ int menu_number(core::Operation op)
                             std::begin(core::operations)) + 1;
 }
 
-std::optional<Printed> file(const Files& present, Program program, const char* name)
+std::optional<Printed> file(const FileViews& present, Program program, const char* name)
 {
     const auto f = present.find(name);
     if (f == present.end()) return std::nullopt;
@@ -260,11 +280,16 @@ std::optional<Printed> file(const Files& present, Program program, const char* n
 
 Inference infer_answers(Program program, const Files& present)
 {
+    return infer_answers_of_views(program, views_of(present));
+}
+
+Inference infer_answers_of_views(Program program, const FileViews& present)
+{
     if (!present.count(core::f1_file)) return {std::nullopt, "ответы по файлам не найти: нет F1.txt"};
     const auto f1 = file(present, program, core::f1_file);
     if (!f1) return {std::nullopt, "ответы по файлам не найти: F1.txt не таблица программы " + std::string(program_name(program))};
     if (f1->values.empty()) return {std::nullopt, "ответы по файлам не найти: F1.txt пуст"};
-    const std::vector<Interval> grids = intervals(*f1);
+    const std::vector<Interval> grids = strict_first([&](bool strict) { return intervals(*f1, strict); });
     if (grids.empty()) return {std::nullopt, "ответы по файлам не найти: нет начала, конца и шага, с которыми x^3 печатается как в F1.txt"};
 
     const auto f2 = file(present, program, core::f2_file);
@@ -280,25 +305,44 @@ Inference infer_answers(Program program, const Files& present)
         const std::vector<double> cube = core::tabulate_cube(n, g.step, g.start);
         if (program == Program::tabulate1) {
             if (!f2) return {answers_text(answers), ""};
-            const std::vector<double> steps = second_steps(g, *f2);
-            if (steps.empty()) {
-                failure = "ответы по файлам не найти: второй шаг не найти по F2.txt";
-                continue;
-            }
-            answers.push_back(steps.front());
             // The operation: the one whose fit file is there, where one is; among
             // several (earlier runs'), or with none, the one whose table f3.txt is.
             std::vector<core::Operation> fitted;
             for (const core::Operation o : core::operations)
                 if (present.count(core::fit_file(o))) fitted.push_back(o);
-            std::optional<core::Operation> op;
-            if (f3) {
-                const int m = count(g.start, g.end, steps.front());
-                const std::vector<double> square = core::resample(
-                    core::tabulate_square(m, steps.front(), g.start), steps.front(), g.start, g.end, g.step);
-                op = operation(cube, square, *f3);
+            const auto square_of = [&](double step2) {
+                const int m = count(g.start, g.end, step2);
+                return core::resample(core::tabulate_square(m, step2, g.start), step2, g.start, g.end, g.step);
+            };
+            const auto operation_of = [&](double step2) {
+                std::optional<core::Operation> op;
+                if (f3) op = operation(cube, square_of(step2), *f3);
+                if (fitted.size() == 1 && op != fitted.front()) op = fitted.front();
+                return op;
+            };
+            // A second step whose resampling prints as F2 can still differ from the
+            // run's below the printed digits: the fit, computed from unprinted values,
+            // tells them apart. A step whose fit file prints as the run's first.
+            const auto fit_agrees = [&](double step2) {
+                const std::optional<core::Operation> op = operation_of(step2);
+                if (!op) return true;
+                const auto fit = file(present, program, core::fit_file(*op));
+                if (!fit) return true;
+                const std::vector<double> combined = core::combine(*op, cube, square_of(step2));
+                return prints_as(core::line_table(core::fit_line(combined, g.step, g.start), n, g.step, g.start), *fit,
+                                 true);
+            };
+            std::vector<double> steps = strict_first([&](bool strict) { return second_steps(g, *f2, strict, fit_agrees); });
+            if (steps.empty())
+                steps = strict_first([&](bool strict) {
+                    return second_steps(g, *f2, strict, [](double) { return true; });
+                });
+            if (steps.empty()) {
+                failure = "ответы по файлам не найти: второй шаг не найти по F2.txt";
+                continue;
             }
-            if (fitted.size() == 1 && op != fitted.front()) op = fitted.front();
+            answers.push_back(steps.front());
+            const std::optional<core::Operation> op = operation_of(steps.front());
             if (!op && f3) {
                 failure = "ответы по файлам не найти: f3.txt не сумма, не разность, не произведение и не частное "
                           "F1 и F2, и файла прямой МНК одной операции нет";
@@ -327,21 +371,25 @@ Inference infer_answers(Program program, const Files& present)
             if (std::find(ops.begin(), ops.end(), o) == ops.end()) ops.push_back(o);
         const int m = static_cast<int>(log->values.size());
         const double length = g.end - g.start;
-        for (const core::Operation op : ops) {
-            const std::vector<double> combined = core::combine(op, cube, square);
-            const auto fits = [&](double step) {
-                if (step == 0 || count(g.start, g.end, step) != m) return false;
-                const std::vector<double> resampled = core::resample(combined, g.step, g.start, g.end, step);
-                return prints_as(resampled, *log) &&
-                       (!fit || prints_as(core::line_table(core::fit_line(resampled, step, g.start), m, step, g.start), *fit));
-            };
-            const std::vector<double> steps =
-                m == 1 ? shortest(length == 0 ? 1 : length * 1.0000001, length == 0 ? 10 : length * 10 + 1, length, fits, 1)
-                       : shortest(length / m, length / (m - 1), length / (m - 1), fits, 1);
-            if (steps.empty()) continue;
-            answers.push_back(menu_number(op));
-            answers.push_back(steps.front());
-            return {answers_text(answers), ""};
+        // The interpolation step with the operation: strict fits of any operation first.
+        for (const bool strict : {true, false}) {
+            for (const core::Operation op : ops) {
+                const std::vector<double> combined = core::combine(op, cube, square);
+                const auto fits = [&](double step) {
+                    if (step == 0 || count(g.start, g.end, step) != m) return false;
+                    const std::vector<double> resampled = core::resample(combined, g.step, g.start, g.end, step);
+                    return prints_as(resampled, *log, strict) &&
+                           (!fit || prints_as(core::line_table(core::fit_line(resampled, step, g.start), m, step, g.start),
+                                              *fit, strict));
+                };
+                const std::vector<double> steps =
+                    m == 1 ? shortest(length == 0 ? 1 : length * 1.0000001, length == 0 ? 10 : length * 10 + 1, length, fits, 1)
+                           : shortest(length / m, length / (m - 1), length / (m - 1), fits, 1);
+                if (steps.empty()) continue;
+                answers.push_back(menu_number(op));
+                answers.push_back(steps.front());
+                return {answers_text(answers), ""};
+            }
         }
         failure = "ответы по файлам не найти: шаг интерполяции не найти по interpol.txt";
     }

@@ -3,9 +3,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -43,10 +45,11 @@ const char* const help =
     "последнего знака (с --exact: все байты), 1, если что-то отличается или какой-то\n"
     "таблицы нет, 2 при неверном вызове.\n";
 
-// Texts in the charset of the environment's locale, on a terminal and a pipe alike.
+// Texts in the charset of the environment's locale, on a terminal and a pipe alike; on
+// Windows in Windows-1251, as the dialogues write theirs.
 const edge::Encoder& text()
 {
-    static const edge::Encoder encoder = edge::encoder_for(edge::environment_charset());
+    static const edge::Encoder encoder = edge::message_encoder();
     return encoder;
 }
 
@@ -99,25 +102,34 @@ Options parse(const std::vector<std::string>& args)
     return o;
 }
 
-// The table files of a directory, read whole; a failure is said and makes reason
-// non-empty.
-check::Files read_tables(const std::string& dir, std::string& reason)
+// The table files of a directory: mapped into memory where the system maps files, else
+// read whole. A failure is said and makes reason non-empty.
+struct Tables {
+    std::vector<std::unique_ptr<platform::InputFile>> open;  // holding the files mapped
+    std::deque<std::string> read;                             // the bytes of files read
+    check::FileViews views;
+};
+
+void read_tables(const std::string& dir, Tables& tables, std::string& reason)
 {
-    check::Files files;
     for (const std::string& name : check::table_files()) {
         const std::string path = (fs::path(dir) / name).string();
-        platform::InputFile file(path);
+        auto& file = *tables.open.emplace_back(std::make_unique<platform::InputFile>(path));
         if (file.error() == ENOENT) continue;
         if (file.error() != 0) {
             reason = "не удалось открыть " + path + ": " + platform::user_error_text(file.error());
-            return files;
+            return;
         }
         if (file.kind() != platform::FileKind::regular) {
             reason = path + " — не обычный файл";
-            return files;
+            return;
+        }
+        if (const std::optional<std::string_view> mapped = file.mapped()) {
+            tables.views.emplace(name, *mapped);
+            continue;
         }
         // Read straight into the string, as long as the file, longer where it grows.
-        std::string bytes;
+        std::string& bytes = tables.read.emplace_back();
         std::error_code ignored;
         const auto size = fs::file_size(path, ignored);
         bytes.resize(ignored ? std::size_t{1} << 16 : static_cast<std::size_t>(size) + 1);
@@ -128,13 +140,12 @@ check::Files read_tables(const std::string& dir, std::string& reason)
             if (n == 0) break;
             if (n < 0) {
                 reason = "не удалось прочитать " + path + ": " + platform::user_error_text(file.error());
-                return files;
+                return;
             }
         }
         bytes.resize(got);
-        files.emplace(name, std::move(bytes));
+        tables.views.emplace(name, bytes);
     }
-    return files;
 }
 
 std::string csv_field(const std::string& s)
@@ -182,20 +193,20 @@ int run(const std::vector<std::string>& args)
     for (const std::string& dir : options.dirs) {
         std::error_code ec;
         std::string reason;
-        check::Files files;
+        Tables tables;
         if (!fs::is_directory(dir, ec))
             reason = ec && ec != std::errc::no_such_file_or_directory
                          ? "не удалось открыть каталог " + dir + ": " + platform::user_error_text(ec.value())
                          : (ec ? "нет каталога " + dir : dir + " — не каталог");
         else
-            files = read_tables(dir, reason);
+            read_tables(dir, tables, reason);
         check::Report report;
         if (reason.empty()) {
-            const std::optional<check::Program> program = check::program_of(files);
+            const std::optional<check::Program> program = check::program_of_views(tables.views);
             if (!options.answers)
-                report = check::check_files(program, files);
+                report = check::check_file_views(program, tables.views);
             else if (program)
-                report = check::check_files(*program, *options.answers, files);
+                report = check::check_file_views(*program, *options.answers, tables.views);
             else
                 report.failure = "по файлам не понять, какая программа их записала";
             reason = report.failure;
@@ -220,7 +231,9 @@ int run(const std::vector<std::string>& args)
                                 c.expected, std::to_string(c.last_digit_lines), std::to_string(c.differing_lines),
                                 check::describe(c)});
             else
-                out += (fs::path(dir) / check::describe(c)).string() + "\n";
+                // The directory's separator from the path, the verdict's UTF-8 as it is (a
+                // path made of it would take it in Windows' own code page).
+                out += (fs::path(dir) / "").string() + check::describe(c) + "\n";
         }
     }
     if (!options.csv) {
@@ -242,6 +255,8 @@ int run(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
+    // A Windows console shows the messages' Windows-1251 for the run.
+    const platform::ConsoleSession session;
     try {
         return run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const std::bad_alloc&) {

@@ -63,9 +63,13 @@ std::optional<Point> point_of(core::TableLayout layout, std::string_view text)
 // The log's last block: from its last line of point 0 on.
 std::size_t last_block(core::TableLayout layout, const std::vector<TableLine>& lines)
 {
+    // point_of's fields without its copies: a long block is read line by line here.
+    std::string line;
     for (std::size_t i = lines.size(); i-- > 0;) {
-        const auto p = point_of(layout, lines[i].text);
-        if (p && p->index == "0") return i;
+        line.assign(lines[i].text);
+        line += ' ';
+        const auto fields = core::table_line_fields(layout, line);
+        if (fields && fields->index == "0") return i;
     }
     return 0;
 }

@@ -145,17 +145,71 @@ double Console::read_step(std::string_view prompt, double start, double ending)
     }
 }
 
-Console::MemoryFile::MemoryFile(std::map<std::string, std::string>& files,
-                                const std::map<std::string, std::size_t>* sizes, const char* name,
-                                std::ios::openmode mode)
+Console::MemoryFile::MemoryFile(const Console& con, const char* name, std::ios::openmode mode)
     : std::ostream(nullptr),
-      buffer_(files[name], !(mode & std::ios::binary) && platform::text_files_end_lines_with_crlf())
+      buffer_((*con.memory_files)[name], !(mode & std::ios::binary) && platform::text_files_end_lines_with_crlf()),
+      name_(name)
 {
-    std::string& bytes = files[name];
+    std::string& bytes = (*con.memory_files)[name];
+    std::size_t room = 0;
+    if (con.memory_file_sizes)
+        if (const auto size = con.memory_file_sizes->find(name); size != con.memory_file_sizes->end())
+            room = size->second;
+    const std::string_view* compared = nullptr;
+    if (con.memory_files_compared)
+        if (const auto c = con.memory_files_compared->find(name); c != con.memory_files_compared->end())
+            compared = &c->second;
+    std::set<std::string>* same = con.memory_files_same;
+    // A file appended to after it agreed holds the bytes it agreed with.
+    if (same && same->erase(name) && compared && (mode & std::ios::app)) bytes = *compared;
     if (!(mode & std::ios::app)) bytes.clear();
-    if (sizes)
-        if (const auto size = sizes->find(name); size != sizes->end()) bytes.reserve(bytes.size() + size->second);
+    if (same && compared && bytes.empty()) {
+        buffer_.compare_with(*compared, room);
+        same_ = same;
+    } else if (room) {
+        bytes.reserve(bytes.size() + room);
+    }
     rdbuf(&buffer_);
+}
+
+Console::MemoryFile::~MemoryFile()
+{
+    if (same_ && buffer_.agreed()) same_->insert(name_);
+}
+
+void Console::MemoryFile::Buffer::compare_with(std::string_view compared, std::size_t room)
+{
+    comparing_ = true;
+    compared_ = compared;
+    agreed_ = 0;
+    room_ = room;
+}
+
+bool Console::MemoryFile::Buffer::agreed()
+{
+    if (!comparing_) return false;
+    if (agreed_ == compared_.size()) return true;
+    keep();  // shorter than the bytes compared with
+    return false;
+}
+
+void Console::MemoryFile::Buffer::keep()
+{
+    comparing_ = false;
+    bytes_.reserve(std::max(room_, agreed_));
+    bytes_.assign(compared_.substr(0, agreed_));
+}
+
+void Console::MemoryFile::Buffer::put(std::string_view text)
+{
+    if (comparing_) {
+        if (compared_.size() - agreed_ >= text.size() && compared_.compare(agreed_, text.size(), text) == 0) {
+            agreed_ += text.size();
+            return;
+        }
+        keep();
+    }
+    bytes_ += text;
 }
 
 Console::MemoryFile::Buffer::int_type Console::MemoryFile::Buffer::overflow(int_type c)
@@ -170,13 +224,13 @@ std::streamsize Console::MemoryFile::Buffer::xsputn(const char* s, std::streamsi
 {
     const std::string_view text(s, static_cast<std::size_t>(n));
     if (!crlf_) {
-        bytes_ += text;
+        put(text);
         return n;
     }
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t end = std::min(text.find('\n', at), text.size());
-        bytes_ += text.substr(at, end - at);
-        if (end < text.size()) bytes_ += "\r\n";
+        put(text.substr(at, end - at));
+        if (end < text.size()) put("\r\n");
         at = end + 1;
     }
     return n;
@@ -185,6 +239,10 @@ std::streamsize Console::MemoryFile::Buffer::xsputn(const char* s, std::streamsi
 Console::FileEnd Console::file_end(const char* name) const
 {
     if (memory_files) {
+        if (memory_files_same && memory_files_same->count(name) && memory_files_compared) {
+            const std::string_view bytes = memory_files_compared->at(name);
+            return {!bytes.empty() && bytes.back() != '\n', ""};
+        }
         const auto f = memory_files->find(name);
         return {f != memory_files->end() && !f->second.empty() && f->second.back() != '\n', ""};
     }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <fstream>
 #include <map>
+#include <set>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -43,6 +44,13 @@ public:
     // The room to make for a file of memory_files when it is opened, by name, where its
     // size is foreseen: a long table then grows without being copied.
     const std::map<std::string, std::size_t>* memory_file_sizes = nullptr;
+    // Where set, with memory_files: for some names, the bytes their files are compared
+    // with as they are written. A file whose bytes agree with those to the end is not
+    // kept: its name goes into memory_files_same. One that differs is kept whole in
+    // memory_files (its agreeing start copied from the bytes compared with), from its
+    // first block that differs on.
+    const std::map<std::string, std::string_view>* memory_files_compared = nullptr;
+    std::set<std::string>* memory_files_same = nullptr;
     // Where each number read goes, when set, with the prompt it answered: the run's
     // answers as the dialogue took them.
     std::vector<std::pair<std::string, double>>* numbers_read = nullptr;
@@ -69,7 +77,7 @@ public:
     void write_file(const char* name, std::ios::openmode mode, Fill fill)
     {
         if (memory_files) {
-            MemoryFile file(*memory_files, memory_file_sizes, name, mode);
+            MemoryFile file(*this, name, mode);
             fill(static_cast<std::ostream&>(file));
             return;
         }
@@ -118,23 +126,38 @@ private:
     // A file of memory_files, written through a stream.
     class MemoryFile : public std::ostream {
     public:
-        MemoryFile(std::map<std::string, std::string>& files, const std::map<std::string, std::size_t>* sizes,
-                   const char* name, std::ios::openmode mode);
+        MemoryFile(const Console& con, const char* name, std::ios::openmode mode);
+        ~MemoryFile() override;
 
     private:
         class Buffer : public std::streambuf {
         public:
             Buffer(std::string& bytes, bool crlf) : bytes_(bytes), crlf_(crlf) {}
+            // Compares what is written with these bytes, keeping nothing while it agrees;
+            // `room` is made for the bytes when they start to differ.
+            void compare_with(std::string_view compared, std::size_t room);
+            // Whether the bytes written were those compared with, to the end; where they
+            // were not, they are kept whole.
+            bool agreed();
 
         protected:
             int_type overflow(int_type c) override;
             std::streamsize xsputn(const char* s, std::streamsize n) override;
 
         private:
+            void put(std::string_view text);
+            void keep();
+
             std::string& bytes_;
             bool crlf_;  // each line end written as CR LF, as a text file takes it
+            bool comparing_ = false;
+            std::string_view compared_;
+            std::size_t agreed_ = 0;  // the bytes of compared_ written so far
+            std::size_t room_ = 0;
         };
         Buffer buffer_;
+        std::set<std::string>* same_ = nullptr;  // where the file goes when it agrees
+        std::string name_;
     };
 
     template <class T>

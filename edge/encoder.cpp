@@ -66,4 +66,10 @@ Encoder stream_encoder(int fd)
     return encoder_for(environment_charset());
 }
 
+Encoder message_encoder()
+{
+    if (!platform::locale_names_message_charset()) return to_cp1251;
+    return encoder_for(environment_charset());
+}
+
 }  // namespace edge

@@ -28,4 +28,9 @@ Encoder encoder_for(const std::string& charset);
 // a POSIX terminal, which gets the environment's charset (UTF-8 where it names none).
 Encoder stream_encoder(int fd);
 
+// A tool's messages and reports (tabulate-check): the environment's charset on POSIX, on
+// a terminal and in a pipe alike; on Windows the dialogues' Windows-1251, the console
+// switched to it for the run (platform::ConsoleSession).
+Encoder message_encoder();
+
 }  // namespace edge

@@ -6,6 +6,8 @@ namespace platform {
 
 bool terminal_takes_locale_charset(int) { return false; }
 
+bool locale_names_message_charset() { return false; }
+
 std::string locale_charset(const char*) { return ""; }
 
 CharsetConverter::CharsetConverter(const std::string&) {}
@@ -25,6 +27,8 @@ std::string CharsetConverter::operator()(std::string_view text) const { return s
 namespace platform {
 
 bool terminal_takes_locale_charset(int fd) { return isatty(fd) == 1; }
+
+bool locale_names_message_charset() { return true; }
 
 std::string locale_charset(const char* name)
 {

@@ -14,6 +14,11 @@ namespace platform {
 // shows code page 1251 for the run (ConsoleSession), as files and pipes get it.
 bool terminal_takes_locale_charset(int fd);
 
+// Whether the environment's locale names the charset a tool's messages are read in, on
+// a terminal and in a pipe alike (POSIX). Never on Windows, where the consoles and files
+// take the dialogues' Windows-1251.
+bool locale_names_message_charset();
+
 // The charset of the character types of the locale with this name, as the locale itself
 // says it ("ISO-8859-5" for "ru_RU"); "" where the system has no such locale or cannot
 // say (Windows). It selects that locale's character types for a moment, the ones in

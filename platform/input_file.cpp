@@ -9,6 +9,7 @@
 #if defined(_WIN32)
 #include <io.h>
 #else
+#include <sys/mman.h>
 #include <unistd.h>
 #endif
 
@@ -36,6 +37,8 @@ InputFile::~InputFile()
 {
     if (fd_ >= 0) _close(fd_);
 }
+
+std::optional<std::string_view> InputFile::mapped() { return std::nullopt; }
 
 long InputFile::read(char* to, std::size_t n)
 {
@@ -69,7 +72,27 @@ InputFile::InputFile(const std::string& path)
 
 InputFile::~InputFile()
 {
+#if !defined(__EMSCRIPTEN__)
+    if (map_) munmap(map_, map_size_);
+#endif
     if (fd_ >= 0) ::close(fd_);
+}
+
+std::optional<std::string_view> InputFile::mapped()
+{
+#if defined(__EMSCRIPTEN__)
+    return std::nullopt;
+#else
+    struct stat st;
+    if (fd_ < 0 || kind_ != FileKind::regular || fstat(fd_, &st) != 0 || st.st_size <= 0) return std::nullopt;
+    if (!map_) {
+        void* const at = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd_, 0);
+        if (at == MAP_FAILED) return std::nullopt;
+        map_ = at;
+        map_size_ = static_cast<std::size_t>(st.st_size);
+    }
+    return std::string_view(static_cast<const char*>(map_), map_size_);
+#endif
 }
 
 long InputFile::read(char* to, std::size_t n)

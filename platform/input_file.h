@@ -4,7 +4,9 @@
 // refuse anything but a regular file before it reads a byte.
 
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "file_kind.h"
 
@@ -24,8 +26,14 @@ public:
     FileKind kind() const { return kind_; }
     // Reads up to n bytes into to: the number read, 0 at the end, -1 on failure (error()).
     long read(char* to, std::size_t n);
+    // The whole of a regular file mapped into memory, read-only, for as long as this
+    // lives: where the system maps files (POSIX, not the page) and the file is not empty;
+    // else none, and it is read.
+    std::optional<std::string_view> mapped();
 
 private:
+    void* map_ = nullptr;
+    std::size_t map_size_ = 0;
     int fd_ = -1;
     int error_ = 0;
     FileKind kind_ = FileKind::other;

@@ -300,7 +300,23 @@ INSTANTIATE_TEST_SUITE_P(
                     std::pair{Program::tabulate2, std::string("-1 1 0.1 4 0.05")},
                     std::pair{Program::tabulate2, std::string("0 2 0.1 3 0.3")},
                     std::pair{Program::tabulate2, std::string("0 1 0.1 3")},
-                    std::pair{Program::tabulate2, std::string("-3 5 0.002 2 0.07")}));
+                    std::pair{Program::tabulate2, std::string("-3 5 0.002 2 0.07")},
+                    // Near-degenerate grids: a second step whose resampling shows near
+                    // x = 0 only, tiny steps, a second step twice the first, negative
+                    // grids, a quotient through x = 0.
+                    std::pair{Program::tabulate1, std::string("0 1 0.00001 0.00002 1")},
+                    std::pair{Program::tabulate1, std::string("0 0.001 0.000001 0.000002 1")},
+                    std::pair{Program::tabulate1, std::string("0 0.0001 1e-08 2e-08 3")},
+                    std::pair{Program::tabulate1, std::string("-1 1 0.01 0.02 2")},
+                    std::pair{Program::tabulate1, std::string("-2 -1 0.1 0.2 3")},
+                    std::pair{Program::tabulate1, std::string("-1 -0.5 0.00001 0.00002 1")},
+                    std::pair{Program::tabulate1, std::string("-1 1 0.1 0.2 4")},
+                    std::pair{Program::tabulate1, std::string("-0.5 0.5 0.00001 0.00002 4")},
+                    std::pair{Program::tabulate2, std::string("0 1 0.00001 1 0.00002")},
+                    std::pair{Program::tabulate2, std::string("0 0.001 0.000001 2 0.000002")},
+                    std::pair{Program::tabulate2, std::string("-2 -1 0.1 3 0.05")},
+                    std::pair{Program::tabulate2, std::string("-1 1 0.1 4 0.05")},
+                    std::pair{Program::tabulate2, std::string("-0.5 0.5 0.00001 4 0.00002")}));
 
 TEST(Inferred, SaysWhatCannotBe)
 {
@@ -318,6 +334,22 @@ TEST(Inferred, SaysWhatCannotBe)
     const check::Report report = check::check_files(std::nullopt, {{"F1.txt", "garbage\n"}});
     EXPECT_FALSE(report.failure.empty());
     EXPECT_FALSE(check::passes(report, false));
+}
+
+// The run's files that are the same as the files present are not kept twice; one that
+// differs is kept whole, as the recomputation writes it.
+TEST(Checked, KeepsOnlyTheRunsFilesThatDiffer)
+{
+    const check::Run run = check::recompute(Program::tabulate1, answers1);
+    Files files = run.files;
+    edit("F2.txt", 3, "0.05")(files);
+    const check::Report report = check::check_files(Program::tabulate1, answers1, files);
+    EXPECT_EQ(report.run.files, (Files{{"F2.txt", run.files.at("F2.txt")}}));
+    EXPECT_EQ(report.run.grids.at("F1.txt").count, run.grids.at("F1.txt").count);
+    for (const check::FileCheck& c : report.files) {
+        EXPECT_EQ(c.verdict, c.name == "F2.txt" ? Verdict::differs : Verdict::same) << check::describe(c);
+        EXPECT_EQ(c.lines_written, run.grids.at(c.name).count) << c.name;
+    }
 }
 
 TEST(Inferred, AnEditedLineIsNamedAfterAllAndTheAnswersSaid)

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <streambuf>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "console.h"
+#include "encoder.h"
 #include "grid.h"
 #include "platform.h"
 #include "windows1251.h"
@@ -161,6 +164,71 @@ TEST(MemoryFiles, TakeTheFilesAndTheNumbersRead)
     EXPECT_EQ(con.read_double("b "), 2);
     const std::vector<std::pair<std::string, double>> expected = {{"a ", 0.5}, {"b ", 2}};
     EXPECT_EQ(read, expected);
+}
+
+// Files compared as they are written: one that agrees to its end is not kept, one that
+// differs anywhere (a block, its length, a block appended after it agreed) is kept whole.
+TEST(MemoryFiles, ComparedAsTheyAreWritten)
+{
+    std::istringstream in;
+    std::ostringstream out, err;
+    edge::Console con(in, out, err, 100);
+    const std::string eol = platform::text_files_end_lines_with_crlf() ? "\r\n" : "\n";
+    const std::string one = "1" + eol, two = "2" + eol, three = "3" + eol;
+    const std::string all = one + two + three;
+    std::map<std::string, std::string> files;
+    const std::map<std::string, std::string_view> compared = {
+        {"same.txt", all}, {"middle.txt", all}, {"short.txt", all}, {"long.txt", all}, {"log.txt", one}};
+    std::set<std::string> same;
+    con.memory_files = &files;
+    con.memory_files_compared = &compared;
+    con.memory_files_same = &same;
+    const auto write = [&](const char* name, std::vector<const char*> blocks) {
+        con.write_file(name, std::ios::out | std::ios::trunc, [&](std::ostream& f) {
+            for (const char* b : blocks) f << b;
+        });
+    };
+    write("same.txt", {"1\n", "2\n", "3\n"});
+    write("middle.txt", {"1\n", "9\n", "3\n"});
+    write("short.txt", {"1\n", "2\n"});
+    write("long.txt", {"1\n", "2\n", "3\n", "4\n"});
+    write("other.txt", {"5\n"});
+    con.append_file("log.txt", [](std::ostream& f, bool) { f << "1\n"; });
+    EXPECT_EQ(same, (std::set<std::string>{"log.txt", "same.txt"}));
+    EXPECT_EQ(files["same.txt"], "");
+    EXPECT_EQ(files.at("middle.txt"), one + "9" + eol + three);
+    EXPECT_EQ(files.at("short.txt"), one + two);
+    EXPECT_EQ(files.at("long.txt"), all + "4" + eol);
+    EXPECT_EQ(files.at("other.txt"), "5" + eol);
+    con.append_file("log.txt", [](std::ostream& f, bool torn) {
+        EXPECT_FALSE(torn);
+        f << "2\n";
+    });
+    EXPECT_EQ(same, std::set<std::string>{"same.txt"});
+    EXPECT_EQ(files.at("log.txt"), one + two);
+}
+
+}  // namespace
+
+namespace {
+
+// A tool's messages: on Windows the dialogues' Windows-1251, whatever the locale names;
+// elsewhere the charset the locale names, in a pipe as on a terminal.
+TEST(MessageEncoder, TakesThePlatformsCharset)
+{
+    const std::string text = "совпадает";
+#if defined(_WIN32)
+    EXPECT_EQ(edge::message_encoder()(text), edge::to_cp1251(text));
+#else
+    const char* const saved = std::getenv("LC_ALL");
+    const std::string kept = saved ? saved : "";
+    setenv("LC_ALL", "C.UTF-8", 1);
+    EXPECT_EQ(edge::message_encoder()(text), text);
+    if (saved)
+        setenv("LC_ALL", kept.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
+#endif
 }
 
 }  // namespace

@@ -27,9 +27,15 @@ TEST(Charset, WindowsAsksNoLocale)
     EXPECT_FALSE(platform::CharsetConverter("KOI8-R").exists());
 }
 
+// A tool's messages are in the dialogues' Windows-1251, not in a charset a locale names.
+TEST(Charset, WindowsMessagesAreNotInALocalesCharset) { EXPECT_FALSE(platform::locale_names_message_charset()); }
+
 #else
 
 // A terminal takes the locale's charset, a pipe or a file does not.
+// A tool's messages are in the charset the locale names, in a pipe as on a terminal.
+TEST(Charset, MessagesAreInTheLocalesCharset) { EXPECT_TRUE(platform::locale_names_message_charset()); }
+
 TEST(Charset, OnlyATerminalTakesTheLocaleCharset)
 {
     int ends[2];
