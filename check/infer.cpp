@@ -44,10 +44,14 @@ std::optional<Printed> printed(core::TableLayout layout, std::string_view bytes)
     for (std::size_t at = 0; at < bytes.size();) {
         std::size_t end = bytes.find('\n', at);
         if (end == std::string_view::npos) end = bytes.size();
-        const std::string_view line = bytes.substr(at, end - at);
+        std::string_view line = bytes.substr(at, end - at);
         at = end + 1;
+        // A Windows run's line ends are CR LF: its lines are the dialogue's all the same.
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         const std::string_view expected_index(index.text, index.size);
-        if (const auto fields = core::table_line_fields(layout, line); fields && fields->index == expected_index) {
+        const auto fields = core::table_line_fields(layout, line);
+        // In place only where the value ends with the blank the dialogue writes after it.
+        if (fields && fields->index == expected_index && !fields->value.empty() && fields->value.back() == ' ') {
             p.values.push_back(fields->value.substr(0, fields->value.size() - 1));
         } else {
             unsigned changes = 0;

@@ -406,4 +406,23 @@ TEST(Inferred, ThroughAnotherLayout)
     EXPECT_FALSE(check::passes(report, true));
 }
 
+// The files of a run on the other system, every line as the dialogue writes it but for
+// its line end: the answers are found all the same, of both programs.
+TEST(Inferred, ThroughTheOtherLineEndAlone)
+{
+    for (const Program program : {Program::tabulate1, Program::tabulate2}) {
+        Files files = check::recompute(program, answers_of(program)).files;
+        for (auto& [name, bytes] : files) {
+            std::string other;
+            for (const std::string& l : lines_of(bytes)) other += other_line_end(l);
+            bytes = other;
+        }
+        const check::Report report = check::check_files(std::nullopt, files);
+        ASSERT_TRUE(report.failure.empty()) << report.failure;
+        EXPECT_TRUE(report.inferred);
+        EXPECT_EQ(report.answers + "\n", answers_of(program));
+        for (const check::FileCheck& c : report.files) EXPECT_EQ(c.verdict, Verdict::layout) << check::describe(c);
+    }
+}
+
 }  // namespace
