@@ -14,6 +14,7 @@
 #include <random>
 #include <sstream>
 
+#include "double_bits.h"
 #include "extended_in_doubles.h"
 #include "soft_extended.h"
 
@@ -31,19 +32,8 @@ constexpr int cases = 200000;
 double rounded(const core::SoftExtended& x) { return x.to_double(); }
 #endif
 
-std::uint64_t bits(double x)
-{
-    std::uint64_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
-
-double from_bits(std::uint64_t b)
-{
-    double x;
-    std::memcpy(&x, &b, sizeof x);
-    return x;
-}
+using double_bits::bits;
+using double_bits::from_bits;
 
 // The reference computed from operands the compiler cannot fold or reorder.
 double sum(double a, double b)

@@ -12,6 +12,7 @@
 #include <limits>
 #include <random>
 
+#include "double_bits.h"
 #include "soft_extended.h"
 #include "soft_extended_encoding.h"
 #include "truncate.h"
@@ -40,19 +41,8 @@ Bits bits(const SoftExtended& x)
     return {core::SoftExtendedEncoding::sign_exponent(x), core::SoftExtendedEncoding::significand(x)};
 }
 
-std::uint64_t bits(double x)
-{
-    std::uint64_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
-
-double from_bits(std::uint64_t b)
-{
-    double x;
-    std::memcpy(&x, &b, sizeof x);
-    return x;
-}
+using double_bits::bits;
+using double_bits::from_bits;
 
 template <class T>
 T apply(char op, const T& a, const T& b)
