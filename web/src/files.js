@@ -11,6 +11,8 @@
 
 const gather = 256 << 10;  // the room of a piece that small writes are copied into
 const small = 16 << 10;    // a write up to this size is gathered, a larger one kept as it is
+// The bytes of a file copied into a Blob in one task (blobInSteps).
+const blobStep = 4 << 20;
 
 // A file's bytes, growing as a run writes them, and the run that wrote it last
 // ({program, started}: 1 or 2, and the run's Date.now() at its start).
@@ -246,6 +248,36 @@ export class Directory {
     await this.allBack();
     const f = this.files.get(name);
     return f ? f.blob() : null;
+  }
+
+  // A Blob of the file's bytes made a few megabytes a task, so that the files of a large
+  // run do not hold the page while they are copied; made again from the start where the
+  // file was lent (its pieces given up) or written meanwhile.
+  async blobInSteps(name) {
+    for (;;) {
+      await this.allBack();
+      const f = this.files.get(name);
+      if (!f) return null;
+      const pieces = f.pieces;
+      const parts = [];
+      let step = [];
+      let size = 0;
+      let whole = true;
+      for (const piece of pieces) {
+        step.push(piece);
+        size += piece.length;
+        if (size < blobStep) continue;
+        parts.push(new Blob(step));
+        step = [];
+        size = 0;
+        await new Promise((resolve) => setTimeout(resolve, 0));
+        if (this.files.get(name) !== f || f.pieces !== pieces || f.loan) {
+          whole = false;
+          break;
+        }
+      }
+      if (whole) return new Blob([...parts, new Blob(step)], { type: 'text/plain' });
+    }
   }
 
   async head(name, n) {

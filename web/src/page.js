@@ -298,8 +298,10 @@ async function keepFilesNow() {
   if (total <= storedBound) {
     const list = [];
     for (const name of names) {
+      const blob = await files.blobInSteps(name);
+      if (files.version !== version) return;  // changed meanwhile: kept at the next call
       const f = files.files.get(name);
-      list.push({ name, blob: f.blob(), time: f.time, writer: f.writer });
+      list.push({ name, blob, time: f.time, writer: f.writer });
     }
     ok = await stored.save(list, runFields);
   }
