@@ -301,21 +301,26 @@ INSTANTIATE_TEST_SUITE_P(
                     std::pair{Program::tabulate2, std::string("0 2 0.1 3 0.3")},
                     std::pair{Program::tabulate2, std::string("0 1 0.1 3")},
                     std::pair{Program::tabulate2, std::string("-3 5 0.002 2 0.07")},
-                    // Near-degenerate grids: a second step whose resampling shows near
-                    // x = 0 only, tiny steps, a second step twice the first, negative
+                    // Near-degenerate grids: a second step twice the first, negative
                     // grids, a quotient through x = 0.
-                    std::pair{Program::tabulate1, std::string("0 1 0.00001 0.00002 1")},
-                    std::pair{Program::tabulate1, std::string("0 0.001 0.000001 0.000002 1")},
-                    std::pair{Program::tabulate1, std::string("0 0.0001 1e-08 2e-08 3")},
                     std::pair{Program::tabulate1, std::string("-1 1 0.01 0.02 2")},
                     std::pair{Program::tabulate1, std::string("-2 -1 0.1 0.2 3")},
-                    std::pair{Program::tabulate1, std::string("-1 -0.5 0.00001 0.00002 1")},
                     std::pair{Program::tabulate1, std::string("-1 1 0.1 0.2 4")},
+                    std::pair{Program::tabulate2, std::string("-2 -1 0.1 3 0.05")},
+                    std::pair{Program::tabulate2, std::string("-1 1 0.1 4 0.05")}));
+
+// Grids of tiny steps and up to 100,001 points, where a second step's resampling shows
+// near x = 0 only. Apart, as an emulated extended type (AArch64's quad under qemu)
+// takes minutes over them.
+INSTANTIATE_TEST_SUITE_P(
+    TinySteps, Inferred,
+    testing::Values(std::pair{Program::tabulate1, std::string("0 1 0.00001 0.00002 1")},
+                    std::pair{Program::tabulate1, std::string("0 0.001 0.000001 0.000002 1")},
+                    std::pair{Program::tabulate1, std::string("0 0.0001 1e-08 2e-08 3")},
+                    std::pair{Program::tabulate1, std::string("-1 -0.5 0.00001 0.00002 1")},
                     std::pair{Program::tabulate1, std::string("-0.5 0.5 0.00001 0.00002 4")},
                     std::pair{Program::tabulate2, std::string("0 1 0.00001 1 0.00002")},
                     std::pair{Program::tabulate2, std::string("0 0.001 0.000001 2 0.000002")},
-                    std::pair{Program::tabulate2, std::string("-2 -1 0.1 3 0.05")},
-                    std::pair{Program::tabulate2, std::string("-1 1 0.1 4 0.05")},
                     std::pair{Program::tabulate2, std::string("-0.5 0.5 0.00001 4 0.00002")}));
 
 TEST(Inferred, SaysWhatCannotBe)
