@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cwchar>
 #include <string>
 #include <vector>
 #elif !defined(__EMSCRIPTEN__)
@@ -26,9 +27,13 @@ bool take_current_directory()
     if (size == 0) return true;
     std::vector<wchar_t> path(size);
     if (GetFullPathNameW(L".", size, path.data(), nullptr) == 0) return true;
-    CharLowerW(path.data());
+    // Lower case by the invariant locale's rule, in KERNEL32: the programs load no other DLL.
+    const int length = static_cast<int>(std::wcslen(path.data()));
+    std::vector<wchar_t> lower(path.size());
+    if (LCMapStringW(LOCALE_INVARIANT, LCMAP_LOWERCASE, path.data(), length, lower.data(), length) == 0)
+        lower = path;
     std::uint64_t hash = 14695981039346656037u;
-    for (const wchar_t* c = path.data(); *c; ++c) {
+    for (const wchar_t* c = lower.data(); *c; ++c) {
         hash ^= static_cast<std::uint64_t>(*c);
         hash *= 1099511628211u;
     }
