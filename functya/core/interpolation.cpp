@@ -43,21 +43,30 @@ double interpolate(const std::vector<double>& y, double h, double s, double x)
 
 }  // namespace
 
+int resampled_count(double s, double e, double h_new)
+{
+    return point_count(count_before_truncation(s, e, h_new));
+}
+
+void resample_points(const std::vector<double>& y, double h, double s, double h_new, int first,
+                     int last, std::vector<double>& result)
+{
+    for (int i = first; i < last; ++i) {
+        if (y.empty())
+            result[i] = std::numeric_limits<double>::quiet_NaN();
+        else if (y.size() == 1)
+            result[i] = y[0];
+        else
+            result[i] = interpolate(y, h, s, abscissa(i, h_new, s));
+    }
+}
+
 std::vector<double> resample(const std::vector<double>& y, double h, double s, double e,
                              double h_new, ForRanges ranges)
 {
-    const int count = point_count(count_before_truncation(s, e, h_new));
-    std::vector<double> result(count);
-    ranges(count, [&](int first, int last) {
-        for (int i = first; i < last; ++i) {
-            if (y.empty())
-                result[i] = std::numeric_limits<double>::quiet_NaN();
-            else if (y.size() == 1)
-                result[i] = y[0];
-            else
-                result[i] = interpolate(y, h, s, abscissa(i, h_new, s));
-        }
-    });
+    std::vector<double> result(resampled_count(s, e, h_new));
+    ranges(static_cast<int>(result.size()),
+           [&](int first, int last) { resample_points(y, h, s, h_new, first, last, result); });
     return result;
 }
 

@@ -42,6 +42,12 @@ TEST(Ranges, EachPointTheSameHoweverTheLoopIsRun)
         for (const double h_new : {g.step, g.step / 2, g.step * 3}) {
             expect_same_bits(core::resample(cube, g.step, g.start, end, h_new, backwards_in_pieces),
                              core::resample(cube, g.step, g.start, end, h_new));
+            // The resampling's points asked for piece by piece, as a table's blocks do.
+            std::vector<double> pieces(core::resampled_count(g.start, end, h_new));
+            backwards_in_pieces(static_cast<int>(pieces.size()), [&](int first, int last) {
+                core::resample_points(cube, g.step, g.start, h_new, first, last, pieces);
+            });
+            expect_same_bits(pieces, core::resample(cube, g.step, g.start, end, h_new));
         }
         for (const core::Operation op : core::operations)
             expect_same_bits(core::combine(op, cube, square, backwards_in_pieces), core::combine(op, cube, square));
