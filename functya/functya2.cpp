@@ -115,13 +115,14 @@ void functya::aprocsimation(double __start, double /*__ending*/, double __step)
     eq.text("\n").write_to(con->out);
     con->out.flush();
 
-    mass = core::line_table(line, amount, __step, __start, edge::in_parallel);
+    // The fitted values over the resampled ones, which nothing reads any more.
+    core::line_table_into(line, __step, __start, mass, edge::in_parallel);
     vivod_i_zapis(core::fit2_file);
 }
 
 void functya::combine(core::Operation op, const functya& F, std::string_view prompt)
 {
-    mass = core::combine(op, mass, F.mass, edge::in_parallel);
+    core::combine_into(op, mass, F.mass, edge::in_parallel);
     vivod_i_zapis(core::f3_file);
     interpolstep = con->read_step(prompt, start, ending);
     con->say("Интерполяция: ");
