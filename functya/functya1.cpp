@@ -3,7 +3,6 @@
 #include <ostream>
 
 #include "fit.h"
-#include "grid.h"
 #include "interpolation.h"
 #include "parallel.h"
 #include "table_layout.h"
@@ -14,6 +13,7 @@ namespace tabulate1 {
 
 using edge::Block;
 using edge::TableLine;
+using tabulated::size_of;
 
 namespace {
 
@@ -23,16 +23,10 @@ void compose_table(const std::vector<double>& values, int first, int last, edge:
     for (int i = first; i < last; ++i) text.put(TableLine(text).point(core::TableLayout::wide, i, values[i]));
 }
 
-int size_of(const std::vector<double>& values) { return static_cast<int>(values.size()); }
-
 }  // namespace
 
 functya::functya(edge::Console& con, double _start, double _ending, double _step)
-    : con(&con), start(_start), ending(_ending), step(_step)
-{
-    amountdouble = core::count_before_truncation(start, ending, step);
-    amount = core::point_count(amountdouble);
-}
+    : Function(con, _start, _ending, _step) {}
 
 void functya::massiv1() { mass = core::tabulate_cube(amount, step, start, edge::in_parallel); }
 

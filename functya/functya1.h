@@ -8,10 +8,11 @@
 
 #include "combine.h"
 #include "console.h"
+#include "tabulated.h"
 
 namespace tabulate1 {
 
-class functya {
+class functya : public tabulated::Function {
 public:
     functya(edge::Console& con, double _start, double _ending, double _step);
 
@@ -41,20 +42,12 @@ public:
     functya operator*(const functya& F);
     functya operator/(const functya& F);
 
-    int amount;
-
 private:
     functya combine(core::Operation op, const functya& F, std::string_view middle,
                     std::string_view caption);
     void print_and_write(const std::vector<double>& values, const char* name) const;
 
-    edge::Console* con;
-    std::vector<double> mass;
     std::vector<double> mass1;
-    double start;
-    double ending;
-    double step;
-    double amountdouble;
 };
 
 }  // namespace tabulate1

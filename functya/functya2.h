@@ -10,10 +10,11 @@
 
 #include "combine.h"
 #include "console.h"
+#include "tabulated.h"
 
 namespace tabulate2 {
 
-class functya {
+class functya : public tabulated::Function {
 public:
     functya(edge::Console& con, double _start, double _ending, double _step);
 
@@ -39,18 +40,10 @@ public:
     void operator*(const functya& F);
     void operator/(const functya& F);
 
-    int amount;
-
 private:
     void combine(core::Operation op, const functya& F, std::string_view prompt);
 
-    edge::Console* con;
-    std::vector<double> mass;
-    double start;
-    double ending;
-    double step;
     double interpolstep = 0;
-    double amountdouble;
 };
 
 }  // namespace tabulate2
