@@ -282,11 +282,6 @@ std::optional<Printed> file(const FileViews& present, Program program, const cha
 
 }  // namespace
 
-Inference infer_answers(Program program, const Files& present)
-{
-    return infer_answers_of_views(program, views_of(present));
-}
-
 Inference infer_answers_of_views(Program program, const FileViews& present)
 {
     if (!present.count(core::f1_file)) return {std::nullopt, "ответы по файлам не найти: нет F1.txt"};
