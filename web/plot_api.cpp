@@ -110,20 +110,20 @@ std::string panel_json(const plot::Panel& p, int columns)
     const plot::Axis& y = p.y;
     // Every point that changes the picture of any curve; the curves share the panel's grid.
     const Grid grid = p.curves.empty() ? Grid{} : p.curves.front().grid;
-    std::vector<std::uint64_t> drawn;
+    std::vector<std::uint64_t> kept;
     for (const plot::Curve& c : p.curves) {
         const Series& s = *c.series;
         for (std::size_t k : plot::m4(s.index, s.values, x.scaled(grid.start), x.scaled_width(grid.step), x.low, x.high,
                                       columns))
-            drawn.push_back(s.index[k]);
+            kept.push_back(s.index[k]);
     }
-    std::sort(drawn.begin(), drawn.end());
-    drawn.erase(std::unique(drawn.begin(), drawn.end()), drawn.end());
+    std::sort(kept.begin(), kept.end());
+    kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
     std::vector<double> data;
-    data.reserve(drawn.size() * (p.curves.size() + 1));
-    for (std::uint64_t i : drawn) data.push_back(x.scaled(plot::abscissa(grid, i)));
+    data.reserve(kept.size() * (p.curves.size() + 1));
+    for (std::uint64_t i : kept) data.push_back(x.scaled(plot::abscissa(grid, i)));
     for (const plot::Curve& c : p.curves)
-        for (std::uint64_t i : drawn) {
+        for (std::uint64_t i : kept) {
             const double v = i < c.series->count ? value_at(*c.series, i) : NAN;
             data.push_back(std::isfinite(v) ? y.scaled(v) : NAN);
         }
@@ -133,7 +133,7 @@ std::string panel_json(const plot::Panel& p, int columns)
                     (p.x_label == "x" ? "{\"start\":" + json_number(grid.start) + ",\"step\":" + json_number(grid.step) + "}"
                                       : std::string("null")) +
                     ",\"x\":" + axis_json(x) + ",\"y\":" + axis_json(y) +
-                    ",\"points\":" + std::to_string(drawn.size()) + ",\"data\":" + std::to_string(panel_data.size()) +
+                    ",\"points\":" + std::to_string(kept.size()) + ",\"data\":" + std::to_string(panel_data.size()) +
                     ",\"curves\":[";
     for (std::size_t k = 0; k < p.curves.size(); ++k) {
         const plot::Curve& c = p.curves[k];
@@ -144,7 +144,7 @@ std::string panel_json(const plot::Panel& p, int columns)
              ",\"band\":" + (mark == plot::Mark::band ? "true" : "false") +
              ",\"note\":" + json_string(plot::note_of(*c.series)) +
              ",\"equation\":" + json_string(c.equation) + ",\"whole\":" +
-             (c.series->index.size() == c.series->count && drawn.size() >= c.series->count ? "true" : "false") + "}";
+             (c.series->index.size() == c.series->count && kept.size() >= c.series->count ? "true" : "false") + "}";
     }
     j += "],\"left_out\":[";
     for (std::size_t k = 0; k < p.left_out.size(); ++k)
@@ -265,14 +265,14 @@ std::string check_json(const check::Report& r)
 // The remarks of a checked run that its verdicts, shown beside the picture, do not say.
 std::vector<std::string> beside_verdicts(const std::vector<std::string>& remarks, const check::Report& r)
 {
-    std::vector<std::string> unsaid;
+    std::vector<std::string> kept;
     for (const std::string& remark : remarks) {
         bool said = false;
         for (const check::FileCheck& f : r.files)
             said = said || remark.rfind(check::describe(f), 0) == 0 || remark == "нет файла " + f.name;
-        if (!said) unsaid.push_back(remark);
+        if (!said) kept.push_back(remark);
     }
-    return unsaid;
+    return kept;
 }
 
 std::string failure_json(const std::string& message, const check::Report* report = nullptr)
