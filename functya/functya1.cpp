@@ -1,6 +1,7 @@
 #include "functya1.h"
 
 #include <ostream>
+#include <string_view>
 
 #include "fit.h"
 #include "interpolation.h"
@@ -21,6 +22,23 @@ namespace {
 void compose_table(const std::vector<double>& values, int first, int last, edge::BlockText& text)
 {
     for (int i = first; i < last; ++i) text.put(TableLine(text).point(core::TableLayout::wide, i, values[i]));
+}
+
+// The texts of an operation's arithmetic: between the operands of each step line, and
+// the caption of the combined table.
+struct StepTexts {
+    std::string_view middle, caption;
+};
+
+StepTexts step_texts(core::Operation op)
+{
+    switch (op) {
+    case core::Operation::sum: return {" + (", "Сумма: \n "};
+    case core::Operation::difference: return {" - (", "Разность: \n "};
+    case core::Operation::product: return {" * (", "Произведение: \n "};
+    case core::Operation::quotient: break;
+    }
+    return {" / (", "Частное: \n "};
 }
 
 }  // namespace
@@ -73,9 +91,9 @@ void functya::aprocsimation(double __step, double /*__ending*/, double __start)
     mass1 = core::line_table(line, amount, __step, __start, edge::in_parallel);
 }
 
-functya functya::combine(core::Operation op, const functya& F, std::string_view middle,
-                         std::string_view caption)
+functya functya::combine(core::Operation op, const functya& F)
 {
+    const StepTexts texts = step_texts(op);
     mass1 = core::combine(op, mass, F.mass, edge::in_parallel);
     edge::write_in_blocks(
         size_of(mass1),
@@ -83,39 +101,19 @@ functya functya::combine(core::Operation op, const functya& F, std::string_view 
             for (int i = first; i < last; ++i)
                 block.shown.put(TableLine(block.shown)
                                     .number(mass[i])
-                                    .text(middle)
+                                    .text(texts.middle)
                                     .number(F.mass[i])
                                     .text(") = ")
                                     .number(mass1[i])
                                     .text("\n"));
         },
         [&](const Block& block) { edge::put(con->out, block.shown.view()); });
-    con->say(caption);
+    con->say(texts.caption);
     print_and_write(mass1, core::f3_file);
 
     functya result(*con, start, ending, step);
     result.mass = mass1;
     return result;
-}
-
-functya functya::operator+(const functya& F)
-{
-    return combine(core::Operation::sum, F, " + (", "Сумма: \n ");
-}
-
-functya functya::operator-(const functya& F)
-{
-    return combine(core::Operation::difference, F, " - (", "Разность: \n ");
-}
-
-functya functya::operator*(const functya& F)
-{
-    return combine(core::Operation::product, F, " * (", "Произведение: \n ");
-}
-
-functya functya::operator/(const functya& F)
-{
-    return combine(core::Operation::quotient, F, " / (", "Частное: \n ");
 }
 
 }  // namespace tabulate1

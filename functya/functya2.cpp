@@ -1,6 +1,7 @@
 #include "functya2.h"
 
 #include <ostream>
+#include <string_view>
 
 #include "fit.h"
 #include "interpolation.h"
@@ -110,35 +111,18 @@ void functya::aprocsimation(double __start, double /*__ending*/, double __step)
     vivod_i_zapis(core::fit2_file);
 }
 
-void functya::combine(core::Operation op, const functya& F, std::string_view prompt)
+void functya::combine(core::Operation op, const functya& F)
 {
     mass = core::combine(op, mass, F.mass, edge::in_parallel);
     vivod_i_zapis(core::f3_file);
-    interpolstep = con->read_step(prompt, start, ending);
+    // The quotient's prompt ends with a blank, the others' do not.
+    interpolstep = con->read_step(op == core::Operation::quotient ? "Введите шаг для интерполяции "
+                                                                 : "Введите шаг для интерполяции",
+                                  start, ending);
     con->say("Интерполяция: ");
     con->say("\n");
     interpol(start, ending, interpolstep);
     aprocsimation(start, ending, interpolstep);
-}
-
-void functya::operator+(const functya& F)
-{
-    combine(core::Operation::sum, F, "Введите шаг для интерполяции");
-}
-
-void functya::operator-(const functya& F)
-{
-    combine(core::Operation::difference, F, "Введите шаг для интерполяции");
-}
-
-void functya::operator*(const functya& F)
-{
-    combine(core::Operation::product, F, "Введите шаг для интерполяции");
-}
-
-void functya::operator/(const functya& F)
-{
-    combine(core::Operation::quotient, F, "Введите шаг для интерполяции ");
 }
 
 }  // namespace tabulate2
