@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "format.h"
-#include "m4.h"
 #include "panels.h"
 
 namespace plot {
@@ -44,12 +43,8 @@ std::string panel_json(const Panel& p, int columns, std::vector<std::vector<doub
     // Every point that changes the picture of any curve; the curves share the panel's grid.
     const Grid grid = p.curves.empty() ? Grid{} : p.curves.front().grid;
     std::vector<std::uint64_t> kept;
-    for (const Curve& c : p.curves) {
-        const Series& s = *c.series;
-        for (std::size_t k : m4(s.index, s.values, x.scaled(grid.start), x.scaled_width(grid.step), x.low, x.high,
-                                columns))
-            kept.push_back(s.index[k]);
-    }
+    for (const Curve& c : p.curves)
+        for (std::size_t k : drawn_points(c, x, columns)) kept.push_back(c.series->index[k]);
     std::sort(kept.begin(), kept.end());
     kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
     std::vector<double> numbers;
