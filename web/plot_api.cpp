@@ -84,19 +84,15 @@ const KeptCheck& checked(int program, const std::string& answers)
     if (kept_check && kept_check->program == program && kept_check->answers == answers) return *kept_check;
     std::optional<check::Program> of;
     if (program != 0) of = program == 1 ? check::Program::tabulate1 : check::Program::tabulate2;
-    const bool blank = answers.find_first_not_of(" \t\r\n") == std::string::npos;
-    if (!of) of = check::program_of(kept_files);
+    std::optional<std::string> typed;
+    if (answers.find_first_not_of(" \t\r\n") != std::string::npos) typed = answers;
     KeptCheck k{program, answers, {}, std::nullopt};
-    if (kept == Kept::too_large)
+    if (kept == Kept::too_large) {
         k.report.failure = "таблицы больше " + std::to_string(check_room >> 20) + " МБ, их не проверить на странице";
-    else if (!of)
-        k.report.failure = "по файлам не понять, какая программа их записала";
-    else if (blank)
-        k.report = check::check_files(of, kept_files);
-    else
-        k.report = check::check_files(*of, answers, kept_files);
-    if (k.report.failure.empty()) {
-        k.run = plot::checked_run("", kept_files, k.report);
+    } else {
+        plot::RunCheck checked = plot::check_run("", kept_files, of, typed);
+        k.report = std::move(checked.report);
+        k.run = std::move(checked.run);
         k.report.run.files.clear();  // the recomputed bytes, as large as the files
     }
     kept_check = std::move(k);
