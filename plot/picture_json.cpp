@@ -11,8 +11,8 @@ namespace plot {
 
 namespace {
 
-// An axis's range, in its own units, and its labelled ticks: at every multiple of its
-// interval within the range, with tabulate-plot's labels.
+// An axis's range, in its own units, the power of ten its labels carry, and its labelled
+// ticks: at every multiple of its interval within the range, with tabulate-plot's labels.
 std::string axis_json(const Axis& a)
 {
     std::string ticks;
@@ -23,7 +23,7 @@ std::string axis_json(const Axis& a)
                  ",\"label\":" + json_string(a.label(at)) + "}";
     }
     return "{\"range\":[" + json_number(a.low) + "," + json_number(a.high) +
-           "],\"exponent\":" + std::to_string(a.exponent) + ",\"ticks\":[" + ticks + "]}";
+           "],\"exponent\":" + std::to_string(a.exponent) + ",\"power\":" + json_string(a.power()) + ",\"ticks\":[" + ticks + "]}";
 }
 
 // "#1f77b4"
