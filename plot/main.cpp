@@ -127,7 +127,7 @@ plot::Run read(const plot::Options& options)
         fallback = "таблицы больше " + std::to_string(inferred_check_room >> 20) +
                    " МБ, без --answers их ответы не ищутся";
     } else if (!present.empty()) {
-        plot::RunCheck checked = plot::check_run(options.dir, present, std::nullopt, options.answers);
+        plot::RunByAnswers checked = plot::run_by_answers(options.dir, present, std::nullopt, options.answers);
         if (checked.run) {
             if (checked.report.inferred) {
                 message(check::describe_answers(checked.report));

@@ -674,11 +674,11 @@ Run checked_run(const fs::path& dir, const check::Files& present, const check::R
     return run;
 }
 
-RunCheck check_run(const fs::path& dir, const check::Files& present, std::optional<check::Program> program,
-                   const std::optional<std::string>& answers)
+RunByAnswers run_by_answers(const fs::path& dir, const check::Files& present,
+                            std::optional<check::Program> program, const std::optional<std::string>& answers)
 {
     if (!program) program = check::program_of(present);
-    RunCheck c;
+    RunByAnswers c;
     if (!program)
         c.report.failure = "по файлам не понять, какая программа их записала";
     else if (answers)

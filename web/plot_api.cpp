@@ -90,7 +90,7 @@ const KeptCheck& checked(int program, const std::string& answers)
     if (kept == Kept::too_large) {
         k.report.failure = "таблицы больше " + std::to_string(check_room >> 20) + " МБ, их не проверить на странице";
     } else {
-        plot::RunCheck checked = plot::check_run("", kept_files, of, typed);
+        plot::RunByAnswers checked = plot::run_by_answers("", kept_files, of, typed);
         k.report = std::move(checked.report);
         k.run = std::move(checked.run);
         k.report.run.files.clear();  // the recomputed bytes, as large as the files

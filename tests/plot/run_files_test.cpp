@@ -529,7 +529,7 @@ TEST(CheckedRun, ByTheAnswersTypedElseInferredOfTheProgramGivenElseTheFiles)
         {no_program, Program::tabulate1, std::string("0 1 0.5 0.5 1"), "", "0 1 0.5 0.5 1", false},
     };
     for (const auto& c : cases) {
-        const plot::RunCheck checked = plot::check_run("", c.files, c.program, c.answers);
+        const plot::RunByAnswers checked = plot::run_by_answers("", c.files, c.program, c.answers);
         const std::string what = c.answers.value_or("inferred");
         EXPECT_EQ(checked.report.failure, c.failure) << what;
         EXPECT_EQ(checked.run.has_value(), c.failure.empty()) << what;
