@@ -23,7 +23,7 @@ std::string axis_json(const Axis& a)
                  ",\"label\":" + json_string(a.label(at)) + "}";
     }
     return "{\"range\":[" + json_number(a.low) + "," + json_number(a.high) +
-           "],\"exponent\":" + std::to_string(a.exponent) + ",\"power\":" + json_string(a.power()) + ",\"ticks\":[" + ticks + "]}";
+           "],\"power\":" + json_string(a.power()) + ",\"ticks\":[" + ticks + "]}";
 }
 
 // "#1f77b4"

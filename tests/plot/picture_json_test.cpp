@@ -60,10 +60,10 @@ TEST(PictureJson, TheLayoutOfASmallRunsPicture)
         R"j("equation":"Апроксимация: 2*x+(-0.208333)","whole":true})j";
     const std::string panel =
         R"j({"title":"Первая программа (tabulate1)","x_label":"x","y_label":"y","grid":{"start":0,"step":0.5},)j"
-        R"("x":{"range":[-0.02,1.02],"exponent":0,"power":"","ticks":[{"at":-0,"label":"0"},{"at":0.20000000000000001,"label":"0.2"},)"
+        R"("x":{"range":[-0.02,1.02],"power":"","ticks":[{"at":-0,"label":"0"},{"at":0.20000000000000001,"label":"0.2"},)"
         R"({"at":0.40000000000000002,"label":"0.4"},{"at":0.60000000000000009,"label":"0.6"},)"
         R"({"at":0.80000000000000004,"label":"0.8"},{"at":1,"label":"1.0"}]},)"
-        R"("y":{"range":[-0.29666631999999998,2.0883333199999998],"exponent":0,"power":"","ticks":[{"at":-0,"label":"0"},)"
+        R"("y":{"range":[-0.29666631999999998,2.0883333199999998],"power":"","ticks":[{"at":-0,"label":"0"},)"
         R"({"at":0.5,"label":"0.5"},{"at":1,"label":"1.0"},{"at":1.5,"label":"1.5"},{"at":2,"label":"2.0"}]},)"
         R"("points":3,"data":0,"curves":[)" + curves + R"(],"left_out":[],"notes":[]})";
     const std::string check =
@@ -129,7 +129,7 @@ TEST(PictureJson, APanelHoldsEveryCurvesPointsOnTheGridGiven)
     // On a grid of a power of ten: its x values in the axis's units, the power beside
     // them, its ticks' labels with it.
     const std::string big = plot::picture_json(run, plot::Grid{0, 1e9}, std::nullopt, 1000, nullptr, data);
-    EXPECT_NE(big.find(R"("exponent":9,"power":"·10⁹","ticks":[{"at":-0,"label":"0"},{"at":1,"label":"1·10⁹"},{"at":2,"label":"2·10⁹"},)"),
+    EXPECT_NE(big.find(R"("power":"·10⁹","ticks":[{"at":-0,"label":"0"},{"at":1,"label":"1·10⁹"},{"at":2,"label":"2·10⁹"},)"),
               std::string::npos)
         << big;
     EXPECT_EQ(std::vector<double>(data[0].begin(), data[0].begin() + 5), (std::vector<double>{0, 1, 2, 4, 5}));
