@@ -6,6 +6,7 @@
 
 #include "format.h"
 #include "panels.h"
+#include "table_layout.h"
 
 namespace plot {
 
@@ -205,6 +206,33 @@ std::string failure_json(const std::string& message, const check::Report* report
 {
     return "{\"ok\":false,\"message\":" + json_string(message) +
            (report ? ",\"check\":" + check_json(*report) : "") + "}";
+}
+
+std::string table_values_json(std::string_view lines)
+{
+    std::string j = "[";
+    std::string_view rest = lines;
+    for (bool first = true; !rest.empty() || first; first = false) {
+        const std::size_t end = std::min(rest.find('\n'), rest.size());
+        std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        std::optional<core::TableLineFields> fields;
+        for (const core::TableLayout l : {core::TableLayout::wide, core::TableLayout::narrow, core::TableLayout::log})
+            if (!fields) fields = core::table_line_fields(l, line);
+        std::string_view value = fields ? fields->value : std::string_view();
+        while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+        j += std::string(first ? "" : ",") + (fields ? json_string(std::string(value)) : "null");
+    }
+    return j + "]";
+}
+
+std::string abscissas_json(const Grid& grid, std::uint64_t first, int count)
+{
+    std::string j = "[";
+    for (int k = 0; k < count; ++k)
+        j += std::string(k ? "," : "") + json_string(core::format_number(abscissa(grid, first + k)));
+    return j + "]";
 }
 
 }  // namespace plot

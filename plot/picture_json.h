@@ -4,11 +4,13 @@
 // curves with their names, colours and marks, notes), the run's remarks and the check of
 // its files; and the numbers, in arrays of doubles, one per panel: its x values, then
 // each curve's y at those x (NaN where the curve has no finite point, which breaks its
-// line).
+// line). And, for the run's table beside it, the values and abscissas of its lines as
+// the tables print them.
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "check.h"
@@ -45,5 +47,14 @@ std::string check_json(const check::Report& r);
 
 // A picture that cannot be drawn: why, and the check's report where there is one.
 std::string failure_json(const std::string& message, const check::Report* report = nullptr);
+
+// The values of table lines (one a line, in any of the tables' layouts, a CR before its
+// end left aside) as the files print them: a JSON array of texts, null for a line of no
+// layout.
+std::string table_values_json(std::string_view lines);
+
+// The abscissas of points first … first + count − 1 on the grid, as the tables print
+// numbers: a JSON array of texts.
+std::string abscissas_json(const Grid& grid, std::uint64_t first, int count);
 
 }  // namespace plot

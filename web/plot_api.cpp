@@ -180,21 +180,7 @@ EMSCRIPTEN_KEEPALIVE const char* tabulate_grid_value(const char* text, int step)
 // print them: a JSON array of texts, null for a line of no layout.
 EMSCRIPTEN_KEEPALIVE const char* tabulate_table_values(const char* lines)
 {
-    result = "[";
-    std::string_view rest(lines);
-    for (bool first = true; !rest.empty() || first; first = false) {
-        const std::size_t end = std::min(rest.find('\n'), rest.size());
-        std::string_view line = rest.substr(0, end);
-        rest.remove_prefix(std::min(end + 1, rest.size()));
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        std::optional<core::TableLineFields> fields;
-        for (const core::TableLayout l : {core::TableLayout::wide, core::TableLayout::narrow, core::TableLayout::log})
-            if (!fields) fields = core::table_line_fields(l, line);
-        std::string_view value = fields ? fields->value : std::string_view();
-        while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
-        result += std::string(first ? "" : ",") + (fields ? plot::json_string(std::string(value)) : "null");
-    }
-    result += "]";
+    result = plot::table_values_json(lines);
     return result.c_str();
 }
 
@@ -202,11 +188,7 @@ EMSCRIPTEN_KEEPALIVE const char* tabulate_table_values(const char* lines)
 // the tables print numbers: a JSON array of texts.
 EMSCRIPTEN_KEEPALIVE const char* tabulate_abscissas(double start, double step, double first, int count)
 {
-    result = "[";
-    for (int k = 0; k < count; ++k)
-        result += std::string(k ? "," : "") +
-                  plot::json_string(core::format_number(plot::abscissa(Grid{start, step}, static_cast<std::uint64_t>(first) + k)));
-    result += "]";
+    result = plot::abscissas_json(Grid{start, step}, static_cast<std::uint64_t>(first), count);
     return result.c_str();
 }
 

@@ -1,5 +1,6 @@
 // The page's picture as JSON: the layout of a run's picture, the remarks the page shows
-// beside the check's verdicts, the points of the panels, the numbers' and strings' texts.
+// beside the check's verdicts, the points of the panels, the numbers' and strings' texts;
+// the values and abscissas of the run's table.
 
 #include <gtest/gtest.h>
 
@@ -204,6 +205,29 @@ TEST(ValueAt, TheKeptPointElseTheLineBetweenTheKeptOnesAround)
         const double v = plot::value_at(s, c.i);
         EXPECT_TRUE(v == c.v || (std::isnan(v) && std::isnan(c.v))) << c.i << ": " << v;
     }
+}
+
+TEST(TableJson, TheValuesOfLinesOfAnyLayoutAsPrinted)
+{
+    const struct {
+        std::string lines, json;
+    } cases[] = {
+        {"                  X=0                  Y=0.125 \n", R"(["0.125"])"},
+        {"X=0        Y=-1.5e-07 \r\nX=1        Y=inf \n", R"(["-1.5e-07","inf"])"},
+        {"y(3) =2.46034e+031 \ny(4) =nan \nbad \"line\"\n\n", R"(["2.46034e+031","nan",null,null])"},
+        {"X=0        Y=1 \nno end", R"(["1",null])"},
+        {"", "[null]"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(plot::table_values_json(c.lines), c.json) << c.lines;
+}
+
+TEST(TableJson, TheAbscissasAsTheTablesPrintThem)
+{
+    EXPECT_EQ(plot::abscissas_json(plot::Grid{0, 0.1}, 5, 4), R"(["0.5","0.6","0.7","0.8"])");
+    EXPECT_EQ(plot::abscissas_json(plot::Grid{-1, 0.25}, 0, 3), R"(["-1","-0.75","-0.5"])");
+    // Past the largest int, i·step + start in doubles.
+    EXPECT_EQ(plot::abscissas_json(plot::Grid{1e6, 1e-6}, 3000000000, 1), R"(["1.003e+006"])");
+    EXPECT_EQ(plot::abscissas_json(plot::Grid{0, 1}, 0, 0), "[]");
 }
 
 }  // namespace
