@@ -133,7 +133,9 @@ TEST(PictureJson, APanelHoldsEveryCurvesPointsOnTheGridGiven)
     EXPECT_NE(big.find(R"("power":"·10⁹","ticks":[{"at":-0,"label":"0"},{"at":1,"label":"1·10⁹"},{"at":2,"label":"2·10⁹"},)"),
               std::string::npos)
         << big;
-    EXPECT_EQ(std::vector<double>(data[0].begin(), data[0].begin() + 5), (std::vector<double>{0, 1, 2, 4, 5}));
+    // To 10⁻¹²: the C library's pow may miss 10⁻⁹ by some units of its last digit.
+    const double in_units[] = {0, 1, 2, 4, 5};
+    for (std::size_t k = 0; k < 5; ++k) EXPECT_NEAR(data[0][k], in_units[k], 1e-12) << k;
 }
 
 TEST(PictureJson, ARefusedAxisNamesTheGridAsThePagesFieldsDo)
