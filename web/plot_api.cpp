@@ -11,23 +11,18 @@
 
 #include <emscripten.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <fstream>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "check.h"
-#include "format.h"
 #include "options.h"
-#include "panels.h"
 #include "picture_json.h"
 #include "run_files.h"
-#include "table_layout.h"
 
 namespace {
 
