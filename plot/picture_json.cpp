@@ -43,16 +43,16 @@ std::string panel_json(const Panel& p, int columns, std::vector<std::vector<doub
     const Axis& y = p.y;
     // Every point that changes the picture of any curve; the curves share the panel's grid.
     const Grid grid = p.curves.empty() ? Grid{} : p.curves.front().grid;
-    std::vector<std::uint64_t> kept;
+    std::vector<std::uint64_t> drawn;
     for (const Curve& c : p.curves)
-        for (std::size_t k : drawn_points(c, x, columns)) kept.push_back(c.series->index[k]);
-    std::sort(kept.begin(), kept.end());
-    kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+        for (std::size_t k : drawn_points(c, x, columns)) drawn.push_back(c.series->index[k]);
+    std::sort(drawn.begin(), drawn.end());
+    drawn.erase(std::unique(drawn.begin(), drawn.end()), drawn.end());
     std::vector<double> numbers;
-    numbers.reserve(kept.size() * (p.curves.size() + 1));
-    for (std::uint64_t i : kept) numbers.push_back(x.scaled(abscissa(grid, i)));
+    numbers.reserve(drawn.size() * (p.curves.size() + 1));
+    for (std::uint64_t i : drawn) numbers.push_back(x.scaled(abscissa(grid, i)));
     for (const Curve& c : p.curves)
-        for (std::uint64_t i : kept) {
+        for (std::uint64_t i : drawn) {
             const double v = i < c.series->count ? value_at(*c.series, i) : NAN;
             numbers.push_back(std::isfinite(v) ? y.scaled(v) : NAN);
         }
@@ -62,7 +62,7 @@ std::string panel_json(const Panel& p, int columns, std::vector<std::vector<doub
                     (p.x_label == "x" ? "{\"start\":" + json_number(grid.start) + ",\"step\":" + json_number(grid.step) + "}"
                                       : std::string("null")) +
                     ",\"x\":" + axis_json(x) + ",\"y\":" + axis_json(y) +
-                    ",\"points\":" + std::to_string(kept.size()) + ",\"data\":" + std::to_string(data.size()) +
+                    ",\"points\":" + std::to_string(drawn.size()) + ",\"data\":" + std::to_string(data.size()) +
                     ",\"curves\":[";
     for (std::size_t k = 0; k < p.curves.size(); ++k) {
         const Curve& c = p.curves[k];
@@ -73,7 +73,7 @@ std::string panel_json(const Panel& p, int columns, std::vector<std::vector<doub
              ",\"band\":" + (mark == Mark::band ? "true" : "false") +
              ",\"note\":" + json_string(note_of(*c.series)) +
              ",\"equation\":" + json_string(c.equation) + ",\"whole\":" +
-             (c.series->index.size() == c.series->count && kept.size() >= c.series->count ? "true" : "false") + "}";
+             (c.series->index.size() == c.series->count && drawn.size() >= c.series->count ? "true" : "false") + "}";
     }
     j += "],\"left_out\":[";
     for (std::size_t k = 0; k < p.left_out.size(); ++k)
