@@ -6,6 +6,7 @@
 // the points of a plot that has the focus.
 
 import uPlot from 'uplot';
+import { element } from './dom.js';
 
 // The picture's colours: the page's scheme's, or (in an element of class
 // picture-print) the light ones a saved picture has in either scheme.
@@ -76,13 +77,6 @@ function drawColumn(u, panel, c, below) {
     y += 2.5 * step;
   }
   ctx.restore();
-}
-
-function element(tag, className, text) {
-  const e = document.createElement(tag);
-  if (className) e.className = className;
-  if (text !== undefined) e.textContent = text;
-  return e;
 }
 
 // The same legend and notes as text of the page.

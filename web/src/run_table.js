@@ -4,6 +4,8 @@
 // line), and the values of those in view are read by the plotter's code in a worker of
 // its own (table_worker.js), so that a million rows scroll as a hundred do.
 
+import { element } from './dom.js';
+
 const rowHeight = 24;   // CSS px, as style.css has it
 const shownRows = 12;   // the rows a table shows at once
 const around = 8;       // rows read beyond those in view, each way
@@ -62,13 +64,6 @@ function linesText(file, index, first, count) {
     done += m;
   }
   return new TextDecoder('latin1').decode(out).replace(/\n$/, '');
-}
-
-function element(tag, className, text) {
-  const e = document.createElement(tag);
-  if (className) e.className = className;
-  if (text !== undefined) e.textContent = text;
-  return e;
 }
 
 export class RunTable {
