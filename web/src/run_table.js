@@ -66,6 +66,19 @@ function linesText(file, index, first, count) {
   return new TextDecoder('latin1').decode(out).replace(/\n$/, '');
 }
 
+// A row of the table, its aria-rowindex `index`: a cell of `role` for each text.
+function rowElement(className, index, texts, role) {
+  const row = element('div', className);
+  row.setAttribute('role', 'row');
+  row.setAttribute('aria-rowindex', String(index));
+  for (const text of texts) {
+    const cell = element('span', '', text);
+    cell.setAttribute('role', role);
+    row.append(cell);
+  }
+  return row;
+}
+
 export class RunTable {
   constructor(host, url) {
     this.host = host;
@@ -151,14 +164,7 @@ export class RunTable {
     const names = ['i', ...(panel.grid ? ['x'] : []), ...columns.map((c) => c.label)];
     box.style.setProperty('--columns', String(names.length));
     box.style.height = `${(Math.min(rows, shownRows) + 1) * rowHeight + 2}px`;
-    const head = element('div', 'row head');
-    head.setAttribute('role', 'row');
-    head.setAttribute('aria-rowindex', '1');
-    for (const name of names) {
-      const cell = element('span', '', name);
-      cell.setAttribute('role', 'columnheader');
-      head.append(cell);
-    }
+    const head = rowElement('row head', 1, names, 'columnheader');
     const spacer = element('div', 'spacer');
     spacer.style.height = `${rows * rowHeight}px`;
     const body = element('div', 'rows');
@@ -183,16 +189,8 @@ export class RunTable {
       }
       const out = [];
       for (let r = 0; r < count; ++r) {
-        const row = element('div', 'row');
-        row.setAttribute('role', 'row');
-        row.setAttribute('aria-rowindex', String(first + r + 2));
         const cells = [String(first + r), ...(panel.grid ? [answer.xs[r]] : []), ...answer.values.map((v) => v[r] ?? '')];
-        for (const text of cells) {
-          const cell = element('span', '', text);
-          cell.setAttribute('role', 'cell');
-          row.append(cell);
-        }
-        out.push(row);
+        out.push(rowElement('row', first + r + 2, cells, 'cell'));
       }
       body.style.transform = `translateY(${first * rowHeight}px)`;
       body.replaceChildren(...out);
