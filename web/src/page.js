@@ -143,33 +143,26 @@ async function startRun(program) {
     crash: (message) => tty.note(`\r\n[сбой программы: ${message}]\r\n`),
     failure: (message) => tty.note(`\r\n[сбой: ${message}]\r\n`),
     end: (status) => endRun(r, status),
-    number: (numbers) => { if (r === run) setStatus(runningText(program, numbers)); },
+    number: (points) => { if (r === run) setStatus(runningText(program, points)); },
   }, { keepConsole: page.keepConsole });
   r.writer = writer;
   run = r;
   $('stop').disabled = false;
   updateControls();
-  setStatus(runningText(program, []));
+  setStatus(runningText(program, 0));
   tty.focus();
 }
 
 // What a run takes of the tab's memory, once its steps are read: some 125 bytes a point
 // (its files, kept whole, and what the page and the picture hold of them), for the points
-// of the grids the numbers read give: of the first program, its two steps' (the third
-// and fourth answers); of the second, its step's and the interpolation step's (the third
-// and fifth). Past what a tab holds, the tab may be closed with its files.
+// of the grids its answers so far give, as the program's module counts them (run.js).
+// Past what a tab holds, the tab may be closed with its files.
 const bytesPerPoint = 125;
 const tabHolds = 2 * 2 ** 30;
-const gridSteps = { 1: [2, 3], 2: [2, 4] };
 
-function runningText(program, numbers) {
+function runningText(program, points) {
   const text = `Работает ${programNames[program]} программа`;
-  const [start, end] = numbers;
-  let points = 0;
-  for (const k of gridSteps[program]) {
-    if (numbers.length > k) points += Math.floor(Math.abs(end - start) / Math.abs(numbers[k])) + 1;
-  }
-  if (!(points * bytesPerPoint > tabHolds) || !Number.isFinite(points)) return text;
+  if (!(points * bytesPerPoint > tabHolds)) return text;
   const gb = (n) => (n / 2 ** 30).toLocaleString('ru-RU', { maximumFractionDigits: 1 });
   return `${text}. Внимание: у этого запуска около ${points.toLocaleString('ru-RU')} точек, ему нужно около ` +
     `${gb(points * bytesPerPoint)} ГБ памяти, а вкладка браузера удержит около ${gb(tabHolds)} ГБ: она может закрыться, ` +
