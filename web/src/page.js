@@ -23,6 +23,7 @@ import { Plotter } from './plotter.js';
 import { RunTable } from './run_table.js';
 import { ProgramRun } from './run.js';
 import { PageTerminal } from './terminal.js';
+import { exposeForTests } from './test_hooks.js';
 import programs from 'programs';
 import plotSource from 'plot.js';
 import programWorkerSource from './program_worker.js';
@@ -579,40 +580,15 @@ tty.fit();
 showFiles();
 showFieldsOf(source, fieldsCaption());
 
-// What the tests and the benchmark read of the page. keepConsole, set before a run,
-// keeps its console's bytes for stdout() and stderr().
-window.tabulatePage = {
-  get keepConsole() { return page.keepConsole; },
-  set keepConsole(v) { page.keepConsole = !!v; },
-  get running() { return !!(run && run.running); },
-  get status() { return run ? run.status : null; },
-  get stopped() { return run ? !!run.stopped : false; },
-  get failure() { return run && run.failure !== undefined ? run.failure : null; },
-  get timing() { return run ? { started: run.started, ended: run.ended } : null; },
-  get pictureDrawn() { return page.pictureDrawn; },
-  get pictureFailed() { return page.pictureFailed; },
-  get picturing() { return plotter.busy; },
-  answers: () => (run ? answersOf(run) : ''),
-  numbers: () => (run ? [...run.numbers] : []),
-  check: () => (lastPicture && lastPicture.picture.check) || null,
-  stdout: () => Array.from(run ? run.console(1) : []),
-  stderr: () => Array.from(run ? run.console(2) : []),
-  stdoutSize: () => (run ? run.written[1] : 0),
-  fileNames: () => files.names(),
-  fileSizes: () => files.sizes(),
-  fileBytes: async (name) => Array.from(await files.bytes(name)),
-  columns: () => tty.cols,
-  picture: () => (lastPicture ? lastPicture.picture : null),
-  screenDone: () => tty.idle(),
-  screenWaiting: () => tty.screen.waiting,
-  // The terminal's lines, the scrollback's first, wrapped rows joined.
-  screenLines: () => tty.lines(),
-  // Resolves once the files of the last visit are back, and once the files as they are
-  // now are kept by the browser (true) or not (false).
+exposeForTests({
+  page,
+  files,
+  tty,
+  plotter,
+  run: () => run,
+  picture: () => lastPicture,
+  answersOf,
   restored: () => restoring,
   kept: () => keepFiles().then(() => kept),
-  // Resolves once the files are kept as the page itself last kept them.
   saved: () => saving.then(() => kept),
-  plotRequests: () => ({ ...plotter.sentCount }),
-  set plotBatch(n) { plotter.batch = n; },
-};
+});
