@@ -8,10 +8,13 @@
 // fields, not the dialogue's.
 
 const $ = (id) => document.getElementById(id);
-export const fieldIds = ['start', 'step', 'interpolation'];
-const allIds = ['answers', ...fieldIds];
 
-const empty = () => ({ answers: '', start: '', step: '', interpolation: '' });
+// The fields' names, here and in the plotting worker's messages (plot_worker.js): the
+// grid's, and all of them, the answers first.
+export const fieldIds = ['start', 'step', 'interpolation'];
+export const allIds = ['answers', ...fieldIds];
+
+const empty = () => Object.fromEntries(allIds.map((id) => [id, '']));
 const kept = { run: empty(), dropped: empty() };
 let shown = 'run';
 
