@@ -7,7 +7,7 @@
 // the plotting worker; a comma is taken as their decimal point: these are the page's
 // fields, not the dialogue's.
 
-const $ = (id) => document.getElementById(id);
+import { $ } from './dom.js';
 
 // The fields' names, here and in the plotting worker's messages (plot_worker.js): the
 // grid's, and all of them, the answers first.

@@ -3,8 +3,7 @@
 
 import { Zip, ZipDeflate } from 'fflate';
 import programs from 'programs';
-
-const $ = (id) => document.getElementById(id);
+import { $ } from './dom.js';
 
 // How much of a file the page shows: the rest is downloaded.
 export const viewed = 256 << 10;

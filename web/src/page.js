@@ -29,8 +29,7 @@ import plotSource from 'plot.js';
 import programWorkerSource from './program_worker.js';
 import plotWorkerSource from './plot_worker.js';
 import tableWorkerSource from './table_worker.js';
-
-const $ = (id) => document.getElementById(id);
+import { $ } from './dom.js';
 
 function workerUrl(...parts) {
   return URL.createObjectURL(new Blob(parts, { type: 'text/javascript' }));
