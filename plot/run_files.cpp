@@ -27,7 +27,6 @@ class Directory {
 public:
     explicit Directory(fs::path dir) : dir_(std::move(dir)) {}
 
-    std::string name() const { return dir_.string(); }
     // What the path of a file puts before its name: "./", or nothing for "".
     std::string prefix() const { return dir_.empty() ? std::string() : (dir_ / "").string(); }
     // " в каталоге D" of the messages; nothing for the working directory given as "",

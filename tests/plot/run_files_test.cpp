@@ -407,7 +407,7 @@ TEST(OnTheGrid, TablesCheckedAgainstTheFunctionsAndTheResampling)
         std::optional<plot::Grid> interpolation;
         std::vector<std::string> left_out;
         std::string remark;  // a part of one, "" for none
-        bool grid_kept;
+        bool has_grid;
     };
     const std::vector<Case> cases = {
         {"the first program's run on its grid", first_run, {0, 0.5}, std::nullopt, {}, "", true},
@@ -469,7 +469,7 @@ TEST(OnTheGrid, TablesCheckedAgainstTheFunctionsAndTheResampling)
         bool named = c.remark.empty();
         for (const std::string& r : run.remarks) named = named || r.find(c.remark) != std::string::npos;
         EXPECT_TRUE(named) << c.what << ": " << ::testing::PrintToString(run.remarks);
-        EXPECT_EQ(run.grid.has_value(), c.grid_kept) << c.what;
+        EXPECT_EQ(run.grid.has_value(), c.has_grid) << c.what;
         // A table changed at a few points is not called another run's.
         for (const std::string& r : run.remarks) {
             EXPECT_TRUE(!c.remark.empty() || r.find("не показан") == std::string::npos) << c.what << ": " << r;
