@@ -673,6 +673,21 @@ Run checked_run(const fs::path& dir, const check::Files& present, const check::R
     return run;
 }
 
+RunByAnswers run_by_answers(const fs::path& dir, const check::Files& present,
+                            std::optional<check::Program> program, const std::optional<std::string>& answers)
+{
+    if (!program) program = check::program_of(present);
+    RunByAnswers c;
+    if (!program)
+        c.report.failure = "по файлам не понять, какая программа их записала";
+    else if (answers)
+        c.report = check::check_files(*program, *answers, present);
+    else
+        c.report = check::check_files(program, present);
+    if (c.report.failure.empty()) c.run = checked_run(dir, present, c.report);
+    return c;
+}
+
 // An empty dir is the working directory, and the messages name its files alone (the
 // page's files, as the user sees them).
 Run read_run(const fs::path& dir, std::size_t room) { return read_run(dir, std::nullopt, std::nullopt, room); }

@@ -507,4 +507,40 @@ TEST(CheckedRun, TheFittedValuesLineIsTheOneOfTheTablesOwnReading)
     }
 }
 
+// The check the plotter and the page make: by the answers typed, else those inferred;
+// of the program given, else the files'.
+TEST(CheckedRun, ByTheAnswersTypedElseInferredOfTheProgramGivenElseTheFiles)
+{
+    using check::Program;
+    const check::Files first = check::recompute(Program::tabulate1, "0 1 0.5 0.5 1").files;
+    const check::Files no_program = {{"f3.txt", first.at("f3.txt")}};
+    const struct {
+        const check::Files& files;
+        std::optional<Program> program;
+        std::optional<std::string> answers;
+        std::string failure;     // "": checked
+        std::string answers_used;
+        bool inferred;
+    } cases[] = {
+        {first, std::nullopt, std::nullopt, "", "0 1 0.5 0.5 1", true},
+        {first, std::nullopt, std::string("0 1 0.5 0.5 2"), "", "0 1 0.5 0.5 2", false},
+        {first, Program::tabulate1, std::string("0 1 0.5 0.5 1"), "", "0 1 0.5 0.5 1", false},
+        {no_program, std::nullopt, std::nullopt, "по файлам не понять, какая программа их записала", "", false},
+        {no_program, Program::tabulate1, std::string("0 1 0.5 0.5 1"), "", "0 1 0.5 0.5 1", false},
+    };
+    for (const auto& c : cases) {
+        const plot::RunByAnswers checked = plot::run_by_answers("", c.files, c.program, c.answers);
+        const std::string what = c.answers.value_or("inferred");
+        EXPECT_EQ(checked.report.failure, c.failure) << what;
+        EXPECT_EQ(checked.run.has_value(), c.failure.empty()) << what;
+        if (!checked.run) continue;
+        EXPECT_EQ(checked.report.answers, c.answers_used) << what;
+        EXPECT_EQ(checked.report.inferred, c.inferred) << what;
+        EXPECT_TRUE(checked.run->recomputed) << what;
+        EXPECT_EQ(checked.run->program, plot::Program::first) << what;
+        // Answers of another operation give another f3.txt and fit: the run differs.
+        EXPECT_EQ(checked.run->differs, c.answers_used != "0 1 0.5 0.5 1") << what;
+    }
+}
+
 }  // namespace
