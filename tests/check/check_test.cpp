@@ -318,8 +318,7 @@ INSTANTIATE_TEST_SUITE_P(
                     std::pair{Program::tabulate2, std::string("-1 1 0.1 4 0.05")}));
 
 // Grids of tiny steps and up to 100,001 points, where a second step's resampling shows
-// near x = 0 only. Apart, as an emulated extended type (AArch64's quad under qemu)
-// takes minutes over them.
+// near x = 0 only: the slowest inferences, of the most candidates.
 INSTANTIATE_TEST_SUITE_P(
     TinySteps, Inferred,
     testing::Values(std::pair{Program::tabulate1, std::string("0 1 0.00001 0.00002 1")},
