@@ -43,6 +43,13 @@ double interpolate(const std::vector<double>& y, double h, double s, double x)
 
 }  // namespace
 
+double resampled_at(const std::vector<double>& y, double h, double s, double h_new, int i)
+{
+    if (y.empty()) return std::numeric_limits<double>::quiet_NaN();
+    if (y.size() == 1) return y[0];
+    return interpolate(y, h, s, abscissa(i, h_new, s));
+}
+
 int resampled_count(double s, double e, double h_new)
 {
     return point_count(count_before_truncation(s, e, h_new));
@@ -51,14 +58,7 @@ int resampled_count(double s, double e, double h_new)
 void resample_points(const std::vector<double>& y, double h, double s, double h_new, int first,
                      int last, std::vector<double>& result)
 {
-    for (int i = first; i < last; ++i) {
-        if (y.empty())
-            result[i] = std::numeric_limits<double>::quiet_NaN();
-        else if (y.size() == 1)
-            result[i] = y[0];
-        else
-            result[i] = interpolate(y, h, s, abscissa(i, h_new, s));
-    }
+    for (int i = first; i < last; ++i) result[i] = resampled_at(y, h, s, h_new, i);
 }
 
 std::vector<double> resample(const std::vector<double>& y, double h, double s, double e,

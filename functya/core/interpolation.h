@@ -14,6 +14,9 @@ namespace core {
 std::vector<double> resample(const std::vector<double>& y, double h, double s, double e,
                              double h_new, ForRanges ranges = in_one_range);
 
+// Point i of that table, as resample computes it.
+double resampled_at(const std::vector<double>& y, double h, double s, double h_new, int i);
+
 // The same in pieces, for whoever does more with each piece: the count of the
 // resampled table, and its points [first, last) into result[first ... last).
 int resampled_count(double s, double e, double h_new);
