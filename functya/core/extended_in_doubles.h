@@ -203,10 +203,12 @@ IN_DOUBLES_INLINE bool product_in_doubles(double a, double b, double& r)
 }
 
 // to_double(extended(c) + extended(a) * b) in r, where it can be told in doubles: the
-// product rounded to 64 bits, p + lo, then c + p + lo.
+// product rounded to 64 bits, p + lo, then c + p + lo. With c zero (a grid from 0), the
+// product alone, which is not zero where it is told.
 IN_DOUBLES_INLINE bool sum_of_product_in_doubles(double c, double a, double b, double& r)
 {
     using namespace in_doubles;
+    if (c == 0) return product_in_doubles(a, b, r);
     double p, e, lo, s, t, err;
     two_product(a, b, p, e);
     if (!product_in_range(a, b, p) || !round_to_wide(p, e, 0, lo)) return false;
