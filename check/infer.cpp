@@ -29,8 +29,8 @@ namespace {
 
 // The values of a table file, as printed, its lines in order from point 0.
 struct Printed {
-    std::vector<std::string_view> values;  // in the file's bytes, or in `kept`
-    std::deque<std::string> kept;          // the values of lines read with their layout mended
+    std::vector<std::string_view> values;  // in the file's bytes, or in `mended`
+    std::deque<std::string> mended;        // the values of lines read with their layout mended
     std::vector<int> samples;              // the lines compared with a candidate's table
 };
 
@@ -59,7 +59,7 @@ std::optional<Printed> printed(core::TableLayout layout, std::string_view bytes)
             if (mended.empty()) continue;  // a blank line
             const auto point = point_of(layout, mended.front().text);
             if (!point || point->index != expected_index) return std::nullopt;
-            p.values.push_back(p.kept.emplace_back(point->value));
+            p.values.push_back(p.mended.emplace_back(point->value));
         }
         index.next_index();
     }
@@ -281,11 +281,6 @@ std::optional<Printed> file(const FileViews& present, Program program, const cha
 }
 
 }  // namespace
-
-Inference infer_answers(Program program, const Files& present)
-{
-    return infer_answers_of_views(program, views_of(present));
-}
 
 Inference infer_answers_of_views(Program program, const FileViews& present)
 {
