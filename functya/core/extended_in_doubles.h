@@ -274,9 +274,9 @@ IN_DOUBLES_INLINE bool node_index_in_doubles(double x, double s, double h, long 
         return true;
     }
     const double m = std::floor(q1 + 0.5);
-    long k;
+    double k;  // the truncation, converted only below n
     if (std::fabs(q1 - m) > q1 * 0x1p-45) {
-        k = static_cast<long>(q1);
+        k = std::floor(q1);
     } else {
         double mp, me;
         two_product(m, h, mp, me);
@@ -284,9 +284,9 @@ IN_DOUBLES_INLINE bool node_index_in_doubles(double x, double s, double h, long 
         // dh - mp is exact, the two within a factor of 2; h * u / 2 is h scaled by a power of two.
         const double half_unit = h * power(biased_exponent(m - 0.5) - 64);
         const int sign = sign_of_sum(dh - mp, dl, -me, half_unit);
-        k = static_cast<long>(m) - ((h > 0 ? sign >= 0 : sign <= 0) ? 0 : 1);
+        k = (h > 0 ? sign >= 0 : sign <= 0) ? m : m - 1;
     }
-    i = k < n ? k : n;
+    i = k < static_cast<double>(n) ? static_cast<long>(k) : n;
     return true;
 }
 

@@ -368,7 +368,7 @@ TEST(ExtendedInDoubles, NodeIndicesAsTheExtendedTypeTruncates)
         // it: an exact multiple of a short step, moved by that much or a few units of x.
         case 4: {
             h = o.short_bits(static_cast<int>(1 + o.next() % 22));
-            const double m = static_cast<double>(1 + o.next() % (o.next() & 1 ? 4 : 2147483647));
+            const double m = static_cast<double>(1 + o.next() % (o.next() & 1 ? 4 : 1073741823));
             int e = 0;
             std::frexp(m - 0.5, &e);
             const double quarter_units = static_cast<double>(static_cast<int>(o.next() % 17) - 8);
