@@ -7,11 +7,14 @@
 // the plotting worker; a comma is taken as their decimal point: these are the page's
 // fields, not the dialogue's.
 
-const $ = (id) => document.getElementById(id);
-export const fieldIds = ['start', 'step', 'interpolation'];
-const allIds = ['answers', ...fieldIds];
+import { $ } from './dom.js';
 
-const empty = () => ({ answers: '', start: '', step: '', interpolation: '' });
+// The fields' names, here and in the plotting worker's messages (plot_worker.js): the
+// grid's, and all of them, the answers first.
+export const fieldIds = ['start', 'step', 'interpolation'];
+export const allIds = ['answers', ...fieldIds];
+
+const empty = () => Object.fromEntries(allIds.map((id) => [id, '']));
 const kept = { run: empty(), dropped: empty() };
 let shown = 'run';
 

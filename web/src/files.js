@@ -167,7 +167,7 @@ export class Directory {
     ++this.version;
   }
 
-  // Every file's pieces, for a worker: {loan, files: [{name, pieces, time}]}, each
+  // Every file's pieces, for a worker: {loan, files: [{name, pieces}]}, each
   // piece with a buffer of its own. The pieces leave the page until giveBack(loan, files).
   lend() {
     const loan = {};
@@ -175,7 +175,7 @@ export class Directory {
     for (const [name, f] of this.files) {
       if (f.loan) continue;  // out on another loan: not lent twice
       f.loan = loan;
-      files.push({ name, pieces: f.pieces, time: f.time });
+      files.push({ name, pieces: f.pieces });
       f.pieces = [];
     }
     this.loans.add(loan);

@@ -5,10 +5,11 @@
 // Each buffer transferred costs the page's thread some 10 µs, and a run of 10^7 points
 // writes 35,000 of them: they go `batch` at a time (both ways), a task each.
 
-// What is wrong with a message of the plotting worker, or null for none.
-function wrong(m) {
-  const files = (f) => f === null || (Array.isArray(f) && f.every((x) => typeof x.name === 'string' &&
-    Array.isArray(x.pieces) && x.pieces.every((p) => p instanceof Uint8Array)));
+import { Gathered, buffersOf, inBatches, isFilePieces } from './transfer.js';
+
+// What is wrong with an answer of the plotting worker, or null for none.
+function plotAnswerFault(m) {
+  const files = (f) => f === null || (Array.isArray(f) && f.every(isFilePieces));
   if (!m || !Number.isInteger(m.id) || !files(m.files)) return 'id and files';
   if (m.type === 'pieces') return null;
   if (m.type === 'picture') {
@@ -20,13 +21,6 @@ function wrong(m) {
   }
   if (m.type === 'failed') return typeof m.message === 'string' ? null : 'failed: message';
   return `unknown message ${m.type}`;
-}
-
-// The buffers of files' pieces, each once.
-function buffers(files) {
-  const all = new Set();
-  for (const f of files) for (const p of f.pieces) all.add(p.buffer);
-  return [...all];
 }
 
 export class Plotter {
@@ -86,24 +80,19 @@ export class Plotter {
     this.kept = null;
     const { loan, files } = want.dir.lend();
     sent.loan = loan;
-    sent.back = new Map();  // the pieces given back so far, by name
+    sent.back = new Gathered();  // the pieces given back so far
     ++this.sentCount.read;
-    // All but the last `batch` pieces of each file ahead of the read, a task each.
+    // The pieces ahead of the read, a task each.
     const batch = this.batch;
-    const ahead = [];
-    for (const f of files) {
-      let at = 0;
-      for (; f.pieces.length - at > batch; at += batch) ahead.push({ name: f.name, pieces: f.pieces.slice(at, at + batch) });
-      f.pieces = f.pieces.slice(at);
-    }
+    const { ahead, rest } = inBatches(files, batch);
     const post = () => {
       if (this.sent !== sent) return;  // the worker failed meanwhile
       const part = ahead.shift();
       if (part) {
-        this.worker.postMessage({ type: 'pieces', id: sent.id, files: [part] }, buffers([part]));
+        this.worker.postMessage({ type: 'pieces', id: sent.id, files: [part] }, buffersOf([part]));
         setTimeout(post, 0);
       } else {
-        this.worker.postMessage({ type: 'read', id: sent.id, files, layout, batch }, buffers(files));
+        this.worker.postMessage({ type: 'read', id: sent.id, files: rest, layout, batch }, buffersOf(rest));
       }
     };
     post();
@@ -111,17 +100,14 @@ export class Plotter {
 
   answer(m) {
     const sent = this.sent;
-    const bad = wrong(m);
+    const bad = plotAnswerFault(m);
     if (bad || !sent || m.id !== sent.id || (m.type === 'pieces' && !sent.loan)) {
       this.broken(`неверное сообщение потока картинки (${bad || `id ${m && m.id}`})`);
       return;
     }
-    for (const f of (sent.back && m.files) || []) {
-      if (!sent.back.has(f.name)) sent.back.set(f.name, []);
-      for (const p of f.pieces) sent.back.get(f.name).push(p);
-    }
+    if (sent.back && m.files) sent.back.add(m.files);
     if (m.type === 'pieces') return;  // the answer follows
-    if (sent.loan) sent.want.dir.giveBack(sent.loan, [...sent.back].map(([name, pieces]) => ({ name, pieces })));
+    if (sent.loan) sent.want.dir.giveBack(sent.loan, sent.back.list());
     this.sent = null;
     // Fields refused leave the run read kept too.
     const read = m.type === 'picture' && (m.picture.ok || m.picture.faults);

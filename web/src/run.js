@@ -3,16 +3,18 @@
 
 const where = (m) => (m && typeof m.type === 'string' ? m.type : typeof m);
 
+import { isFileName } from './transfer.js';
+
 // What is wrong with a message of the program's worker, or null for none.
-function wrong(m) {
+function programMessageFault(m) {
   const bytes = (b) => b instanceof Uint8Array;
-  const name = (n) => typeof n === 'string' && n !== '' && !n.includes('/');
   switch (m && m.type) {
     case 'out': return (m.fd === 1 || m.fd === 2) && bytes(m.bytes) ? null : 'out: fd 1 or 2 and bytes';
     case 'consumed': return Number.isSafeInteger(m.count) && m.count >= 0 ? null : 'consumed: count';
-    case 'number': return typeof m.value === 'number' && typeof m.repeat === 'boolean' ? null : 'number: value and repeat';
-    case 'open': return name(m.name) && typeof m.truncate === 'boolean' ? null : 'open: name and truncate';
-    case 'write': return name(m.name) && Number.isSafeInteger(m.at) && m.at >= 0 && bytes(m.bytes) ? null : 'write: name, at and bytes';
+    case 'number': return typeof m.value === 'number' && typeof m.repeat === 'boolean' && typeof m.points === 'number'
+      ? null : 'number: value, repeat and points';
+    case 'open': return isFileName(m.name) && typeof m.truncate === 'boolean' ? null : 'open: name and truncate';
+    case 'write': return isFileName(m.name) && Number.isSafeInteger(m.at) && m.at >= 0 && bytes(m.bytes) ? null : 'write: name, at and bytes';
     case 'crash': case 'failed': return typeof m.message === 'string' ? null : `${m.type}: message`;
     case 'exit': return Number.isInteger(m.status) ? null : 'exit: status';
     default: return `unknown message ${where(m)}`;
@@ -22,8 +24,8 @@ function wrong(m) {
 // A run: `url` the worker's script, `start` the start message's fields but its type
 // ({module, files}), `on` the page's handlers: out(fd, bytes), open(name, truncate),
 // write(name, at, bytes), crash(message), end(status) (status null where the worker
-// failed, with failure(message) before it), and number(numbers) if given, with the numbers
-// read so far after each. keepConsole keeps the console's bytes.
+// failed, with failure(message) before it), and number(points) if given, after each number
+// read, with the points of the grids the answers so far give. keepConsole keeps the console's bytes.
 export class ProgramRun {
   constructor(program, url, start, on, { keepConsole = false } = {}) {
     this.program = program;
@@ -75,7 +77,7 @@ export class ProgramRun {
 
   message(m) {
     if (!this.worker) return;
-    const bad = wrong(m);
+    const bad = programMessageFault(m);
     if (bad) {
       this.fail(`неверное сообщение потока программы (${bad})`);
       return;
@@ -89,7 +91,7 @@ export class ProgramRun {
       case 'number':
         if (m.repeat && this.numbers.length) this.numbers.pop();
         this.numbers.push(m.value);
-        if (this.on.number) this.on.number(this.numbers);
+        if (this.on.number) this.on.number(m.points);
         break;
       case 'consumed': this.consumed = m.count; break;
       case 'open': this.on.open(m.name, m.truncate); break;
