@@ -28,7 +28,8 @@ inline double to_double(extended x) { return static_cast<double>(x); }
 #endif
 
 // to_double(extended(a) + b), the same of a - b and a * b,
-// to_double(extended(c) + extended(a) * b), the cube and the fitted line's value: with
+// to_double(extended(c) + extended(a) * b), the cube, the fitted line's value and the
+// interpolation between two neighbours of resampling: with
 // the software type, in double arithmetic where that tells the result
 // (extended_in_doubles.h).
 #if defined(TABULATE_SOFT_EXTENDED)
@@ -63,6 +64,13 @@ inline double line_value_rounded(double a, int i, double step, double origin, do
     return line_value_in_doubles(a, i, step, origin, b, r) ? r
                                                            : to_double(extended(a) * (extended(i) * step + origin) + b);
 }
+inline double interpolation_rounded(double x, double x0, double x1, double y0, double y1)
+{
+    double r;
+    return interpolation_in_doubles(x, x0, x1, y0, y1, r)
+               ? r
+               : to_double((extended(x) - x0) * (extended(y1) - y0) / (extended(x1) - x0) + y0);
+}
 #else
 inline double sum_rounded(double a, double b) { return to_double(extended(a) + b); }
 inline double difference_rounded(double a, double b) { return to_double(extended(a) - b); }
@@ -76,6 +84,10 @@ inline double line_value_rounded(double a, int i, double step, double origin, do
 {
     return to_double(extended(a) * (extended(i) * step + origin) + b);
 }
+inline double interpolation_rounded(double x, double x0, double x1, double y0, double y1)
+{
+    return to_double((extended(x) - x0) * (extended(y1) - y0) / (extended(x1) - x0) + y0);
+}
 #endif
 
 // x truncated toward zero, for 0 <= x < 2^31 (an index into a table), through the double
@@ -88,6 +100,18 @@ inline long truncate_index(extended x)
     long i = static_cast<long>(to_double(x));
     if (extended(i) > x) --i;
     return i;
+}
+
+// The neighbour index of resampling, from q = (extended(x) - s) / h: n where q >= n, q
+// truncated where 0 < q < n, else 0 (nan too).
+inline long node_index(double x, double s, double h, long n)
+{
+#if defined(TABULATE_SOFT_EXTENDED)
+    long i;
+    if (node_index_in_doubles(x, s, h, n, i)) return i;
+#endif
+    const extended q = (extended(x) - s) / h;
+    return q >= extended(n) ? n : q > 0 ? truncate_index(q) : 0;
 }
 
 }  // namespace core

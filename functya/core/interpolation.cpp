@@ -21,8 +21,7 @@ namespace {
 double interpolate(const std::vector<double>& y, double h, double s, double x)
 {
     const long n = static_cast<long>(y.size());
-    const extended q = (extended(x) - s) / h;
-    long i0 = q >= extended(n) ? n : q > 0 ? truncate_index(q) : 0;
+    long i0 = node_index(x, s, h, n);
     // The node x_i of the grid; i is at most n, which a table keeps within int.
     const auto node = [&](long i) { return abscissa(static_cast<int>(i), h, s); };
     double x0 = 0;
@@ -35,8 +34,7 @@ double interpolate(const std::vector<double>& y, double h, double s, double x)
         x0 = node(i0);
     }
     const double x1 = sum_rounded(h, x0);
-    const double v = to_double((extended(x) - x0) * (extended(y[i0 + 1]) - y[i0]) /
-                                   (extended(x1) - x0) + y[i0]);
+    const double v = interpolation_rounded(x, x0, x1, y[i0], y[i0 + 1]);
     if (!std::isfinite(v) && x == node(i0 + 1)) return y[i0 + 1];
     return v;
 }

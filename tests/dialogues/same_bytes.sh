@@ -7,14 +7,24 @@
 # and input, a file-size limit, a torn log, two runs in one directory (interpol.txt
 # appended), standard output cut by a pipe (SIGPIPE: there only standard output and the
 # status are compared, as how far the files got depends on timing), and the grids of
-# 1,000,001 points with half the step and over negative x.
-# Usage: tests/dialogues/same_bytes.sh BUILD_A BUILD_B
+# 1,000,001 points, every menu choice, with the same step and half of it, and over
+# negative x.
+# With TABULATE_RUNNER=node, the builds' programs for Node (tabulate1.js, tabulate2.js)
+# run under it.
+# Usage: [TABULATE_RUNNER=node] tests/dialogues/same_bytes.sh BUILD_A BUILD_B
 set -euo pipefail
 shopt -s nullglob
 a=$(cd "$1" && pwd)
 b=$(cd "$2" && pwd)
 scratch=$(mktemp -d "$a/same_bytes.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
+runner=() suffix=
+if [ -n "${TABULATE_RUNNER:-}" ]; then
+  runner=("$TABULATE_RUNNER")
+  suffix=.js
+fi
+# launch PROGRAM: the program, under the runner where one is given.
+launch() { ${runner[@]+"${runner[@]}"} "$@"; }
 
 # Each case: program, name, the answers (one a line), and how it is run (see run).
 cases=(
@@ -32,7 +42,14 @@ cases=(
   "tabulate1|file-size limit|0 1 1e-4 2e-4 2|limit"
   "tabulate1|SIGPIPE|0 1 1e-5 2e-5 1|pipe"
   "tabulate1|twice|0 1 0.001 0.002 3|twice"
+  "tabulate1|sum 1e6|0 1 1e-6 1e-6 1|plain"
+  "tabulate1|difference 1e6|0 1 1e-6 1e-6 2|plain"
+  "tabulate1|product 1e6|0 1 1e-6 1e-6 3|plain"
+  "tabulate1|quotient 1e6|0 1 1e-6 1e-6 4|plain"
   "tabulate1|half step 1e6|0 1 1e-6 2e-6 1|plain"
+  "tabulate1|half step 1e6, 2|0 1 1e-6 2e-6 2|plain"
+  "tabulate1|half step 1e6, 3|0 1 1e-6 2e-6 3|plain"
+  "tabulate1|half step 1e6, 4|0 1 1e-6 2e-6 4|plain"
   "tabulate1|negative 1e6|-1 0 1e-6 1e-6 4|plain"
   "tabulate2|sum|0 1 0.001 1 0.002|plain"
   "tabulate2|difference|0 1 0.001 2 0.0005|plain"
@@ -49,7 +66,14 @@ cases=(
   "tabulate2|torn log|0 1 0.001 1 0.002|torn"
   "tabulate2|SIGPIPE|0 1 1e-5 1 1e-5|pipe"
   "tabulate2|twice|0 1 0.001 3 0.0007|twice"
+  "tabulate2|sum 1e6|0 1 1e-6 1 1e-6|plain"
+  "tabulate2|difference 1e6|0 1 1e-6 2 1e-6|plain"
+  "tabulate2|product 1e6|0 1 1e-6 3 1e-6|plain"
+  "tabulate2|quotient 1e6|0 1 1e-6 4 1e-6|plain"
   "tabulate2|half step 1e6|0 1 1e-6 1 5e-7|plain"
+  "tabulate2|half step 1e6, 2|0 1 1e-6 2 5e-7|plain"
+  "tabulate2|half step 1e6, 3|0 1 1e-6 3 5e-7|plain"
+  "tabulate2|half step 1e6, 4|0 1 1e-6 4 5e-7|plain"
   "tabulate2|negative 1e6|-1 0 1e-6 4 1e-6|plain"
 )
 
@@ -58,16 +82,16 @@ run() {
   local mode=$1 p=$2 dir=$3 status=0
   cd "$dir"
   case $mode in
-  plain) "$p" < ../in > ../out 2> ../err || status=$? ;;
-  full) "$p" < ../in > /dev/full 2> ../err || status=$? ;;
-  closed_out) "$p" < ../in >&- 2> ../err || status=$? ;;
-  closed_in) "$p" <&- > ../out 2> ../err || status=$? ;;
-  limit) (ulimit -f 100 && "$p" < ../in > ../out 2> ../err) || status=$? ;;
+  plain) launch "$p" < ../in > ../out 2> ../err || status=$? ;;
+  full) launch "$p" < ../in > /dev/full 2> ../err || status=$? ;;
+  closed_out) launch "$p" < ../in >&- 2> ../err || status=$? ;;
+  closed_in) launch "$p" <&- > ../out 2> ../err || status=$? ;;
+  limit) (ulimit -f 100 && launch "$p" < ../in > ../out 2> ../err) || status=$? ;;
   torn) printf 'y(0) =0 \ny(1) =0.0' > interpol.txt
-        "$p" < ../in > ../out 2> ../err || status=$? ;;
-  twice) { "$p" < ../in && "$p" < ../in; } > ../out 2> ../err || status=$? ;;
+        launch "$p" < ../in > ../out 2> ../err || status=$? ;;
+  twice) { launch "$p" < ../in && launch "$p" < ../in; } > ../out 2> ../err || status=$? ;;
   pipe) set +o pipefail
-        "$p" < ../in 2> ../err | head -c 100 > ../out
+        launch "$p" < ../in 2> ../err | head -c 100 > ../out
         status=${PIPESTATUS[0]}
         rm -f ./* ;;  # how far the files got depends on when head ends
   esac
@@ -85,7 +109,7 @@ for c in "${cases[@]}"; do
     echo "$answers" | tr ' ' '\n' > "$dir/in"  # one answer a line
     build=$a
     [ $side = b ] && build=$b
-    (cd "$dir" && run $mode "$build/$p" files)
+    (cd "$dir" && run $mode "$build/$p$suffix" files)
   done
   same=1
   for f in out err status; do
