@@ -24,9 +24,11 @@ export class FileBytes {
     this.writer = null;
     this.loan = null;      // the loan the pieces are out on
     this.waiting = [];     // [at, bytes] written while they are out
+    this.changes = 0;      // grows with every write and truncation
   }
 
   truncate() {
+    ++this.changes;
     this.pieces = [];
     this.size = 0;
     this.loan = null;  // what comes back is no longer this file's
@@ -36,6 +38,7 @@ export class FileBytes {
 
   // bytes: a Uint8Array the file may keep (its buffer is given up by the caller).
   write(at, bytes) {
+    ++this.changes;
     this.time = Date.now();
     if (this.loan) {
       this.waiting.push([at, bytes]);
@@ -167,13 +170,14 @@ export class Directory {
     ++this.version;
   }
 
-  // Every file's pieces, for a worker: {loan, files: [{name, pieces, time}]}, each
-  // piece with a buffer of its own. The pieces leave the page until giveBack(loan, files).
-  lend() {
+  // Every file's pieces but those named in `skip`, for a worker: {loan, files: [{name,
+  // pieces, time}]}, each piece with a buffer of its own. The pieces leave the page until
+  // giveBack(loan, files).
+  lend(skip = new Set()) {
     const loan = {};
     const files = [];
     for (const [name, f] of this.files) {
-      if (f.loan) continue;  // out on another loan: not lent twice
+      if (f.loan || skip.has(name)) continue;  // out on another loan: not lent twice
       f.loan = loan;
       files.push({ name, pieces: f.pieces, time: f.time });
       f.pieces = [];

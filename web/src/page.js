@@ -130,16 +130,24 @@ async function startRun(program) {
   $('save-dialogue').disabled = true;
   $('to-picture').hidden = true;
   const writer = { program, started: Date.now() };
+  // A table the run has finished (it writes one at a time) goes ahead to the plotter.
+  let writing = null;
+  const writes = (name) => {
+    if (writing && writing !== name) plotter.ahead(files, writing);
+    writing = name;
+  };
   const r = new ProgramRun(program, programUrls[program], { module, files: given }, {
     out: (fd, bytes) => {
       tty.output(bytes);
       $('save-dialogue').disabled = false;
     },
     open: (name, truncate) => {
+      writes(name);
       files.open(name, truncate, writer);
       filesChanged();
     },
     write: (name, at, bytes) => {
+      writes(name);
       files.write(name, at, bytes, writer);
       filesChanged();
     },
@@ -630,4 +638,9 @@ window.tabulatePage = {
   saved: () => saving.then(() => kept),
   plotRequests: () => ({ ...plotter.sentCount }),
   set plotBatch(n) { plotter.batch = n; },
+  set plotAheadFrom(n) { plotter.aheadFrom = n; },
+  // The names of the files the reads took as given ahead, in order.
+  plotAhead: () => [...plotter.takenAhead],
+  // The names of the page's files the plotting worker keeps, given ahead, for the next read.
+  givenAhead: () => plotter.keptAhead(files),
 };
