@@ -1,7 +1,8 @@
 // Builds the one self-contained page, tabulate.html: the page's script bundled by esbuild
 // with the WebAssembly programs inside (each program's script as text and its
 // WebAssembly, the .wasm beside the script, as bytes; the plotter as emscripten's
-// single-file module, text), and the styles of the terminal, of uPlot and of the page;
+// single-file module, text), each worker's script bundled the same way and kept as text,
+// and the styles of the terminal, of uPlot and of the page;
 // at its end the notices of the components it bundles (NOTICES.txt), whose licence
 // comments the script keeps too.
 //
@@ -26,6 +27,23 @@ for (const key of ['tabulate1', 'tabulate2', 'plot', 'out']) {
   }
 }
 
+// The page's script and each worker's, bundled alike.
+const bundled = {
+  bundle: true,
+  minify: true,
+  format: 'iife',
+  target: 'es2020',
+  charset: 'utf8',
+  write: false,
+  legalComments: 'eof',
+};
+
+// A worker's script, with the modules it imports, as one text.
+async function workerScript(path) {
+  const worker = await build({ ...bundled, entryPoints: [path] });
+  return worker.outputFiles[0].text;
+}
+
 // The modules and the workers' scripts come in as text, to be started from Blobs; the
 // programs' WebAssembly as bytes (a Uint8Array), to be compiled once.
 const asText = {
@@ -36,23 +54,14 @@ const asText = {
     b.onResolve({ filter: /^(tabulate1|tabulate2)\.wasm$/ }, (a) => ({
       path: modules[a.path.replace(/\.wasm$/, '.js')].replace(/\.js$/, '.wasm'), namespace: 'bytes',
     }));
-    b.onResolve({ filter: /_worker\.js$/ }, (a) => ({ path: join(a.resolveDir, a.path), namespace: 'text' }));
+    b.onResolve({ filter: /_worker\.js$/ }, (a) => ({ path: join(a.resolveDir, a.path), namespace: 'worker' }));
     b.onLoad({ filter: /.*/, namespace: 'text' }, (a) => ({ contents: readFileSync(a.path, 'utf8'), loader: 'text' }));
+    b.onLoad({ filter: /.*/, namespace: 'worker' }, async (a) => ({ contents: await workerScript(a.path), loader: 'text' }));
     b.onLoad({ filter: /.*/, namespace: 'bytes' }, (a) => ({ contents: readFileSync(a.path), loader: 'binary' }));
   },
 };
 
-const result = await build({
-  entryPoints: [join(here, 'src/page.js')],
-  bundle: true,
-  minify: true,
-  format: 'iife',
-  target: 'es2020',
-  charset: 'utf8',
-  write: false,
-  legalComments: 'eof',
-  plugins: [asText],
-});
+const result = await build({ ...bundled, entryPoints: [join(here, 'src/page.js')], plugins: [asText] });
 const script = result.outputFiles[0].text.replace(/<\/script/gi, '<\\/script');
 const style = [
   join(here, 'node_modules/@xterm/xterm/css/xterm.css'),
