@@ -11,8 +11,9 @@
 
 const gather = 256 << 10;  // the room of a piece that small writes are copied into
 const small = 16 << 10;    // a write up to this size is gathered, a larger one kept as it is
-// The bytes of a file copied into a Blob in one task (blobInSteps).
-const blobStep = 4 << 20;
+// The bytes of a file copied into a Blob in one task (blobInSteps): 4 MB took the page's
+// thread some 30 ms.
+const blobStep = 1 << 20;
 
 // A file's bytes, growing as a run writes them, and the run that wrote it last
 // ({program, started}: 1 or 2, and the run's Date.now() at its start).
@@ -254,12 +255,15 @@ export class Directory {
     return f ? f.blob() : null;
   }
 
-  // A Blob of the file's bytes made a few megabytes a task, so that the files of a large
-  // run do not hold the page while they are copied; made again from the start where the
-  // file was lent (its pieces given up) or written meanwhile.
+  // A Blob of the file's bytes made a megabyte a task, so that the files of a large run do
+  // not hold the page while they are copied, the first step in a task of its own (not in
+  // the one that gave the pieces back, the picture's); made again from the start where
+  // the file was lent (its pieces given up) or written meanwhile.
   async blobInSteps(name) {
     for (;;) {
       await this.allBack();
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      if (this.loans.size > 0) continue;
       const f = this.files.get(name);
       if (!f) return null;
       const pieces = f.pieces;

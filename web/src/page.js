@@ -305,13 +305,17 @@ async function keepFilesNow() {
   let ok = false;
   if (total <= storedBound) {
     const list = [];
-    for (const name of names) {
-      const blob = await files.blobInSteps(name);
-      if (files.version !== version) return;  // changed meanwhile: kept at the next call
-      const f = files.files.get(name);
-      list.push({ name, blob, time: f.time, writer: f.writer });
+    try {
+      for (const name of names) {
+        const blob = await files.blobInSteps(name);
+        if (files.version !== version) return;  // changed meanwhile: kept at the next call
+        const f = files.files.get(name);
+        list.push({ name, blob, time: f.time, writer: f.writer });
+      }
+      ok = await stored.save(list, runFields);
+    } catch (e) {
+      ok = false;  // a Blob the browser could not make: not kept, as where it refuses storage
     }
-    ok = await stored.save(list, runFields);
   }
   if (files.version !== version) return;  // changed meanwhile: kept at the next call
   kept = ok;
@@ -374,19 +378,30 @@ const dropped = new Directory();  // a native run's files dropped on the page
 let lastPicture = null;
 let keepZoom = false;  // the layout asked for is of a new width: the part of x in view stays
 
+// The worker's answer is drawn in a task of its own, after the one that took it and gave
+// the files back: each holds the page's thread half as long.
+let drawing = null;
+function drawAnswer(m) {
+  drawing = null;
+  if (m.picture.faults) {
+    showFaults(m.picture.faults);
+    clearPicture('Картинка не нарисована: поле не принято.');
+    page.pictureDrawn = performance.now();
+    return;
+  }
+  lastPicture = m;
+  showPicture(m, keepZoom ? zoomOf($('picture')) : []);
+  keepZoom = false;
+}
+
 const plotter = new Plotter(plotUrl, {
   picture: (m) => {
-    if (m.picture.faults) {
-      showFaults(m.picture.faults);
-      clearPicture('Картинка не нарисована: поле не принято.');
-      page.pictureDrawn = performance.now();
-      return;
-    }
-    lastPicture = m;
-    showPicture(m, keepZoom ? zoomOf($('picture')) : []);
-    keepZoom = false;
+    clearTimeout(drawing);
+    drawing = setTimeout(() => drawAnswer(m), 0);
   },
   failure: (message, lost) => {
+    clearTimeout(drawing);
+    drawing = null;
     $('picture').replaceChildren();
     lastPicture = null;
     showCheck(null);
@@ -422,6 +437,8 @@ function fieldsCaption(picture = null) {
 }
 
 function clearPicture(message) {
+  clearTimeout(drawing);
+  drawing = null;
   const host = $('picture');
   for (const u of host.plots || []) u.destroy();
   host.plots = [];
@@ -614,7 +631,7 @@ window.tabulatePage = {
   get timing() { return run ? { started: run.started, ended: run.ended } : null; },
   get pictureDrawn() { return page.pictureDrawn; },
   get pictureFailed() { return page.pictureFailed; },
-  get picturing() { return plotter.busy; },
+  get picturing() { return plotter.busy || drawing !== null; },
   answers: () => (run ? answersOf(run) : ''),
   numbers: () => (run ? [...run.numbers] : []),
   check: () => (lastPicture && lastPicture.picture.check) || null,
@@ -643,4 +660,5 @@ window.tabulatePage = {
   plotAhead: () => [...plotter.takenAhead],
   // The names of the page's files the plotting worker keeps, given ahead, for the next read.
   givenAhead: () => plotter.keptAhead(files),
+  plotFailures: () => plotter.failures,
 };

@@ -44,12 +44,13 @@ export class Plotter {
     this.next = null;   // the last one asked for since
     this.kept = null;   // the run the worker holds: {dir, version}
     this.sentCount = { read: 0, layout: 0 };
-    this.batch = 1000;  // pieces to a message
+    this.batch = 250;   // pieces to a message
     this.aheadFrom = 1 << 20;  // the bytes of a table given ahead, at least
     this.aheadStep = 4 << 20;  // bytes copied to a message ahead
     this.given = new Map();    // name: {dir, file, changes, serial, kept} of a file given ahead
     this.serial = 0;
     this.takenAhead = [];      // the names the reads took as given ahead
+    this.failures = 0;         // workers that failed
     this.worker = null;
     this.start();
   }
@@ -194,6 +195,7 @@ export class Plotter {
   // a new worker takes the next request.
   broken(message) {
     const sent = this.sent;
+    ++this.failures;
     const lost = sent && sent.loan ? sent.want.dir.abandon(sent.loan) : [];
     if (this.worker) this.worker.terminate();
     this.worker = null;

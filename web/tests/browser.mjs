@@ -760,7 +760,7 @@ const givenAhead = [
   { name: 'the second program twice, interpol.txt appended to',
     program: 'tabulate2', runs: [['0 1 0.25\n', '1\n', '0.125\n'], ['0 1 0.25\n', '1\n', '0.125\n']], ahead: ['F1.txt'] },
   { name: 'a plotting worker that fails on the first table given ahead, replaced',
-    program: 'tabulate1', runs: [['0 1 0.5\n', '0.5\n', '1\n']], ahead: [],
+    program: 'tabulate1', runs: [['0 1 0.5\n', '0.5\n', '1\n']], ahead: [], failures: 1,
     workers: { 0: { append: 'onmessage = () => { throw new Error("сломан"); };' } } },
 ];
 for (const c of givenAhead) {
@@ -776,6 +776,8 @@ for (const c of givenAhead) {
       await p.waitForFunction(() => window.tabulatePage.fileNames().includes('F1.txt') && window.tabulatePage.numbers().length >= 3);
       await p.keyboard.type(second);
       if (c.ahead.includes('F1.txt')) await p.waitForFunction(() => window.tabulatePage.givenAhead().includes('F1.txt'));
+      // The worker failed on F1.txt given ahead before the read.
+      if (c.failures) await p.waitForFunction((n) => window.tabulatePage.plotFailures() === n, c.failures);
       const drawn = await p.evaluate(() => window.tabulatePage.pictureDrawn || 0);
       await p.keyboard.type(last);
       assert.equal(await waitForEnd(p), 0);
