@@ -5,9 +5,16 @@
 // Each buffer transferred costs the page's thread some 10 µs, and a run of 10^7 points
 // writes 35,000 of them: they go `batch` at a time (both ways), a task each.
 // A large table the run has finished is given ahead, while the run writes the next: its
-// pieces copied (not lent, so that a worker that fails loses nothing of it) a few
-// megabytes a task, into the module's memory; the read then takes it as it was given
+// pieces copied (not lent, so that a worker that fails loses nothing of it) a megabyte
+// a task, into the module's memory; the read then takes it as it was given
 // while the file is unchanged since, and lends only the others.
+
+// Runs f in a task of its own: by the browser's scheduler where it has one (setTimeout's
+// tasks come 4 ms apart at the least once nested).
+function soon(f) {
+  if (globalThis.scheduler && typeof scheduler.postTask === 'function') scheduler.postTask(f);
+  else setTimeout(f, 0);
+}
 
 // What is wrong with a message of the plotting worker, or null for none.
 function wrong(m) {
@@ -46,7 +53,7 @@ export class Plotter {
     this.sentCount = { read: 0, layout: 0 };
     this.batch = 250;   // pieces to a message
     this.aheadFrom = 1 << 20;  // the bytes of a table given ahead, at least
-    this.aheadStep = 4 << 20;  // bytes copied to a message ahead
+    this.aheadStep = 1 << 20;  // bytes copied to a message ahead (4 MB held the page 70 ms on two busy cores)
     this.given = new Map();    // name: {dir, file, changes, serial, kept} of a file given ahead
     this.serial = 0;
     this.takenAhead = [];      // the names the reads took as given ahead
@@ -92,7 +99,7 @@ export class Plotter {
       }
       this.worker.postMessage({ type: 'ahead', serial: g.serial, name, size, at, pieces: part, last: k === pieces.length });
       at += bytes;
-      if (k < pieces.length) setTimeout(post, 0);
+      if (k < pieces.length) soon(post);
     };
     post();
   }
@@ -155,7 +162,7 @@ export class Plotter {
       const part = before.shift();
       if (part) {
         this.worker.postMessage({ type: 'pieces', id: sent.id, files: [part] }, buffers([part]));
-        setTimeout(post, 0);
+        soon(post);
       } else {
         this.worker.postMessage({ type: 'read', id: sent.id, files, ahead, layout, batch }, buffers(files));
       }
