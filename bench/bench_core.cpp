@@ -78,20 +78,23 @@ struct Discard : std::streambuf {
     int overflow(int c) override { return c; }
 };
 
-// A table line composed in place in a table's block, as the tables are written.
-void TableWriter_(benchmark::State& state)
+// A table line composed in place at the end of a block's text, as the tables are
+// written; the text emptied whenever it holds a whole block.
+void BlockLine(benchmark::State& state)
 {
-    Discard discard;
-    std::ostream out(&discard);
-    edge::TableWriter table(out);
-    int i = 0;
+    edge::BlockText text;
+    int i = 0, lines = 0;
     for (auto _ : state) {
-        edge::TableLine line(table);
-        table.put(line.point(core::TableLayout::wide, i, i * 1e-6));
+        text.put(edge::TableLine(text).point(core::TableLayout::wide, i, i * 1e-6));
+        if (++lines == edge::BlockText::lines) {
+            benchmark::DoNotOptimize(text.view().data());
+            text.clear();
+            lines = 0;
+        }
         if (++i == 1000000) i = 0;
     }
 }
-BENCHMARK(TableWriter_)->Name("TableWriter");
+BENCHMARK(BlockLine);
 
 // A table of 100,001 lines composed in blocks and written, by the calling thread alone
 // (0) and with the spare threads (1), per line.

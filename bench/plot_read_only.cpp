@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "check.h"
 #include "table_file.h"
 #include "table_layout.h"
 
@@ -18,19 +19,12 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::filesystem::path dir = argv[1];
-    const std::string tables[] = {core::f1_file,
-                                  core::f2_file,
-                                  core::f3_file,
-                                  core::fit_file(core::Operation::sum),
-                                  core::fit_file(core::Operation::difference),
-                                  core::fit_file(core::Operation::product),
-                                  core::fit_file(core::Operation::quotient),
-                                  core::fit2_file};
     try {
         unsigned long long points = 0;
         double sum = 0;
-        for (const std::string& name : tables) {
-            if (!std::filesystem::exists(dir / name)) continue;
+        // The tables, then the log, of its own layout.
+        for (const std::string& name : check::table_files()) {
+            if (name == core::log_file || !std::filesystem::exists(dir / name)) continue;
             plot::LineSource lines(dir / name, name);
             plot::TableReader reader(lines);
             for (double v = 0; reader.next(v);) sum += v;

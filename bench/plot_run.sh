@@ -31,15 +31,10 @@ paired() {
   shift 2
   best_time= read_time=
   for ((run = 0; run < runs; run++)); do
-    /usr/bin/time -v "$read_only" "$dir" > /dev/null 2> "$scratch/time"
+    timed "$read_only" "$dir"
     t=$(seconds "$scratch/time")
-    if [ -z "$read_time" ] || (( $(echo "$t < $read_time" | bc -l) )); then read_time=$t; fi
-    /usr/bin/time -v "$@" > /dev/null 2> "$scratch/time"
-    t=$(seconds "$scratch/time")
-    if [ -z "$best_time" ] || (( $(echo "$t < $best_time" | bc -l) )); then
-      best_time=$t
-      best_peak=$(peak_mb "$scratch/time")
-    fi
+    if faster "$t" "$read_time"; then read_time=$t; fi
+    keep_best "$@"
   done
 }
 

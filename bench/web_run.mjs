@@ -34,14 +34,11 @@
 
 import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import { mkdtempSync, readdirSync, rmSync, statSync } from 'node:fs';
-import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
-const here = new URL('.', import.meta.url).pathname;
-const require = createRequire(join(here, '../web/package.json'));
-const { chromium } = require('playwright-core');
+import { launchChromium } from '../web/tests/chromium.mjs';
 
 const positional = [];
 const options = {};
@@ -136,11 +133,7 @@ function runIn(program, input) {
   return { s, bytes };
 }
 
-const browser = await chromium.launch({
-  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-  args: [...(process.getuid() === 0 ? ['--no-sandbox'] : []), '--disable-gpu', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', '--no-first-run', '--enable-precise-memory-info'],
-});
+const browser = await launchChromium(['--enable-precise-memory-info']);
 
 // The page's long tasks from its start, kept where the benchmark reads them.
 function watchLongTasks() {

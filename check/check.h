@@ -120,7 +120,6 @@ struct Inference {
     std::optional<std::string> answers;
     std::string failure;
 };
-Inference infer_answers(Program program, const Files& present);
 Inference infer_answers_of_views(Program program, const FileViews& present);
 
 // Checks the files present against the run of the answers.

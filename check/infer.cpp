@@ -29,8 +29,8 @@ namespace {
 
 // The values of a table file, as printed, its lines in order from point 0.
 struct Printed {
-    std::vector<std::string_view> values;  // in the file's bytes, or in `kept`
-    std::deque<std::string> kept;          // the values of lines read with their layout mended
+    std::vector<std::string_view> values;  // in the file's bytes, or in `mended`
+    std::deque<std::string> mended;        // the values of lines read with their layout mended
     std::vector<int> samples;              // the lines compared with a candidate's table
 };
 
@@ -59,7 +59,7 @@ std::optional<Printed> printed(core::TableLayout layout, std::string_view bytes)
             if (mended.empty()) continue;  // a blank line
             const auto point = point_of(layout, mended.front().text);
             if (!point || point->index != expected_index) return std::nullopt;
-            p.values.push_back(p.kept.emplace_back(point->value));
+            p.values.push_back(p.mended.emplace_back(point->value));
         }
         index.next_index();
     }
@@ -76,20 +76,37 @@ std::optional<Printed> printed(core::TableLayout layout, std::string_view bytes)
 // lines but for one (a hand edit must not hide the run). The table must be as long as
 // the file. The samples alone can miss a candidate's fault that shows on a few lines
 // only (a second step's resampling near x = 0): a search takes a strict fit first.
-bool prints_as(const std::vector<double>& table, const Printed& p, bool strict)
+template <class ValueAt>
+bool prints_as(std::size_t size, const ValueAt& at, const Printed& p, bool strict)
 {
-    if (table.size() != p.values.size()) return false;
+    if (size != p.values.size()) return false;
     int wrong = 0;
     for (const int i : p.samples)
-        if (core::format_number(table[static_cast<std::size_t>(i)]) != p.values[static_cast<std::size_t>(i)]) ++wrong;
+        if (core::format_number(at(i)) != p.values[static_cast<std::size_t>(i)]) ++wrong;
     if (!strict) return wrong == 0 || (wrong == 1 && p.samples.size() >= 5);
     if (wrong != 0) return false;
     char text[core::number_room];
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        const std::size_t size = static_cast<std::size_t>(core::format_number(text, table[i]) - text);
-        if (std::string_view(text, size) != p.values[i]) return false;
+    for (std::size_t i = 0; i < size; ++i) {
+        const std::size_t length = static_cast<std::size_t>(core::format_number(text, at(static_cast<int>(i))) - text);
+        if (std::string_view(text, length) != p.values[i]) return false;
     }
     return true;
+}
+
+bool prints_as(const std::vector<double>& table, const Printed& p, bool strict)
+{
+    return prints_as(table.size(), [&](int i) { return table[static_cast<std::size_t>(i)]; }, p, strict);
+}
+
+// Whether y on its grid of step h, resampled onto step h_new over [s, e], prints as the
+// file: computed point by point, so that a candidate step is refused at the first sample
+// or line it gets wrong rather than after its whole table.
+bool resampling_prints_as(const std::vector<double>& y, double h, double s, double e, double h_new,
+                          const Printed& p, bool strict)
+{
+    const int n = core::point_count(core::count_before_truncation(s, e, h_new));
+    return prints_as(static_cast<std::size_t>(n), [&](int i) { return core::resampled_at(y, h, s, h_new, i); }, p,
+                     strict);
 }
 
 // The candidates a search finds with strict fits; where there are none, with lenient ones.
@@ -210,7 +227,8 @@ std::vector<Interval> intervals(const Printed& f1, bool strict)
             steps = shortest((l_lo - start) / (n - 1), (l_hi - start) / (n - 1), (last - start) / (n - 1),
                              [&](double step) {
                                  return step != 0 && count(start, start + (n - 1) * step, step) >= n - 1 &&
-                                        prints_as(core::tabulate_cube(n, step, start), f1, strict);
+                                        prints_as(static_cast<std::size_t>(n),
+                                                  [&](int i) { return core::cube_at(i, step, start); }, f1, strict);
                              },
                              1);
         }
@@ -231,12 +249,13 @@ std::vector<double> second_steps(const Interval& g, const Printed& f2, bool stri
                                  const std::function<bool(double)>& agrees)
 {
     const int n = static_cast<int>(f2.values.size());
-    const auto resampled = [&](double step2) {
+    const auto fits = [&](double step2) {
         const int m = count(g.start, g.end, step2);
-        if (m < 0 || step2 < g.step) return std::vector<double>();
-        return core::resample(core::tabulate_square(m, step2, g.start), step2, g.start, g.end, g.step);
+        return m >= 0 && step2 >= g.step &&
+               resampling_prints_as(core::tabulate_square(m, step2, g.start), step2, g.start, g.end, g.step, f2,
+                                    strict) &&
+               agrees(step2);
     };
-    const auto fits = [&](double step2) { return prints_as(resampled(step2), f2, strict) && agrees(step2); };
     // A resampled x^2 lies above the parabola by (x - a)(b - x), at most h^2 / 4 on a
     // segment of length h: the largest excess tells the step roughly.
     const std::vector<double> square = core::tabulate_square(n, g.step, g.start);
@@ -281,11 +300,6 @@ std::optional<Printed> file(const FileViews& present, Program program, const cha
 }
 
 }  // namespace
-
-Inference infer_answers(Program program, const Files& present)
-{
-    return infer_answers_of_views(program, views_of(present));
-}
 
 Inference infer_answers_of_views(Program program, const FileViews& present)
 {
@@ -381,10 +395,11 @@ Inference infer_answers_of_views(Program program, const FileViews& present)
                 const std::vector<double> combined = core::combine(op, cube, square);
                 const auto fits = [&](double step) {
                     if (step == 0 || count(g.start, g.end, step) != m) return false;
+                    if (!resampling_prints_as(combined, g.step, g.start, g.end, step, *log, strict)) return false;
+                    if (!fit) return true;
                     const std::vector<double> resampled = core::resample(combined, g.step, g.start, g.end, step);
-                    return prints_as(resampled, *log, strict) &&
-                           (!fit || prints_as(core::line_table(core::fit_line(resampled, step, g.start), m, step, g.start),
-                                              *fit, strict));
+                    return prints_as(core::line_table(core::fit_line(resampled, step, g.start), m, step, g.start), *fit,
+                                     strict);
                 };
                 const std::vector<double> steps =
                     m == 1 ? shortest(length == 0 ? 1 : length * 1.0000001, length == 0 ? 10 : length * 10 + 1, length, fits, 1)

@@ -9,14 +9,12 @@
 #include <ostream>
 #include <stdexcept>
 #include <string_view>
-#include <vector>
 
 #include "format.h"
 #include "table_layout.h"
 
 namespace edge {
 
-class TableWriter;
 class BlockText;
 
 // Throws the std::length_error of a line longer than its room. Out of line, so that the
@@ -27,8 +25,8 @@ class BlockText;
 [[noreturn]] void throw_line_too_long();
 
 // One table line, composed in place and written with a single call: in a buffer of its
-// own, or at the end of a table's block (TableLine(table)), where the table's put takes
-// it without a copy. A line longer than its room is a fault of the program: it throws
+// own, or at the end of a block's text (TableLine(text)), where the text's put takes it
+// without a copy. A line longer than its room is a fault of the program: it throws
 // std::length_error.
 class TableLine {
 public:
@@ -37,7 +35,6 @@ public:
     static_assert(room >= core::table_line_room);
 
     TableLine() : first_(buf_), end_(buf_) {}
-    explicit TableLine(TableWriter& table);
     explicit TableLine(BlockText& text);
     TableLine(const TableLine&) = delete;  // its end points into its own room
     TableLine& operator=(const TableLine&) = delete;
@@ -60,12 +57,6 @@ public:
     {
         make_room(core::number_room);
         end_ = core::put_formatted(end_, f);
-        return *this;
-    }
-    TableLine& index(int i)
-    {
-        make_room(core::number_room);
-        end_ = core::format_index(end_, i);
         return *this;
     }
     // The line of point i with value v in a table file's layout, its line end included.
@@ -98,55 +89,8 @@ private:
 
     char* first_;
     char* end_;
-    char buf_[room];  // unused by a line composed in a table's block
+    char buf_[room];  // unused by a line composed in a block's text
 };
-
-// The lines of a table gathered into blocks, each handed to the stream with one call: a
-// table writes millions of lines, and a block costs the stream and the system far less
-// than its lines one by one. The lines gathered go out at flush() and at the end.
-class TableWriter {
-public:
-    explicit TableWriter(std::ostream& os) : os_(os) {}
-    TableWriter(const TableWriter&) = delete;
-    TableWriter& operator=(const TableWriter&) = delete;
-    ~TableWriter() { flush(); }
-
-    // Adds a copy of the line to the table; a line composed in place at the end of this
-    // table's block (put before anything else is done with the table) is taken as it is.
-    void put(const TableLine& line)
-    {
-        const std::string_view s = line.view();
-        if (s.data() != block_.data() + used_) {
-            if (s.size() > block_.size() - used_) flush();
-            std::memcpy(block_.data() + used_, s.data(), s.size());
-        }
-        used_ += s.size();
-    }
-    // Whether the block is too full for another line: a line composed in place now would
-    // flush it first.
-    bool full() const { return block_.size() - used_ < TableLine::room; }
-    void flush()
-    {
-        const auto n = static_cast<std::streamsize>(used_);
-        used_ = 0;
-        if (n > 0 && os_ && os_.rdbuf()->sputn(block_.data(), n) != n) os_.setstate(std::ios::badbit);
-    }
-
-private:
-    friend class TableLine;
-    // The end of the block, with room for a line.
-    char* line_room()
-    {
-        if (block_.size() - used_ < TableLine::room) flush();
-        return block_.data() + used_;
-    }
-
-    std::ostream& os_;
-    std::vector<char> block_ = std::vector<char>(1 << 16);
-    std::size_t used_ = 0;
-};
-
-inline TableLine::TableLine(TableWriter& table) : first_(table.line_room()), end_(first_) {}
 
 // One text of a block of a table's lines (see write_in_blocks), its lines composed in
 // place at its end: TableLine(text), then put.

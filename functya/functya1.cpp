@@ -1,9 +1,9 @@
 #include "functya1.h"
 
 #include <ostream>
+#include <string_view>
 
 #include "fit.h"
-#include "grid.h"
 #include "interpolation.h"
 #include "parallel.h"
 #include "table_layout.h"
@@ -14,6 +14,7 @@ namespace tabulate1 {
 
 using edge::Block;
 using edge::TableLine;
+using tabulated::size_of;
 
 namespace {
 
@@ -23,16 +24,27 @@ void compose_table(const std::vector<double>& values, int first, int last, edge:
     for (int i = first; i < last; ++i) text.put(TableLine(text).point(core::TableLayout::wide, i, values[i]));
 }
 
-int size_of(const std::vector<double>& values) { return static_cast<int>(values.size()); }
+// The texts of an operation's arithmetic: between the operands of each step line, and
+// the caption of the combined table.
+struct StepTexts {
+    std::string_view middle, caption;
+};
+
+StepTexts step_texts(core::Operation op)
+{
+    switch (op) {
+    case core::Operation::sum: return {" + (", "Сумма: \n "};
+    case core::Operation::difference: return {" - (", "Разность: \n "};
+    case core::Operation::product: return {" * (", "Произведение: \n "};
+    case core::Operation::quotient: break;
+    }
+    return {" / (", "Частное: \n "};
+}
 
 }  // namespace
 
 functya::functya(edge::Console& con, double _start, double _ending, double _step)
-    : con(&con), start(_start), ending(_ending), step(_step)
-{
-    amountdouble = core::count_before_truncation(start, ending, step);
-    amount = core::point_count(amountdouble);
-}
+    : Function(con, _start, _ending, _step) {}
 
 void functya::massiv1() { mass = core::tabulate_cube(amount, step, start, edge::in_parallel); }
 
@@ -79,9 +91,9 @@ void functya::aprocsimation(double __step, double /*__ending*/, double __start)
     mass1 = core::line_table(line, amount, __step, __start, edge::in_parallel);
 }
 
-functya functya::combine(core::Operation op, const functya& F, std::string_view middle,
-                         std::string_view caption)
+functya functya::combine(core::Operation op, const functya& F)
 {
+    const StepTexts texts = step_texts(op);
     mass1 = core::combine(op, mass, F.mass, edge::in_parallel);
     edge::write_in_blocks(
         size_of(mass1),
@@ -89,39 +101,19 @@ functya functya::combine(core::Operation op, const functya& F, std::string_view 
             for (int i = first; i < last; ++i)
                 block.shown.put(TableLine(block.shown)
                                     .number(mass[i])
-                                    .text(middle)
+                                    .text(texts.middle)
                                     .number(F.mass[i])
                                     .text(") = ")
                                     .number(mass1[i])
                                     .text("\n"));
         },
         [&](const Block& block) { edge::put(con->out, block.shown.view()); });
-    con->say(caption);
+    con->say(texts.caption);
     print_and_write(mass1, core::f3_file);
 
     functya result(*con, start, ending, step);
     result.mass = mass1;
     return result;
-}
-
-functya functya::operator+(const functya& F)
-{
-    return combine(core::Operation::sum, F, " + (", "Сумма: \n ");
-}
-
-functya functya::operator-(const functya& F)
-{
-    return combine(core::Operation::difference, F, " - (", "Разность: \n ");
-}
-
-functya functya::operator*(const functya& F)
-{
-    return combine(core::Operation::product, F, " * (", "Произведение: \n ");
-}
-
-functya functya::operator/(const functya& F)
-{
-    return combine(core::Operation::quotient, F, " / (", "Частное: \n ");
 }
 
 }  // namespace tabulate1

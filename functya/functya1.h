@@ -3,15 +3,15 @@
 // for the combined values of an operation or the fitted line. Tables are printed and
 // written in one format: "X=" and "Y=" each right-aligned in a field of 20.
 
-#include <string_view>
 #include <vector>
 
 #include "combine.h"
 #include "console.h"
+#include "tabulated.h"
 
 namespace tabulate1 {
 
-class functya {
+class functya : public tabulated::Function<functya> {
 public:
     functya(edge::Console& con, double _start, double _ending, double _step);
 
@@ -24,7 +24,8 @@ public:
     // Writes mass1 to the file Zapis.
     void zapis1(const char* Zapis) const;
 
-    // Names with two leading underscores (__step) are reserved by C++; kept: the class's own.
+    // Names with two leading underscores (__step) are reserved by C++; used all the same:
+    // they are the class's own.
 
     // Replaces the table by its resampling onto the grid of step __step over
     // [__start, __ending]; the old grid has this function's own step and origin __start.
@@ -34,27 +35,15 @@ public:
     // and keeps the fitted table in mass1.
     void aprocsimation(double __step, double __ending, double __start);
 
-    // Each prints its arithmetic point by point, shows and writes the combined table to
-    // "f3.txt" (kept in mass1), and returns it as a function on this grid.
-    functya operator+(const functya& F);
-    functya operator-(const functya& F);
-    functya operator*(const functya& F);
-    functya operator/(const functya& F);
-
-    int amount;
-
 private:
-    functya combine(core::Operation op, const functya& F, std::string_view middle,
-                    std::string_view caption);
+    friend class tabulated::Function<functya>;
+    // The operators (+, -, *, /): each prints its arithmetic point by point, shows and
+    // writes the combined table to "f3.txt" (kept in mass1), and returns it as a
+    // function on this grid.
+    functya combine(core::Operation op, const functya& F);
     void print_and_write(const std::vector<double>& values, const char* name) const;
 
-    edge::Console* con;
-    std::vector<double> mass;
     std::vector<double> mass1;
-    double start;
-    double ending;
-    double step;
-    double amountdouble;
 };
 
 }  // namespace tabulate1

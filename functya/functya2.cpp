@@ -1,9 +1,9 @@
 #include "functya2.h"
 
 #include <ostream>
+#include <string_view>
 
 #include "fit.h"
-#include "grid.h"
 #include "interpolation.h"
 #include "parallel.h"
 #include "table_layout.h"
@@ -14,6 +14,7 @@ namespace tabulate2 {
 
 using edge::Block;
 using edge::TableLine;
+using tabulated::size_of;
 
 namespace {
 
@@ -37,16 +38,10 @@ void compose_points(const std::vector<double>& values, int first, int last, Bloc
     }
 }
 
-int size_of(const std::vector<double>& values) { return static_cast<int>(values.size()); }
-
 }  // namespace
 
 functya::functya(edge::Console& con, double _start, double _ending, double _step)
-    : con(&con), start(_start), ending(_ending), step(_step)
-{
-    amountdouble = core::count_before_truncation(start, ending, step);
-    amount = core::point_count(amountdouble);
-}
+    : Function(con, _start, _ending, _step) {}
 
 void functya::massiv1()
 {
@@ -116,35 +111,18 @@ void functya::aprocsimation(double __start, double /*__ending*/, double __step)
     vivod_i_zapis(core::fit2_file);
 }
 
-void functya::combine(core::Operation op, const functya& F, std::string_view prompt)
+void functya::combine(core::Operation op, const functya& F)
 {
     mass = core::combine(op, mass, F.mass, edge::in_parallel);
     vivod_i_zapis(core::f3_file);
-    interpolstep = con->read_step(prompt, start, ending);
+    // The quotient's prompt ends with a blank, the others' do not.
+    interpolstep = con->read_step(op == core::Operation::quotient ? "Введите шаг для интерполяции "
+                                                                 : "Введите шаг для интерполяции",
+                                  start, ending);
     con->say("Интерполяция: ");
     con->say("\n");
     interpol(start, ending, interpolstep);
     aprocsimation(start, ending, interpolstep);
-}
-
-void functya::operator+(const functya& F)
-{
-    combine(core::Operation::sum, F, "Введите шаг для интерполяции");
-}
-
-void functya::operator-(const functya& F)
-{
-    combine(core::Operation::difference, F, "Введите шаг для интерполяции");
-}
-
-void functya::operator*(const functya& F)
-{
-    combine(core::Operation::product, F, "Введите шаг для интерполяции");
-}
-
-void functya::operator/(const functya& F)
-{
-    combine(core::Operation::quotient, F, "Введите шаг для интерполяции ");
 }
 
 }  // namespace tabulate2

@@ -5,15 +5,15 @@
 // resampling onto a step the user types (each point logged to "interpol.txt") and a
 // line fit whose table replaces the values.
 
-#include <string_view>
 #include <vector>
 
 #include "combine.h"
 #include "console.h"
+#include "tabulated.h"
 
 namespace tabulate2 {
 
-class functya {
+class functya : public tabulated::Function<functya> {
 public:
     functya(edge::Console& con, double _start, double _ending, double _step);
 
@@ -23,7 +23,8 @@ public:
     // Prints the table and writes it to the file Zapis.
     void vivod_i_zapis(const char* Zapis) const;
 
-    // Names with two leading underscores (__step) are reserved by C++; kept: the class's own.
+    // Names with two leading underscores (__step) are reserved by C++; used all the same:
+    // they are the class's own.
 
     // Replaces the table by its resampling onto the grid of step __step over
     // [__start, __ending], printing every new point and appending it to "interpol.txt".
@@ -34,23 +35,14 @@ public:
     // "aprocsimation.txt".
     void aprocsimation(double __start, double __ending, double __step);
 
-    void operator+(const functya& F);
-    void operator-(const functya& F);
-    void operator*(const functya& F);
-    void operator/(const functya& F);
-
-    int amount;
-
 private:
-    void combine(core::Operation op, const functya& F, std::string_view prompt);
+    friend class tabulated::Function<functya>;
+    // The operators (+, -, *, /): each replaces the values by the combined ones, shows
+    // and writes them to "f3.txt", and runs the rest of the exercise on them: the
+    // interpolation step asked for, the resampling and the line fit.
+    void combine(core::Operation op, const functya& F);
 
-    edge::Console* con;
-    std::vector<double> mass;
-    double start;
-    double ending;
-    double step;
     double interpolstep = 0;
-    double amountdouble;
 };
 
 }  // namespace tabulate2

@@ -41,8 +41,10 @@ std::string Axis::label(double at) const
     if (n == 0) return "0";
     char mantissa[64];
     std::snprintf(mantissa, sizeof mantissa, "%.*f", decimals, static_cast<double>(n) * tick);
-    return exponent == 0 ? std::string(mantissa) : std::string(mantissa) + "·10" + superscript(exponent);
+    return mantissa + power();
 }
+
+std::string Axis::power() const { return exponent == 0 ? "" : "·10" + superscript(exponent); }
 
 bool resolvable(double a, double b)
 {

@@ -32,6 +32,9 @@ struct Axis {
     double scaled_width(double d) const;
     // The label of the tick at `at`, in the axis's units: "0.2·10⁹", "-1.5·10³⁰⁸", "25".
     std::string label(double at) const;
+    // The power of ten after a mantissa in the axis's units, as the labels write it:
+    // "·10⁹", "·10⁻³¹⁰"; "" for plain numbers.
+    std::string power() const;
 };
 
 // The axis that shows the finite values from low to high (low <= high) with a margin

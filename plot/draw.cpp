@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "format.h"
-#include "m4.h"
 #include "panels.h"
 
 namespace plot {
@@ -75,8 +74,7 @@ void draw_curve(const Curve& c, const Axis& x, const Axis& y, int columns)
 {
     const std::vector<double>& v = c.series->values;
     const std::vector<std::uint64_t>& index = c.series->index;
-    const std::vector<std::size_t> drawn =
-        m4(index, v, x.scaled(c.grid.start), x.scaled_width(c.grid.step), x.low, x.high, columns);
+    const std::vector<std::size_t> drawn = drawn_points(c, x, columns);
     const Mark mark = mark_of(c, columns);
     const bool markers = mark == Mark::markers;
     plcol0(ink_of(c.colour));

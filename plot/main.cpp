@@ -127,26 +127,18 @@ plot::Run read(const plot::Options& options)
         fallback = "таблицы больше " + std::to_string(inferred_check_room >> 20) +
                    " МБ, без --answers их ответы не ищутся";
     } else if (!present.empty()) {
-        std::optional<check::Program> program = check::program_of(present);
-        check::Report report;
-        if (!program)
-            report.failure = "по файлам не понять, какая программа их записала";
-        else if (options.answers)
-            report = check::check_files(*program, *options.answers, present);
-        else
-            report = check::check_files(program, present);
-        if (report.failure.empty()) {
-            plot::Run run = plot::checked_run(options.dir, present, report);
-            if (report.inferred) {
-                message(check::describe_answers(report));
-                if (const std::string other = other_grid(options, run); !other.empty())
+        plot::RunByAnswers checked = plot::run_by_answers(options.dir, present, std::nullopt, options.answers);
+        if (checked.run) {
+            if (checked.report.inferred) {
+                message(check::describe_answers(checked.report));
+                if (const std::string other = other_grid(options, *checked.run); !other.empty())
                     message(other + ": по файлам не так, x таблиц берётся из ответов по файлам");
             } else if (options.grid || options.interpolation) {
                 message("--start, --step, --interpolation-step не нужны: x таблиц берётся из ответов");
             }
-            return run;
+            return std::move(*checked.run);
         }
-        fallback = report.failure;
+        fallback = checked.report.failure;
     }
     if (!fallback.empty()) message(fallback + "; таблицы сверены только между собой");
     return plot::read_run(options.dir, options.grid, options.interpolation);

@@ -6,6 +6,7 @@
 
 #include "format.h"
 #include "grid.h"
+#include "m4.h"
 
 namespace plot {
 
@@ -135,6 +136,12 @@ Mark mark_of(const Curve& c, int columns)
 {
     if (!c.markers) return Mark::line;
     return c.series->count * 4 <= static_cast<std::uint64_t>(columns) ? Mark::markers : Mark::band;
+}
+
+std::vector<std::size_t> drawn_points(const Curve& c, const Axis& x, int columns)
+{
+    const Series& s = *c.series;
+    return m4(s.index, s.values, x.scaled(c.grid.start), x.scaled_width(c.grid.step), x.low, x.high, columns);
 }
 
 XLine line_in_x(const FitCheck::Line& line, const Grid& grid)

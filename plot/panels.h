@@ -78,6 +78,11 @@ std::string note_of(const Series& s);
 enum class Mark { line, markers, band };
 Mark mark_of(const Curve& c, int columns);
 
+// The points drawn of a curve across `columns` pixel columns of the axis x: their
+// positions in the series's points kept, those that change its picture (m4 at their
+// abscissas).
+std::vector<std::size_t> drawn_points(const Curve& c, const Axis& x, int columns);
+
 // The notes in the column beside a panel, under its legend, each of two lines: the
 // file (or that the panel has no table) and, indented, what is not shown of it.
 struct Note {

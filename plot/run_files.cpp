@@ -27,7 +27,6 @@ class Directory {
 public:
     explicit Directory(fs::path dir) : dir_(std::move(dir)) {}
 
-    std::string name() const { return dir_.string(); }
     // What the path of a file puts before its name: "./", or nothing for "".
     std::string prefix() const { return dir_.empty() ? std::string() : (dir_ / "").string(); }
     // " в каталоге D" of the messages; nothing for the working directory given as "",
@@ -672,6 +671,21 @@ Run checked_run(const fs::path& dir, const check::Files& present, const check::R
     if (run.fit && fitted_values) run.fit_line = FitCheck::Line(*fitted_values);
     if (run.fit) run.equation = report.run.equation;
     return run;
+}
+
+RunByAnswers run_by_answers(const fs::path& dir, const check::Files& present,
+                            std::optional<check::Program> program, const std::optional<std::string>& answers)
+{
+    if (!program) program = check::program_of(present);
+    RunByAnswers c;
+    if (!program)
+        c.report.failure = "по файлам не понять, какая программа их записала";
+    else if (answers)
+        c.report = check::check_files(*program, *answers, present);
+    else
+        c.report = check::check_files(program, present);
+    if (c.report.failure.empty()) c.run = checked_run(dir, present, c.report);
+    return c;
 }
 
 // An empty dir is the working directory, and the messages name its files alone (the

@@ -103,4 +103,15 @@ bool read_table_files(const std::filesystem::path& dir, check::Files& files, std
 Run checked_run(const std::filesystem::path& dir, const check::Files& present, const check::Report& report,
                 std::size_t room = Reducer::default_room);
 
+// The run by its answers: the check of the table files `present` of dir by recomputing
+// the run, by the answers given, else by those inferred from the files, of the program
+// given, else of the one the files tell; and the run as the check has it (checked_run)
+// where the files were checked, none where not, the report's failure saying why.
+struct RunByAnswers {
+    check::Report report;
+    std::optional<Run> run;
+};
+RunByAnswers run_by_answers(const std::filesystem::path& dir, const check::Files& present,
+                            std::optional<check::Program> program, const std::optional<std::string>& answers);
+
 }  // namespace plot

@@ -49,16 +49,16 @@ std::vector<double> resample(const std::vector<double>& y, double h, double s, d
     const int count = point_count(count_before_truncation(s, e, h_new));
     std::vector<double> result(count);
     ranges(count, [&](int first, int last) {
-        for (int i = first; i < last; ++i) {
-            if (y.empty())
-                result[i] = std::numeric_limits<double>::quiet_NaN();
-            else if (y.size() == 1)
-                result[i] = y[0];
-            else
-                result[i] = interpolate(y, h, s, abscissa(i, h_new, s));
-        }
+        for (int i = first; i < last; ++i) result[i] = resampled_at(y, h, s, h_new, i);
     });
     return result;
+}
+
+double resampled_at(const std::vector<double>& y, double h, double s, double h_new, int i)
+{
+    if (y.empty()) return std::numeric_limits<double>::quiet_NaN();
+    if (y.size() == 1) return y[0];
+    return interpolate(y, h, s, abscissa(i, h_new, s));
 }
 
 }  // namespace core

@@ -14,4 +14,7 @@ namespace core {
 std::vector<double> resample(const std::vector<double>& y, double h, double s, double e,
                              double h_new, ForRanges ranges = in_one_range);
 
+// Point i of that table, as resample computes it.
+double resampled_at(const std::vector<double>& y, double h, double s, double h_new, int i);
+
 }  // namespace core

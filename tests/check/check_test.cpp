@@ -271,6 +271,12 @@ TEST(ProgramOf, IsToldByTheFiles)
 
 namespace {
 
+// The answers inferred from files held whole.
+check::Inference infer_answers(Program program, const Files& present)
+{
+    return check::infer_answers_of_views(program, check::views_of(present));
+}
+
 // The answers inferred from a run's own files are answers whose run writes those files.
 class Inferred : public testing::TestWithParam<std::pair<Program, std::string>> {};
 
@@ -278,7 +284,7 @@ TEST_P(Inferred, GiveTheRunBack)
 {
     const auto& [program, answers] = GetParam();
     const check::Run run = check::recompute(program, answers);
-    const check::Inference inferred = check::infer_answers(program, run.files);
+    const check::Inference inferred = infer_answers(program, run.files);
     ASSERT_TRUE(inferred.answers) << inferred.failure;
     EXPECT_EQ(*inferred.answers, check::answers_text(run.answers));
     const check::Report report = check::check_files(std::nullopt, run.files);
@@ -310,8 +316,7 @@ INSTANTIATE_TEST_SUITE_P(
                     std::pair{Program::tabulate2, std::string("-1 1 0.1 4 0.05")}));
 
 // Grids of tiny steps and up to 100,001 points, where a second step's resampling shows
-// near x = 0 only. Apart, as an emulated extended type (AArch64's quad under qemu)
-// takes minutes over them.
+// near x = 0 only: the slowest inferences, of the most candidates.
 INSTANTIATE_TEST_SUITE_P(
     TinySteps, Inferred,
     testing::Values(std::pair{Program::tabulate1, std::string("0 1 0.00001 0.00002 1")},
@@ -325,15 +330,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Inferred, SaysWhatCannotBe)
 {
-    EXPECT_FALSE(check::infer_answers(Program::tabulate1, {{"f3.txt", ""}}).answers);
+    EXPECT_FALSE(infer_answers(Program::tabulate1, {{"f3.txt", ""}}).answers);
     // x^3 on no uniform grid.
-    EXPECT_FALSE(check::infer_answers(Program::tabulate2, {{"F1.txt", "X=0        Y=0 \nX=1        Y=1 \nX=2        Y=0 \n"}})
+    EXPECT_FALSE(infer_answers(Program::tabulate2, {{"F1.txt", "X=0        Y=0 \nX=1        Y=1 \nX=2        Y=0 \n"}})
                      .answers);
     // A grid of steps far below the printed digits: the shortest decimals that print F1
     // as it is give another fit.
     const check::Run tiny = check::recompute(
         Program::tabulate2, "0.5 0.50000000000050004 2.5002222514558525e-13 2 1.2501111257279263e-13");
-    const check::Inference guessed = check::infer_answers(Program::tabulate2, tiny.files);
+    const check::Inference guessed = infer_answers(Program::tabulate2, tiny.files);
     EXPECT_FALSE(guessed.answers) << *guessed.answers;
     EXPECT_NE(guessed.failure.find("F1.txt"), std::string::npos) << guessed.failure;
     const check::Report report = check::check_files(std::nullopt, {{"F1.txt", "garbage\n"}});

@@ -221,11 +221,11 @@ TEST(MessageEncoder, TakesThePlatformsCharset)
     EXPECT_EQ(edge::message_encoder()(text), edge::to_cp1251(text));
 #else
     const char* const saved = std::getenv("LC_ALL");
-    const std::string kept = saved ? saved : "";
+    const std::string old = saved ? saved : "";
     setenv("LC_ALL", "C.UTF-8", 1);
     EXPECT_EQ(edge::message_encoder()(text), text);
     if (saved)
-        setenv("LC_ALL", kept.c_str(), 1);
+        setenv("LC_ALL", old.c_str(), 1);
     else
         unsetenv("LC_ALL");
 #endif

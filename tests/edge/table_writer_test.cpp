@@ -22,7 +22,7 @@ TEST(TableLine, RefusesToGrowPastItsBuffer)
 
     edge::TableLine numbers;
     numbers.text(std::string(160 - core::number_room, 'x')).number(-1.23456e-100);
-    EXPECT_THROW(numbers.index(1), std::length_error);
+    EXPECT_THROW(numbers.number(1), std::length_error);
 }
 
 // The shown stream's buffer: at every write it takes, the log must already hold a line
@@ -61,7 +61,8 @@ void logged_points(int points, std::ostream& log, std::ostream& shown, int worke
         points,
         [](int first, int last, edge::Block& block) {
             for (int i = first; i < last; ++i) {
-                block.shown.put(edge::TableLine(block.shown).text("y(").index(i).text(") = 0.5\n\n"));
+                const core::FormattedNumber index(i);
+                block.shown.put(edge::TableLine(block.shown).text("y(").formatted(index).text(") = 0.5\n\n"));
                 block.written.put(edge::TableLine(block.written).point(core::TableLayout::log, i, 0.5));
             }
         },
@@ -123,7 +124,9 @@ TEST(WriteInBlocks, EachLineOnceInOrderAFewBlocksAhead)
                     const int ahead = first / n - written.load();
                     for (int seen = most_ahead.load(); ahead > seen && !most_ahead.compare_exchange_weak(seen, ahead);) {
                     }
-                    for (int i = first; i < last; ++i) block.written.put(edge::TableLine(block.written).index(i).text("\n"));
+                    for (int i = first; i < last; ++i)
+                        block.written.put(
+                            edge::TableLine(block.written).formatted(core::FormattedNumber(i)).text("\n"));
                 },
                 [&](const edge::Block& block) {
                     out += block.written.view();

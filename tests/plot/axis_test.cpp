@@ -78,6 +78,25 @@ TEST(AxisLabels, ReadAsTheyAreWritten)
     EXPECT_EQ(plot::axis_for(0, 0, 0, 0.5, 1).label(0), "0");
 }
 
+// The power of ten the labels carry, which the page writes after a value in the axis's
+// units too.
+TEST(AxisLabels, ThePowerOfTenAfterAMantissa)
+{
+    const struct {
+        double low, high;
+        int exponent;
+        const char* power;
+    } cases[] = {{0, 27, 0, ""}, {0, 1e9, 9, "·10⁹"}, {0, 1e-4, -4, "·10⁻⁴"}, {-1.7e308, 1.7e308, 308, "·10³⁰⁸"},
+                 {-3e-310, 1e-320, -310, "·10⁻³¹⁰"}, {0, 2e10, 10, "·10¹⁰"}};
+    for (const auto& c : cases) {
+        const plot::Axis a = plot::axis_for(c.low, c.high, 0.04, 1);
+        EXPECT_EQ(a.exponent, c.exponent) << c.high;
+        EXPECT_EQ(a.power(), c.power) << c.high;
+        const std::string label = a.label(a.tick);
+        EXPECT_EQ(label.substr(label.size() - a.power().size()), a.power()) << label;
+    }
+}
+
 TEST(AxisLabels, RangesNoAxisCanShow)
 {
     EXPECT_THROW(plot::axis_for(0, HUGE_VAL, 0.02, 1), plot::BadRange);

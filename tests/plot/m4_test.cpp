@@ -23,15 +23,15 @@ struct Columned {
 class M4 : public ::testing::TestWithParam<Columned> {};
 
 // Whatever the series, each pixel column keeps its first, last, lowest and highest point,
-// and nothing else is kept.
-TEST_P(M4, KeepsFirstLastLowestAndHighestOfEveryColumn)
+// and nothing else is drawn.
+TEST_P(M4, DrawsFirstLastLowestAndHighestOfEveryColumn)
 {
     const Columned c = GetParam();
     const std::vector<double> y = plot_tables::random_walk(100000, 7);
 
-    const std::vector<std::size_t> kept = plot_tables::m4(y, c.x0, c.dx, c.x_min, c.x_max, c.columns);
-    ASSERT_TRUE(std::is_sorted(kept.begin(), kept.end()));
-    ASSERT_EQ(std::adjacent_find(kept.begin(), kept.end()), kept.end());
+    const std::vector<std::size_t> drawn = plot_tables::m4(y, c.x0, c.dx, c.x_min, c.x_max, c.columns);
+    ASSERT_TRUE(std::is_sorted(drawn.begin(), drawn.end()));
+    ASSERT_EQ(std::adjacent_find(drawn.begin(), drawn.end()), drawn.end());
 
     // The columns computed here in another way (the grids keep every point well away from
     // a column boundary): the points of column k are the i with
@@ -51,8 +51,8 @@ TEST_P(M4, KeepsFirstLastLowestAndHighestOfEveryColumn)
         want.insert(*std::min_element(points.begin(), points.end(), [&](auto a, auto b) { return y[a] < y[b]; }));
         want.insert(*std::max_element(points.begin(), points.end(), [&](auto a, auto b) { return y[a] < y[b]; }));
     }
-    EXPECT_EQ(std::set<std::size_t>(kept.begin(), kept.end()), want);
-    EXPECT_LE(kept.size(), 4u * c.columns);
+    EXPECT_EQ(std::set<std::size_t>(drawn.begin(), drawn.end()), want);
+    EXPECT_LE(drawn.size(), 4u * c.columns);
 }
 
 INSTANTIATE_TEST_SUITE_P(Grids, M4,
@@ -71,16 +71,16 @@ TEST(M4, NonFiniteValuesBreakTheLineOncePerRun)
     y[501] = -inf;
     y[502] = nan;
     y[999] = nan;
-    const std::vector<std::size_t> kept = plot_tables::m4(y, 0, 1, 0, 999, 10);
+    const std::vector<std::size_t> drawn = plot_tables::m4(y, 0, 1, 0, 999, 10);
     std::vector<std::size_t> breaks;
-    for (std::size_t i : kept)
+    for (std::size_t i : drawn)
         if (!std::isfinite(y[i])) breaks.push_back(i);
     EXPECT_EQ(breaks, (std::vector<std::size_t>{10, 500, 999}));
-    // The points on both sides of a break are kept: the line ends and begins there.
-    for (std::size_t i : {9u, 11u, 499u, 503u, 998u}) EXPECT_TRUE(std::count(kept.begin(), kept.end(), i)) << i;
+    // The points on both sides of a break are drawn: the line ends and begins there.
+    for (std::size_t i : {9u, 11u, 499u, 503u, 998u}) EXPECT_TRUE(std::count(drawn.begin(), drawn.end(), i)) << i;
 }
 
-TEST(M4, AFewPointsAreAllKept)
+TEST(M4, AFewPointsAreAllDrawn)
 {
     const std::vector<double> y = {3, 1, 4, 1, 5};
     EXPECT_EQ(plot_tables::m4(y, 0, 1, 0, 4, 1000), (std::vector<std::size_t>{0, 1, 2, 3, 4}));

@@ -827,9 +827,9 @@ protected:
     {
         ASSERT_EQ(run_program(program("tabulate1"), answers + "\n", s.dir()).status, 0);
         for (const char* name : {"keep.png", "keep.svg", "keep.pdf"}) {
-            const Result good = plot(s.dir(), {"-o", name});
-            ASSERT_EQ(good.status, 0);
-            kept[name] = file(good, name);
+            const Result picture = plot(s.dir(), {"-o", name});
+            ASSERT_EQ(picture.status, 0);
+            good[name] = file(picture, name);
         }
         before = run_program(program("tabulate1"), "", s.dir(), no_run()).files;
     }
@@ -842,14 +842,14 @@ protected:
     }
     const std::string answers = "0 1 0.1 0.2 1";
     Scratch s;
-    std::map<std::string, std::string> kept;    // the good pictures
+    std::map<std::string, std::string> good;    // the good pictures
     std::map<std::string, std::string> before;  // every file, tables and good pictures
 };
 
 TEST_F(PictureFaults, APictureThatCannotBeWrittenWholeFailsAndLeavesTheOldOne)
 {
     // Each picture takes more than 8 KB.
-    for (const auto& [name, bytes] : kept) {
+    for (const auto& [name, bytes] : good) {
         ASSERT_GT(bytes.size(), 8192u) << name;
         RunOptions o = plot_args({"--answers", answers, "-o", name});
         o.file_size_limit = 8192;  // the write past it fails, SIGXFSZ left at its default
@@ -902,7 +902,7 @@ TEST_F(PictureFaults, OutOfMemoryIsOneRussianMessage)
             ++out_of_memory;
             EXPECT_EQ(run.status, 1);
         }
-        EXPECT_EQ(file(run, "keep.png"), kept["keep.png"]) << limit;
+        EXPECT_EQ(file(run, "keep.png"), good["keep.png"]) << limit;
     }
     EXPECT_GT(out_of_memory, 0) << "no limit let the program start and not read the tables";
 }

@@ -36,8 +36,8 @@ std::vector<std::uint64_t> m4_of_kept(const plot::Reduced& r, std::uint64_t widt
 std::vector<std::uint64_t> m4_of_all(const std::vector<double>& y, std::uint64_t width)
 {
     const int columns = static_cast<int>((y.size() + width - 1) / width);
-    const std::vector<std::size_t> kept = plot_tables::m4(y, 0, 1, 0, static_cast<double>(width) * columns, columns);
-    return std::vector<std::uint64_t>(kept.begin(), kept.end());
+    const std::vector<std::size_t> drawn = plot_tables::m4(y, 0, 1, 0, static_cast<double>(width) * columns, columns);
+    return std::vector<std::uint64_t>(drawn.begin(), drawn.end());
 }
 
 struct Walk {

@@ -407,7 +407,7 @@ TEST(OnTheGrid, TablesCheckedAgainstTheFunctionsAndTheResampling)
         std::optional<plot::Grid> interpolation;
         std::vector<std::string> left_out;
         std::string remark;  // a part of one, "" for none
-        bool grid_kept;
+        bool has_grid;
     };
     const std::vector<Case> cases = {
         {"the first program's run on its grid", first_run, {0, 0.5}, std::nullopt, {}, "", true},
@@ -469,7 +469,7 @@ TEST(OnTheGrid, TablesCheckedAgainstTheFunctionsAndTheResampling)
         bool named = c.remark.empty();
         for (const std::string& r : run.remarks) named = named || r.find(c.remark) != std::string::npos;
         EXPECT_TRUE(named) << c.what << ": " << ::testing::PrintToString(run.remarks);
-        EXPECT_EQ(run.grid.has_value(), c.grid_kept) << c.what;
+        EXPECT_EQ(run.grid.has_value(), c.has_grid) << c.what;
         // A table changed at a few points is not called another run's.
         for (const std::string& r : run.remarks) {
             EXPECT_TRUE(!c.remark.empty() || r.find("не показан") == std::string::npos) << c.what << ": " << r;
@@ -504,6 +504,42 @@ TEST(CheckedRun, TheFittedValuesLineIsTheOneOfTheTablesOwnReading)
         EXPECT_EQ(checked.fit_line->count, read.fit_line->count) << answers;
         for (const std::uint64_t k : {std::uint64_t{0}, read.fit_line->count - 1})
             EXPECT_EQ(checked.fit_line->at(k), read.fit_line->at(k)) << answers << " at " << k;
+    }
+}
+
+// The check the plotter and the page make: by the answers typed, else those inferred;
+// of the program given, else the files'.
+TEST(CheckedRun, ByTheAnswersTypedElseInferredOfTheProgramGivenElseTheFiles)
+{
+    using check::Program;
+    const check::Files first = check::recompute(Program::tabulate1, "0 1 0.5 0.5 1").files;
+    const check::Files no_program = {{"f3.txt", first.at("f3.txt")}};
+    const struct {
+        const check::Files& files;
+        std::optional<Program> program;
+        std::optional<std::string> answers;
+        std::string failure;     // "": checked
+        std::string answers_used;
+        bool inferred;
+    } cases[] = {
+        {first, std::nullopt, std::nullopt, "", "0 1 0.5 0.5 1", true},
+        {first, std::nullopt, std::string("0 1 0.5 0.5 2"), "", "0 1 0.5 0.5 2", false},
+        {first, Program::tabulate1, std::string("0 1 0.5 0.5 1"), "", "0 1 0.5 0.5 1", false},
+        {no_program, std::nullopt, std::nullopt, "по файлам не понять, какая программа их записала", "", false},
+        {no_program, Program::tabulate1, std::string("0 1 0.5 0.5 1"), "", "0 1 0.5 0.5 1", false},
+    };
+    for (const auto& c : cases) {
+        const plot::RunByAnswers checked = plot::run_by_answers("", c.files, c.program, c.answers);
+        const std::string what = c.answers.value_or("inferred");
+        EXPECT_EQ(checked.report.failure, c.failure) << what;
+        EXPECT_EQ(checked.run.has_value(), c.failure.empty()) << what;
+        if (!checked.run) continue;
+        EXPECT_EQ(checked.report.answers, c.answers_used) << what;
+        EXPECT_EQ(checked.report.inferred, c.inferred) << what;
+        EXPECT_TRUE(checked.run->recomputed) << what;
+        EXPECT_EQ(checked.run->program, plot::Program::first) << what;
+        // Answers of another operation give another f3.txt and fit: the run differs.
+        EXPECT_EQ(checked.run->differs, c.answers_used != "0 1 0.5 0.5 1") << what;
     }
 }
 

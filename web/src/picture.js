@@ -111,12 +111,11 @@ function legendElement(panel) {
   return box;
 }
 
-// A value in an axis's units as its labels read: "0.125", "1.5·10⁶".
-const superscript = { '-': '⁻', 0: '⁰', 1: '¹', 2: '²', 3: '³', 4: '⁴', 5: '⁵', 6: '⁶', 7: '⁷', 8: '⁸', 9: '⁹' };
-function valueText(v, exponent) {
+// A value in an axis's units as its labels read, with the axis's power of ten (plot's
+// Axis::power, "" for none): "0.125", "1.5·10⁶".
+function valueText(v, power) {
   if (v === null || v === undefined || !Number.isFinite(v)) return 'нет значения';
-  const m = String(Number(v.toPrecision(7)));
-  return exponent ? `${m}·10${String(exponent).split('').map((d) => superscript[d]).join('')}` : m;
+  return `${Number(v.toPrecision(7))}${power}`;
 }
 
 // The values of the point under the pointer (uPlot's cursor), under the panel.
@@ -127,8 +126,8 @@ function readout(panel, node) {
       node.textContent = '';
       return;
     }
-    const parts = [`${panel.x_label} = ${valueText(u.data[0][i], panel.x.exponent)}`];
-    panel.curves.forEach((curve, k) => parts.push(`${curve.label}: ${valueText(u.data[k + 1][i], panel.y.exponent)}`));
+    const parts = [`${panel.x_label} = ${valueText(u.data[0][i], panel.x.power)}`];
+    panel.curves.forEach((curve, k) => parts.push(`${curve.label}: ${valueText(u.data[k + 1][i], panel.y.power)}`));
     node.textContent = parts.join(';  ');
   };
 }
@@ -151,7 +150,7 @@ function nodesShown(u, curve, i0, i1) {
 function ticksIn(a, min, max) {
   const inside = a.ticks.filter((t) => t.at >= min && t.at <= max);
   if (inside.length >= 2) return inside;
-  return [min, max].map((at) => ({ at, label: valueText(at, 0) }));
+  return [min, max].map((at) => ({ at, label: valueText(at, '') }));
 }
 
 // The arrows move the cursor along the points of a focused plot: ← → by one, PageUp
@@ -231,7 +230,7 @@ export function drawPicture(host, picture, data, width,
       splits: (u, ai, min, max) => ticksIn(a, min, max).map((t) => t.at),
       values: (u, splits) => {
         const shown = ticksIn(a, splits[0], splits[splits.length - 1]);
-        const labels = splits.map((at) => (shown.find((t) => t.at === at) || { label: valueText(at, 0) }).label);
+        const labels = splits.map((at) => (shown.find((t) => t.at === at) || { label: valueText(at, '') }).label);
         if (!across || labels.length < 2) return labels;
         const room = u.bbox.width / uPlot.pxRatio / (labels.length - 1);
         const step = Math.ceil((Math.max(...labels.map((l) => l.length)) * 8 + 8) / room);

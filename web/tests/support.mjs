@@ -1,5 +1,5 @@
-// What the page's browser tests share: Debian's headless Chromium driven by
-// playwright-core (started before a file's tests and closed after them), a scratch
+// What the page's browser tests share: headless Chromium driven by playwright-core
+// (chromium.mjs: started before a file's tests and closed after them), a scratch
 // directory, native runs to compare with, the page opened and a dialogue typed into it.
 // Each web/tests/browser*.mjs imports it:
 //
@@ -7,7 +7,9 @@
 //     node --test --test-concurrency=1 web/tests/browser*.mjs
 //
 // TABULATE_NATIVE is a native build's directory (its tabulate1 and tabulate2 give the
-// bytes to compare with); TABULATE_SHOTS, if set, a directory for screenshots.
+// bytes to compare with); TABULATE_SHOTS, if set, a directory for screenshots; CHROMIUM,
+// if set, the browser's program (else chromium, chromium-browser or google-chrome on
+// PATH).
 
 import { before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -16,7 +18,7 @@ import { mkdtempSync, readFileSync, readdirSync, mkdirSync, rmSync } from 'node:
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { chromium } from 'playwright-core';
+import { launchChromium } from './chromium.mjs';
 
 export const page = resolve(process.env.TABULATE_PAGE || 'build-web/web/tabulate.html');
 export const native = resolve(process.env.TABULATE_NATIVE || 'build');
@@ -28,14 +30,7 @@ export let scratch;
 
 before(async () => {
   scratch = mkdtempSync(join(tmpdir(), 'tabulate-browser-'));
-  browser = await chromium.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    args: [
-      ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []),
-      '--disable-gpu', '--disable-background-networking', '--disable-component-update',
-      '--disable-sync', '--no-first-run',
-    ],
-  });
+  browser = await launchChromium();
   if (shots) mkdirSync(shots, { recursive: true });
 });
 
