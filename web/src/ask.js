@@ -1,7 +1,7 @@
 // The page's own question before an action that destroys or stops something: a modal
 // dialog with "Да" and "Отмена"; Esc or Отмена answers no.
 
-const $ = (id) => document.getElementById(id);
+import { $ } from './dom.js';
 
 export function ask(text, yes = 'Да') {
   const dialog = $('ask');

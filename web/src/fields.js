@@ -7,7 +7,8 @@
 // the plotting worker; a comma is taken as their decimal point: these are the page's
 // fields, not the dialogue's.
 
-const $ = (id) => document.getElementById(id);
+import { $ } from './dom.js';
+
 export const fieldIds = ['start', 'step', 'interpolation'];
 const allIds = ['answers', ...fieldIds];
 

@@ -2,8 +2,8 @@
 // downloads it, a look at its beginning in the page; all of them as one zip.
 
 import { Zip, ZipDeflate } from 'fflate';
+import { $ } from './dom.js';
 
-const $ = (id) => document.getElementById(id);
 const programName = { 1: 'tabulate1', 2: 'tabulate2' };
 
 // How much of a file the page shows: the rest is downloaded.

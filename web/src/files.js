@@ -172,7 +172,7 @@ export class Directory {
   }
 
   // Every file's pieces but those named in `skip`, for a worker: {loan, files: [{name,
-  // pieces, time}]}, each piece with a buffer of its own. The pieces leave the page until
+  // pieces}]}, each piece with a buffer of its own. The pieces leave the page until
   // giveBack(loan, files).
   lend(skip = new Set()) {
     const loan = {};
@@ -180,7 +180,7 @@ export class Directory {
     for (const [name, f] of this.files) {
       if (f.loan || skip.has(name)) continue;  // out on another loan: not lent twice
       f.loan = loan;
-      files.push({ name, pieces: f.pieces, time: f.time });
+      files.push({ name, pieces: f.pieces });
       f.pieces = [];
     }
     this.loans.add(loan);

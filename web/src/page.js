@@ -23,6 +23,7 @@ import { Plotter } from './plotter.js';
 import { RunTable } from './run_table.js';
 import { ProgramRun } from './run.js';
 import { PageTerminal } from './terminal.js';
+import { exposeForTests } from './test_hooks.js';
 import tabulate1Source from 'tabulate1.js';
 import tabulate2Source from 'tabulate2.js';
 import tabulate1Wasm from 'tabulate1.wasm';
@@ -31,8 +32,7 @@ import plotSource from 'plot.js';
 import programWorkerSource from './program_worker.js';
 import plotWorkerSource from './plot_worker.js';
 import tableWorkerSource from './table_worker.js';
-
-const $ = (id) => document.getElementById(id);
+import { $ } from './dom.js';
 
 function workerUrl(...parts) {
   return URL.createObjectURL(new Blob(parts, { type: 'text/javascript' }));
@@ -619,46 +619,16 @@ tty.fit();
 showFiles();
 showFieldsOf(source, fieldsCaption());
 
-// What the tests and the benchmark read of the page. keepConsole, set before a run,
-// keeps its console's bytes for stdout() and stderr().
-window.tabulatePage = {
-  get keepConsole() { return page.keepConsole; },
-  set keepConsole(v) { page.keepConsole = !!v; },
-  get running() { return !!(run && run.running); },
-  get status() { return run ? run.status : null; },
-  get stopped() { return run ? !!run.stopped : false; },
-  get failure() { return run && run.failure !== undefined ? run.failure : null; },
-  get timing() { return run ? { started: run.started, ended: run.ended } : null; },
-  get pictureDrawn() { return page.pictureDrawn; },
-  get pictureFailed() { return page.pictureFailed; },
-  get picturing() { return plotter.busy || drawing !== null; },
-  answers: () => (run ? answersOf(run) : ''),
-  numbers: () => (run ? [...run.numbers] : []),
-  check: () => (lastPicture && lastPicture.picture.check) || null,
-  stdout: () => Array.from(run ? run.console(1) : []),
-  stderr: () => Array.from(run ? run.console(2) : []),
-  stdoutSize: () => (run ? run.written[1] : 0),
-  fileNames: () => files.names(),
-  fileSizes: () => files.sizes(),
-  fileBytes: async (name) => Array.from(await files.bytes(name)),
-  columns: () => tty.cols,
-  picture: () => (lastPicture ? lastPicture.picture : null),
-  screenDone: () => tty.idle(),
-  screenWaiting: () => tty.screen.waiting,
-  // The terminal's lines, the scrollback's first, wrapped rows joined.
-  screenLines: () => tty.lines(),
-  // Resolves once the files of the last visit are back, and once the files as they are
-  // now are kept by the browser (true) or not (false).
+exposeForTests({
+  page,
+  files,
+  tty,
+  plotter,
+  run: () => run,
+  picture: () => lastPicture,
+  drawing: () => drawing !== null,
+  answersOf,
   restored: () => restoring,
   kept: () => keepFiles().then(() => kept),
-  // Resolves once the files are kept as the page itself last kept them.
   saved: () => saving.then(() => kept),
-  plotRequests: () => ({ ...plotter.sentCount }),
-  set plotBatch(n) { plotter.batch = n; },
-  set plotAheadFrom(n) { plotter.aheadFrom = n; },
-  // The names of the files the reads took as given ahead, in order.
-  plotAhead: () => [...plotter.takenAhead],
-  // The names of the page's files the plotting worker keeps, given ahead, for the next read.
-  givenAhead: () => plotter.keptAhead(files),
-  plotFailures: () => plotter.failures,
-};
+});

@@ -6,6 +6,7 @@
 // the points of a plot that has the focus.
 
 import uPlot from 'uplot';
+import { element } from './dom.js';
 
 // The picture's colours: the page's scheme's, or (in an element of class
 // picture-print) the light ones a saved picture has in either scheme.
@@ -76,13 +77,6 @@ function drawColumn(u, panel, c, below) {
     y += 2.5 * step;
   }
   ctx.restore();
-}
-
-function element(tag, className, text) {
-  const e = document.createElement(tag);
-  if (className) e.className = className;
-  if (text !== undefined) e.textContent = text;
-  return e;
 }
 
 // The same legend and notes as text of the page.
@@ -184,6 +178,117 @@ function keyboard(u, values) {
 
 let panelCount = 0;
 
+// A panel's columns for uPlot, x and then each curve's values (null where a value is no
+// finite number), and its series.
+function panelSeries(panel, d, c) {
+  const n = panel.points;
+  const series = [{}];
+  const columns = [Array.from(d.subarray(0, n))];
+  panel.curves.forEach((curve, i) => {
+    columns.push(withGaps(d.subarray((i + 1) * n, (i + 2) * n)));
+    series.push({
+      label: curve.label,
+      stroke: curve.colour,
+      width: curve.band ? 5 : 2,
+      spanGaps: false,
+      points: curve.markers
+        ? { show: true, size: 8, fill: curve.colour, stroke: curve.colour }
+        : { show: (u, si, i0, i1) => nodesShown(u, curve, i0, i1), size: 7, fill: c.background, stroke: curve.colour, width: 1.5 },
+      paths: curve.markers ? () => null : undefined,
+    });
+  });
+  return { columns, series };
+}
+
+// tabulate-plot's ticks and labels, each with its power of ten ("0.2·10⁹"). Where the
+// labels of the x axis would run into each other (a phone's width), every k-th shows.
+function axis(a, across, c) {
+  return {
+    stroke: c.ink,
+    grid: { stroke: c.grid, width: 1 },
+    ticks: { stroke: c.ink, width: 1 },
+    splits: (u, ai, min, max) => ticksIn(a, min, max).map((t) => t.at),
+    values: (u, splits) => {
+      const shown = ticksIn(a, splits[0], splits[splits.length - 1]);
+      const labels = splits.map((at) => (shown.find((t) => t.at === at) || { label: valueText(at, '') }).label);
+      if (!across || labels.length < 2) return labels;
+      const room = u.bbox.width / uPlot.pxRatio / (labels.length - 1);
+      const step = Math.ceil((Math.max(...labels.map((l) => l.length)) * 8 + 8) / room);
+      return labels.map((l, i) => (i % step === 0 ? l : ''));
+    },
+  };
+}
+
+// A panel's height in CSS pixels: its plot's, and the legend's under it (0 beside it).
+function panelHeight(panel, count, { below, printed, height }) {
+  const legend = below ? Math.ceil(columnLines(panel) * line + 16) : 0;
+  const own = printed ? (count > 1 ? 220 : 320) : below ? 300 : count > 1 ? 340 : 440;
+  const plot = height ? Math.max(200, Math.min(own, Math.floor(height / count) - 30 - legend)) : own;
+  return { plot, legend };
+}
+
+// uPlot's options for a panel. full(min, max): the x range shows the whole table;
+// holder: the panel's element, of class zoomed while it does not; values: the readout.
+function plotOptions(panel, series, { width, below, column, c, sync }, size, full, holder, values) {
+  return {
+    width,
+    height: size.plot + size.legend,
+    padding: [30, below ? 12 : column, size.legend, 0],
+    legend: { show: false },
+    cursor: {
+      show: true,
+      points: { show: false },
+      drag: { x: true, y: false, setScale: true },
+      ...(sync ? { sync: { key: sync, scales: ['x', null] } } : {}),
+    },
+    scales: {
+      // The whole table on the plotter's range; a zoom on its own.
+      x: { time: false, range: (u, min, max) => (min === null || full(min, max) ? panel.x.range : [min, max]) },
+      y: { range: () => panel.y.range },
+    },
+    axes: [{ ...axis(panel.x, true, c), label: panel.x_label }, { ...axis(panel.y, false, c), label: panel.y_label, size: below ? 70 : 90 }],
+    series,
+    hooks: {
+      drawClear: [(u) => {
+        u.ctx.save();
+        u.ctx.fillStyle = c.background;
+        u.ctx.fillRect(0, 0, u.ctx.canvas.width, u.ctx.canvas.height);
+        u.ctx.restore();
+      }],
+      draw: [(u) => drawColumn(u, panel, c, below)],
+      setCursor: [readout(panel, values)],
+      setScale: [(u, key) => {
+        if (key === 'x') holder.classList.toggle('zoomed', !full(u.scales.x.min, u.scales.x.max));
+      }],
+    },
+  };
+}
+
+// The panel's title, "Весь график" (which shows the whole of `together`, the plots that
+// zoom with this one) and the legend as text of the page, over the canvas's own.
+function pageTexts(u, holder, panel, { width, below, column }, size, together) {
+  const title = element('h3', 'panel-title', panel.title);
+  title.style.left = `${u.bbox.left / uPlot.pxRatio}px`;
+  title.style.width = `${u.bbox.width / uPlot.pxRatio}px`;
+  title.style.height = `${u.bbox.top / uPlot.pxRatio}px`;
+  holder.prepend(title);
+  const whole = element('button', 'whole', 'Весь график');
+  whole.type = 'button';
+  whole.title = 'Вернуть весь график (или двойной щелчок по нему)';
+  whole.addEventListener('click', () => {
+    for (const other of together) other.setScale('x', { min: other.data[0][0], max: other.data[0][other.data[0].length - 1] });
+  });
+  title.after(whole);
+  // Over the canvas's own column (or the room under the axes), which it hides.
+  const box = legendElement(panel);
+  const top = below ? size.plot : u.bbox.top / uPlot.pxRatio;
+  box.style.left = `${below ? 8 : width - column + 8}px`;
+  box.style.top = `${top}px`;
+  box.style.width = `${below ? width - 8 : column - 8}px`;
+  box.style.minHeight = `${size.plot + size.legend - top}px`;
+  holder.append(box);
+}
+
 // Draws the picture into `host` (emptied first) in the page's colours, or those of
 // `colourOf`; gives the uPlot objects. onCanvas: the title, the legend and the notes on
 // the canvas only (a saved picture), not also as text of the page; printed:
@@ -195,114 +300,30 @@ export function drawPicture(host, picture, data, width,
   for (const old of host.plots || []) old.destroy();
   host.replaceChildren();
   host.plots = [];
-  const c = colours(colourOf);
-  const { below, column } = layout(width);
   const panels = picture.panels;
   // Panels on the same x (both on the run's grids) zoom and point together.
   const shared = panels.length > 1 && panels.every((p) => p.x_label === 'x');
-  const sync = shared ? `picture-${++panelCount}` : null;
+  const how = {
+    width, ...layout(width), c: colours(colourOf), printed, height, sync: shared ? `picture-${++panelCount}` : null,
+  };
   panels.forEach((panel, k) => {
+    const { columns, series } = panelSeries(panel, data[k], how.c);
     const n = panel.points;
-    const d = data[k];
-    const series = [{}];
-    const columns = [Array.from(d.subarray(0, n))];
-    panel.curves.forEach((curve, i) => {
-      columns.push(withGaps(d.subarray((i + 1) * n, (i + 2) * n)));
-      series.push({
-        label: curve.label,
-        stroke: curve.colour,
-        width: curve.band ? 5 : 2,
-        spanGaps: false,
-        points: curve.markers
-          ? { show: true, size: 8, fill: curve.colour, stroke: curve.colour }
-          : { show: (u, si, i0, i1) => nodesShown(u, curve, i0, i1), size: 7, fill: c.background, stroke: curve.colour, width: 1.5 },
-        paths: curve.markers ? () => null : undefined,
-      });
-    });
     const full = (min, max) => !(min > panel.x.range[0] || max < panel.x.range[1]) ||
       (n > 0 && min <= columns[0][0] && max >= columns[0][n - 1]);
-    // tabulate-plot's ticks and labels, each with its power of ten ("0.2·10⁹"). Where the
-    // labels of the x axis would run into each other (a phone's width), every k-th shows.
-    const axis = (a, across) => ({
-      stroke: c.ink,
-      grid: { stroke: c.grid, width: 1 },
-      ticks: { stroke: c.ink, width: 1 },
-      splits: (u, ai, min, max) => ticksIn(a, min, max).map((t) => t.at),
-      values: (u, splits) => {
-        const shown = ticksIn(a, splits[0], splits[splits.length - 1]);
-        const labels = splits.map((at) => (shown.find((t) => t.at === at) || { label: valueText(at, '') }).label);
-        if (!across || labels.length < 2) return labels;
-        const room = u.bbox.width / uPlot.pxRatio / (labels.length - 1);
-        const step = Math.ceil((Math.max(...labels.map((l) => l.length)) * 8 + 8) / room);
-        return labels.map((l, i) => (i % step === 0 ? l : ''));
-      },
-    });
-    const legend = below ? Math.ceil(columnLines(panel) * line + 16) : 0;
-    const own = printed ? (panels.length > 1 ? 220 : 320) : below ? 300 : panels.length > 1 ? 340 : 440;
-    const plotHeight = height ? Math.max(200, Math.min(own, Math.floor(height / panels.length) - 30 - legend)) : own;
+    const size = panelHeight(panel, panels.length, how);
     const holder = element('div', 'panel');
     const values = element('p', 'readout');
     values.id = `readout-${++panelCount}`;
     values.setAttribute('aria-live', 'off');
-    const options = {
-      width,
-      height: plotHeight + legend,
-      padding: [30, below ? 12 : column, legend, 0],
-      legend: { show: false },
-      cursor: {
-        show: true,
-        points: { show: false },
-        drag: { x: true, y: false, setScale: true },
-        ...(sync ? { sync: { key: sync, scales: ['x', null] } } : {}),
-      },
-      scales: {
-        // The whole table on the plotter's range; a zoom on its own.
-        x: { time: false, range: (u, min, max) => (min === null || full(min, max) ? panel.x.range : [min, max]) },
-        y: { range: () => panel.y.range },
-      },
-      axes: [{ ...axis(panel.x, true), label: panel.x_label }, { ...axis(panel.y, false), label: panel.y_label, size: below ? 70 : 90 }],
-      series,
-      hooks: {
-        drawClear: [(u) => {
-          u.ctx.save();
-          u.ctx.fillStyle = c.background;
-          u.ctx.fillRect(0, 0, u.ctx.canvas.width, u.ctx.canvas.height);
-          u.ctx.restore();
-        }],
-        draw: [(u) => drawColumn(u, panel, c, below)],
-        setCursor: [readout(panel, values)],
-        setScale: [(u, key) => {
-          if (key === 'x') holder.classList.toggle('zoomed', !full(u.scales.x.min, u.scales.x.max));
-        }],
-      },
-    };
     host.append(holder);
-    const u = new uPlot(options, columns, holder);
+    const u = new uPlot(plotOptions(panel, series, how, size, full, holder, values), columns, holder);
     u.wholeRange = panel.x.range;
     host.plots.push(u);
     const z = zoom[k];
     if (z && z.range[0] === panel.x.range[0] && z.range[1] === panel.x.range[1]) u.setScale('x', { min: z.view[0], max: z.view[1] });
     if (!onCanvas) {
-      const title = element('h3', 'panel-title', panel.title);
-      title.style.left = `${u.bbox.left / uPlot.pxRatio}px`;
-      title.style.width = `${u.bbox.width / uPlot.pxRatio}px`;
-      title.style.height = `${u.bbox.top / uPlot.pxRatio}px`;
-      holder.prepend(title);
-      const whole = element('button', 'whole', 'Весь график');
-      whole.type = 'button';
-      whole.title = 'Вернуть весь график (или двойной щелчок по нему)';
-      whole.addEventListener('click', () => {
-        for (const other of shared ? host.plots : [u]) other.setScale('x', { min: other.data[0][0], max: other.data[0][other.data[0].length - 1] });
-      });
-      title.after(whole);
-      // Over the canvas's own column (or the room under the axes), which it hides.
-      const box = legendElement(panel);
-      const top = below ? plotHeight : u.bbox.top / uPlot.pxRatio;
-      box.style.left = `${below ? 8 : width - column + 8}px`;
-      box.style.top = `${top}px`;
-      box.style.width = `${below ? width - 8 : column - 8}px`;
-      box.style.minHeight = `${plotHeight + legend - top}px`;
-      holder.append(box);
+      pageTexts(u, holder, panel, how, size, shared ? host.plots : [u]);
       keyboard(u, values);
     }
     holder.append(values);

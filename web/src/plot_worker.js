@@ -9,10 +9,10 @@
 // From the page, one request at a time (the next once this one is answered):
 //   {type: 'pieces', id, files: [{name, pieces}]}   any number of them before a read:
 //       the first pieces of its files, in order
-//   {type: 'read', id, files: [{name, pieces, time}], layout, batch}
+//   {type: 'read', id, files: [{name, pieces}], layout, batch}
 //       read these files as the run's directory (pieces: the file's bytes, Uint8Arrays
-//       in order, lent by transfer, after those sent ahead; time in ms since the
-//       epoch), keep the run, lay it out; give the pieces back `batch` to a message
+//       in order, lent by transfer, after those sent ahead), keep the run, lay it out;
+//       give the pieces back `batch` to a message
 //   {type: 'layout', id, layout}   lay out the run kept
 //   {type: 'ahead', serial, name, size, at, pieces, last}   outside the requests: a table
 //       file the run has finished, given while it writes the next (pieces copied, not
@@ -40,10 +40,11 @@
 //       rest of the pieces of a read given back (by transfer), null after a layout
 //   {type: 'failed', id, message, files}   the worker could not do it (the module failed
 //       to load, a bad message); files as above, null where there were none
-// id: an integer, the request's. The pieces go in batches: each buffer transferred
-// costs the page's thread time, and a message is a task of its.
+// id: an integer, the request's. The pieces go in batches (transfer.js).
 
 /* global createPlot */
+
+import { Gathered, buffersOf, inBatches, isFileName, isFilePieces } from './transfer.js';
 
 const dir = '/run';
 let ready = null;
@@ -53,17 +54,15 @@ function plotModule() {
   return ready;
 }
 
-const finite = (v) => typeof v === 'number' && Number.isFinite(v);
 const fieldNames = ['start', 'step', 'interpolation'];
 const fieldsOk = (f) => f && typeof f.answers === 'string' && fieldNames.every((k) => typeof f[k] === 'string');
 
-const piecesOk = (f) => f && typeof f.name === 'string' && f.name !== '' && !f.name.includes('/') &&
-  Array.isArray(f.pieces) && f.pieces.every((p) => p instanceof Uint8Array);
+const filesOk = (files) => Array.isArray(files) && files.every(isFilePieces);
 
-// What is wrong with a message from the page, or null for none.
-function wrong(m) {
+// What is wrong with a request from the page, or null for none.
+function requestFault(m) {
   if (!m || !Number.isInteger(m.id)) return 'id';
-  if (m.type === 'pieces') return Array.isArray(m.files) && m.files.every(piecesOk) ? null : 'pieces: files';
+  if (m.type === 'pieces') return filesOk(m.files) ? null : 'pieces: files';
   const l = m.layout;
   if (!l || !Number.isInteger(l.columns) || l.columns < 1 || !fieldsOk(l.fields) || ![0, 1, 2].includes(l.program)) {
     return 'layout: columns, fields and program';
@@ -71,13 +70,13 @@ function wrong(m) {
   if (m.type === 'layout') return null;
   if (m.type !== 'read') return `unknown message ${m.type}`;
   if (!Number.isInteger(m.batch) || m.batch < 1) return 'read: batch';
-  if (!Array.isArray(m.ahead) || !m.ahead.every((n) => typeof n === 'string' && n !== '' && !n.includes('/'))) return 'read: ahead';
-  return Array.isArray(m.files) && m.files.every((f) => piecesOk(f) && finite(f.time)) ? null : 'read: files';
+  if (!Array.isArray(m.ahead) || !m.ahead.every(isFileName)) return 'read: ahead';
+  return filesOk(m.files) ? null : 'read: files';
 }
 
 // A file of the directory whose bytes are the page's pieces, read from them where they
 // are: MEMFS's file with its own read.
-function lendFile(FS, path, pieces, time) {
+function lendFile(FS, path, pieces) {
   FS.writeFile(path, new Uint8Array(0));
   const node = FS.lookupPath(path).node;
   const starts = [];
@@ -115,7 +114,6 @@ function lendFile(FS, path, pieces, time) {
       return n;
     },
   };
-  FS.utime(path, time, time);
 }
 
 function clearDirectory(FS) {
@@ -167,7 +165,7 @@ async function handle(m, files) {
     FS.chdir(dir);
     clearDirectory(FS);
     try {
-      for (const f of files) lendFile(FS, dir + '/' + f.name, f.pieces, f.time);
+      for (const f of files) lendFile(FS, dir + '/' + f.name, f.pieces);
       // Read as the working directory: the plotter's messages name the files alone. Tables
       // the plotter's own reading refuses may still be checked, and drawn by their check:
       // the layout says. It comes while the files are lent, which the tables' own reading
@@ -209,49 +207,28 @@ async function takeAhead(m) {
   }
 }
 
-const aheadOk = (m) => Number.isInteger(m.serial) && piecesOk(m) && [m.size, m.at].every((n) => Number.isSafeInteger(n) && n >= 0) &&
+const aheadOk = (m) => Number.isInteger(m.serial) && isFilePieces(m) && [m.size, m.at].every((n) => Number.isSafeInteger(n) && n >= 0) &&
   typeof m.last === 'boolean';
 
-// The pieces sent ahead of a read, by name, with the read's id.
-let ahead = { id: null, files: new Map() };
+// The pieces sent ahead of a read, with the read's id.
+let ahead = { id: null, pieces: new Gathered() };
 
 // The pieces of a request's files, whole (those sent ahead first), to read and to give
-// back: [{name, pieces, time}].
+// back: [{name, pieces}]; of a request refused, those of its files that are pieces.
 function gathered(m) {
-  const files = ahead.id === m.id ? ahead.files : new Map();
-  ahead = { id: null, files: new Map() };
-  const out = [];
-  if (Array.isArray(m.files)) {
-    for (const f of m.files) {
-      const name = String(f && f.name);
-      const pieces = [...(files.get(name) || []), ...(Array.isArray(f && f.pieces) ? f.pieces : [])];
-      files.delete(name);
-      out.push({ name, pieces, time: f && f.time });
-    }
-  }
-  for (const [name, pieces] of files) out.push({ name, pieces, time: 0 });  // sent ahead, never named
-  return out;
+  const pieces = ahead.id === m.id ? ahead.pieces : new Gathered();
+  ahead = { id: null, pieces: new Gathered() };
+  if (Array.isArray(m.files)) pieces.add(m.files.filter(isFilePieces));
+  return pieces.list();
 }
 
 // Gives the pieces back, all but the last `batch` of each file ahead of the answer
 // (a message each); gives the rest, with the buffers to transfer.
 function giveBack(id, files, batch) {
   if (!files) return { files: null, transfer: [] };
-  const rest = files.map((f) => {
-    let at = 0;
-    for (; f.pieces.length - at > batch; at += batch) {
-      const part = { name: f.name, pieces: f.pieces.slice(at, at + batch) };
-      postMessage({ type: 'pieces', id, files: [part] }, buffersOf([part]));
-    }
-    return { name: f.name, pieces: f.pieces.slice(at) };
-  });
+  const { ahead: parts, rest } = inBatches(files, batch);
+  for (const part of parts) postMessage({ type: 'pieces', id, files: [part] }, buffersOf([part]));
   return { files: rest, transfer: buffersOf(rest) };
-}
-
-function buffersOf(files) {
-  const all = new Set();
-  for (const f of files) for (const p of f.pieces) if (p && p.buffer instanceof ArrayBuffer) all.add(p.buffer);
-  return [...all];
 }
 
 let queue = Promise.resolve();
@@ -264,13 +241,10 @@ onmessage = (e) => {
       return;
     }
     const id = m && Number.isInteger(m.id) ? m.id : -1;
-    const bad = wrong(m);
+    const bad = requestFault(m);
     if (!bad && m.type === 'pieces') {
-      if (ahead.id !== m.id) ahead = { id: m.id, files: new Map() };
-      for (const f of m.files) {
-        if (!ahead.files.has(f.name)) ahead.files.set(f.name, []);
-        for (const p of f.pieces) ahead.files.get(f.name).push(p);
-      }
+      if (ahead.id !== m.id) ahead = { id: m.id, pieces: new Gathered() };
+      ahead.pieces.add(m.files);
       return;
     }
     const files = m && (m.type === 'read' || m.type === 'pieces') ? gathered(m) : null;

@@ -9,6 +9,8 @@
 // a task, into the module's memory; the read then takes it as it was given
 // while the file is unchanged since, and lends only the others.
 
+import { Gathered, buffersOf, inBatches, isFilePieces } from './transfer.js';
+
 // Runs f in a task of its own: by the browser's scheduler where it has one (setTimeout's
 // tasks come 4 ms apart at the least once nested).
 function soon(f) {
@@ -16,10 +18,9 @@ function soon(f) {
   else setTimeout(f, 0);
 }
 
-// What is wrong with a message of the plotting worker, or null for none.
-function wrong(m) {
-  const files = (f) => f === null || (Array.isArray(f) && f.every((x) => typeof x.name === 'string' &&
-    Array.isArray(x.pieces) && x.pieces.every((p) => p instanceof Uint8Array)));
+// What is wrong with an answer of the plotting worker, or null for none.
+function plotAnswerFault(m) {
+  const files = (f) => f === null || (Array.isArray(f) && f.every(isFilePieces));
   if (!m || !Number.isInteger(m.id) || !files(m.files)) return 'id and files';
   if (m.type === 'pieces') return null;
   if (m.type === 'picture') {
@@ -31,13 +32,6 @@ function wrong(m) {
   }
   if (m.type === 'failed') return typeof m.message === 'string' ? null : 'failed: message';
   return `unknown message ${m.type}`;
-}
-
-// The buffers of files' pieces, each once.
-function buffers(files) {
-  const all = new Set();
-  for (const f of files) for (const p of f.pieces) all.add(p.buffer);
-  return [...all];
 }
 
 export class Plotter {
@@ -147,24 +141,19 @@ export class Plotter {
     this.takenAhead.push(...ahead);
     const { loan, files } = want.dir.lend(new Set(ahead));
     sent.loan = loan;
-    sent.back = new Map();  // the pieces given back so far, by name
+    sent.back = new Gathered();  // the pieces given back so far
     ++this.sentCount.read;
-    // All but the last `batch` pieces of each file ahead of the read, a task each.
+    // The pieces ahead of the read, a task each.
     const batch = this.batch;
-    const before = [];
-    for (const f of files) {
-      let at = 0;
-      for (; f.pieces.length - at > batch; at += batch) before.push({ name: f.name, pieces: f.pieces.slice(at, at + batch) });
-      f.pieces = f.pieces.slice(at);
-    }
+    const { ahead: before, rest } = inBatches(files, batch);
     const post = () => {
       if (this.sent !== sent) return;  // the worker failed meanwhile
       const part = before.shift();
       if (part) {
-        this.worker.postMessage({ type: 'pieces', id: sent.id, files: [part] }, buffers([part]));
+        this.worker.postMessage({ type: 'pieces', id: sent.id, files: [part] }, buffersOf([part]));
         soon(post);
       } else {
-        this.worker.postMessage({ type: 'read', id: sent.id, files, ahead, layout, batch }, buffers(files));
+        this.worker.postMessage({ type: 'read', id: sent.id, files: rest, ahead, layout, batch }, buffersOf(rest));
       }
     };
     post();
@@ -177,17 +166,14 @@ export class Plotter {
       return;
     }
     const sent = this.sent;
-    const bad = wrong(m);
+    const bad = plotAnswerFault(m);
     if (bad || !sent || m.id !== sent.id || (m.type === 'pieces' && !sent.loan)) {
       this.broken(`неверное сообщение потока картинки (${bad || `id ${m && m.id}`})`);
       return;
     }
-    for (const f of (sent.back && m.files) || []) {
-      if (!sent.back.has(f.name)) sent.back.set(f.name, []);
-      for (const p of f.pieces) sent.back.get(f.name).push(p);
-    }
+    if (sent.back && m.files) sent.back.add(m.files);
     if (m.type === 'pieces') return;  // the answer follows
-    if (sent.loan) sent.want.dir.giveBack(sent.loan, [...sent.back].map(([name, pieces]) => ({ name, pieces })));
+    if (sent.loan) sent.want.dir.giveBack(sent.loan, sent.back.list());
     this.sent = null;
     // Fields refused leave the run read kept too.
     const read = m.type === 'picture' && (m.picture.ok || m.picture.faults);

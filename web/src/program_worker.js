@@ -35,6 +35,8 @@
 
 /* global createProgram */
 
+import { isFileName } from './transfer.js';
+
 const dir = '/run';
 
 let finished = false;  // 'exit' or 'failed' sent: nothing follows
@@ -111,26 +113,34 @@ const O_RDONLY = 0;
 const SEEK_CUR = 1;
 const SEEK_END = 2;
 
-// A file system of the page's files as the program sees them: a name, a size and the
-// last byte. Writes go on to the page as they happen, so that a run stopped at any
-// moment leaves the page what it wrote so far; a read gets the last byte (what
-// edge::ends_inside_a_line reads) and fails anywhere else.
-function pageFileSystem(FS) {
-  const failure = (code) => new FS.ErrnoError(code);
+// What stat tells of a node. The programs read no file's times: a file keeps none.
+const noTime = new Date(0);
+function attributes(node, size) {
+  return {
+    dev: 1, ino: node.id, mode: node.mode, nlink: 1, uid: 0, gid: 0, rdev: 0, size,
+    atime: noTime, mtime: noTime, ctime: noTime, blksize: 4096, blocks: Math.ceil(size / 4096),
+  };
+}
 
-  const fileOps = {
+// A file's node: its size, and its last byte (undefined for an empty file).
+function fileOps(FS) {
+  return {
     getattr: (node) => attributes(node, node.size),
     setattr(node, attr) {
-      if (attr.timestamp !== undefined) node.timestamp = attr.timestamp;
       if (attr.mode !== undefined) node.mode = attr.mode;
       if (attr.size !== undefined && attr.size !== node.size) {
-        if (attr.size !== 0) throw failure(EPERM);  // emptied, never cut elsewhere
+        if (attr.size !== 0) throw new FS.ErrnoError(EPERM);  // emptied, never cut elsewhere
         node.size = 0;
         node.last = undefined;
       }
     },
   };
-  const streamOps = {
+}
+
+// An open file: a read gets the last byte and fails anywhere else; each write goes on to
+// the page, and so does each open for writing.
+function streamOps(FS) {
+  return {
     open(stream) {
       if ((stream.flags & O_ACCMODE) !== O_RDONLY) {
         send({ type: 'open', name: stream.node.name, truncate: stream.node.size === 0 });
@@ -140,13 +150,13 @@ function pageFileSystem(FS) {
       let at = offset;
       if (whence === SEEK_CUR) at += stream.position;
       else if (whence === SEEK_END) at += stream.node.size;
-      if (at < 0) throw failure(EINVAL);
+      if (at < 0) throw new FS.ErrnoError(EINVAL);
       return at;
     },
     read(stream, buffer, offset, length, position) {
       const node = stream.node;
       if (length === 0 || position >= node.size) return 0;
-      if (position !== node.size - 1 || node.last === undefined) throw failure(EIO);
+      if (position !== node.size - 1 || node.last === undefined) throw new FS.ErrnoError(EIO);
       buffer[offset] = node.last;
       return 1;
     },
@@ -159,64 +169,59 @@ function pageFileSystem(FS) {
         node.size = position + length;
         node.last = bytes[length - 1];
       }
-      node.timestamp = Date.now();
       send({ type: 'write', name: node.name, at: position, bytes }, [bytes.buffer]);
       return length;
     },
   };
-  const dirOps = {
+}
+
+// The directory: files are created in it, never found by a name it lacks, and never
+// renamed or removed; nothing else is made in it.
+function directoryOps(FS, file) {
+  const refused = () => {
+    throw new FS.ErrnoError(EPERM);
+  };
+  return {
     getattr: (node) => attributes(node, 4096),
-    setattr(node, attr) {
-      if (attr.timestamp !== undefined) node.timestamp = attr.timestamp;
-    },
+    setattr() {},
     lookup() {
-      throw failure(ENOENT);
+      throw new FS.ErrnoError(ENOENT);
     },
     mknod(parent, name, mode) {
-      if ((mode & S_IFREG) !== S_IFREG) throw failure(EPERM);
+      if ((mode & S_IFREG) !== S_IFREG) refused();
       return file(parent, name, 0, undefined);
     },
     readdir: (node) => ['.', '..', ...Object.keys(node.contents)],
-    rename() {
-      throw failure(EPERM);
-    },
-    unlink() {
-      throw failure(EPERM);
-    },
-    rmdir() {
-      throw failure(EPERM);
-    },
-    symlink() {
-      throw failure(EPERM);
-    },
+    rename: refused,
+    unlink: refused,
+    rmdir: refused,
+    symlink: refused,
   };
+}
 
-  function attributes(node, size) {
-    const time = new Date(node.timestamp);
-    return {
-      dev: 1, ino: node.id, mode: node.mode, nlink: 1, uid: 0, gid: 0, rdev: 0, size,
-      atime: time, mtime: time, ctime: time, blksize: 4096, blocks: Math.ceil(size / 4096),
-    };
-  }
-
+// A file system of the page's files as the program sees them: a name, a size and the
+// last byte. Writes go on to the page as they happen, so that a run stopped at any
+// moment leaves the page what it wrote so far; a read gets the last byte (what
+// edge::ends_inside_a_line reads) and fails anywhere else.
+function pageFileSystem(FS) {
+  const fileNode = fileOps(FS);
+  const fileStream = streamOps(FS);
   function file(parent, name, size, last) {
     const node = FS.createNode(parent, name, S_IFREG | 0o666, 0);
-    node.node_ops = fileOps;
-    node.stream_ops = streamOps;
+    node.node_ops = fileNode;
+    node.stream_ops = fileStream;
     node.size = size;
     node.last = last;
-    node.timestamp = Date.now();
     parent.contents[name] = node;
     return node;
   }
-
+  const dirOps = directoryOps(FS, file);
   return {
     mount(mount) {
       const root = FS.createNode(null, '/', S_IFDIR | 0o777, 0);
       root.node_ops = dirOps;
       root.stream_ops = {};
       root.contents = {};
-      root.timestamp = Date.now();
       for (const f of mount.opts.files) file(root, f.name, f.size, f.last);
       return root;
     },
@@ -227,12 +232,12 @@ function pageFileSystem(FS) {
 
 const isByte = (v) => Number.isInteger(v) && v >= 0 && v <= 255;
 const isFile = (f) => f !== null && typeof f === 'object'
-  && typeof f.name === 'string' && /^[^/]+$/.test(f.name) && f.name !== '.' && f.name !== '..'
+  && isFileName(f.name)
   && Number.isSafeInteger(f.size) && f.size >= 0
   && (f.size === 0 ? f.last === undefined : isByte(f.last));
 
 // What is wrong with a message from the page, or null.
-function fault(m, started) {
+function pageMessageFault(m, started) {
   if (m === null || typeof m !== 'object') return 'a message that is not an object';
   if (m.type === 'start') {
     if (started) return 'a second start';
@@ -297,9 +302,9 @@ addEventListener('unhandledrejection', (e) => fail(e.reason));
 onmessage = (e) => {
   if (finished) return;
   const m = e.data;
-  const wrong = fault(m, started);
-  if (wrong) {
-    fail(`the page sent ${wrong}`);
+  const bad = pageMessageFault(m, started);
+  if (bad) {
+    fail(`the page sent ${bad}`);
     return;
   }
   if (m.type === 'start') {

@@ -3,16 +3,17 @@
 
 const where = (m) => (m && typeof m.type === 'string' ? m.type : typeof m);
 
+import { isFileName } from './transfer.js';
+
 // What is wrong with a message of the program's worker, or null for none.
-function wrong(m) {
+function programMessageFault(m) {
   const bytes = (b) => b instanceof Uint8Array;
-  const name = (n) => typeof n === 'string' && n !== '' && !n.includes('/');
   switch (m && m.type) {
     case 'out': return (m.fd === 1 || m.fd === 2) && bytes(m.bytes) ? null : 'out: fd 1 or 2 and bytes';
     case 'consumed': return Number.isSafeInteger(m.count) && m.count >= 0 ? null : 'consumed: count';
     case 'number': return typeof m.value === 'number' && typeof m.repeat === 'boolean' ? null : 'number: value and repeat';
-    case 'open': return name(m.name) && typeof m.truncate === 'boolean' ? null : 'open: name and truncate';
-    case 'write': return name(m.name) && Number.isSafeInteger(m.at) && m.at >= 0 && bytes(m.bytes) ? null : 'write: name, at and bytes';
+    case 'open': return isFileName(m.name) && typeof m.truncate === 'boolean' ? null : 'open: name and truncate';
+    case 'write': return isFileName(m.name) && Number.isSafeInteger(m.at) && m.at >= 0 && bytes(m.bytes) ? null : 'write: name, at and bytes';
     case 'crash': case 'failed': return typeof m.message === 'string' ? null : `${m.type}: message`;
     case 'exit': return Number.isInteger(m.status) ? null : 'exit: status';
     default: return `unknown message ${where(m)}`;
@@ -75,7 +76,7 @@ export class ProgramRun {
 
   message(m) {
     if (!this.worker) return;
-    const bad = wrong(m);
+    const bad = programMessageFault(m);
     if (bad) {
       this.fail(`неверное сообщение потока программы (${bad})`);
       return;

@@ -4,6 +4,8 @@
 // line), and the values of those in view are read by the plotter's code in a worker of
 // its own (table_worker.js), so that a million rows scroll as a hundred do.
 
+import { element } from './dom.js';
+
 const rowHeight = 24;   // CSS px, as style.css has it
 const shownRows = 12;   // the rows a table shows at once
 const around = 8;       // rows read beyond those in view, each way
@@ -64,11 +66,17 @@ function linesText(file, index, first, count) {
   return new TextDecoder('latin1').decode(out).replace(/\n$/, '');
 }
 
-function element(tag, className, text) {
-  const e = document.createElement(tag);
-  if (className) e.className = className;
-  if (text !== undefined) e.textContent = text;
-  return e;
+// A row of the table, its aria-rowindex `index`: a cell of `role` for each text.
+function rowElement(className, index, texts, role) {
+  const row = element('div', className);
+  row.setAttribute('role', 'row');
+  row.setAttribute('aria-rowindex', String(index));
+  for (const text of texts) {
+    const cell = element('span', '', text);
+    cell.setAttribute('role', role);
+    row.append(cell);
+  }
+  return row;
 }
 
 export class RunTable {
@@ -156,14 +164,7 @@ export class RunTable {
     const names = ['i', ...(panel.grid ? ['x'] : []), ...columns.map((c) => c.label)];
     box.style.setProperty('--columns', String(names.length));
     box.style.height = `${(Math.min(rows, shownRows) + 1) * rowHeight + 2}px`;
-    const head = element('div', 'row head');
-    head.setAttribute('role', 'row');
-    head.setAttribute('aria-rowindex', '1');
-    for (const name of names) {
-      const cell = element('span', '', name);
-      cell.setAttribute('role', 'columnheader');
-      head.append(cell);
-    }
+    const head = rowElement('row head', 1, names, 'columnheader');
     const spacer = element('div', 'spacer');
     spacer.style.height = `${rows * rowHeight}px`;
     const body = element('div', 'rows');
@@ -188,16 +189,8 @@ export class RunTable {
       }
       const out = [];
       for (let r = 0; r < count; ++r) {
-        const row = element('div', 'row');
-        row.setAttribute('role', 'row');
-        row.setAttribute('aria-rowindex', String(first + r + 2));
         const cells = [String(first + r), ...(panel.grid ? [answer.xs[r]] : []), ...answer.values.map((v) => v[r] ?? '')];
-        for (const text of cells) {
-          const cell = element('span', '', text);
-          cell.setAttribute('role', 'cell');
-          row.append(cell);
-        }
-        out.push(row);
+        out.push(rowElement('row', first + r + 2, cells, 'cell'));
       }
       body.style.transform = `translateY(${first * rowHeight}px)`;
       body.replaceChildren(...out);

@@ -50,6 +50,18 @@ function lastLineEnds(c, n) {
 // the replacement character.
 const decode = (c) => (typeof c === 'string' ? c : cp1251.decode(c).replace(/[\x80-\x9f]/g, '\ufffd'));
 
+// The texts that write the terminal again with `lines`, its scrollback and screen
+// emptied first: `part` lines each, for each to be parsed in a frame, drawn once at the
+// end (synchronized output).
+export function rewriteParts(lines) {
+  const parts = [];
+  for (let at = 0; at === 0 || at < lines.length; at += part) {
+    parts.push((at === 0 ? '\x1b[?2026h\x1b[H\x1b[2J\x1b[3J' : '\n') + lines.slice(at, at + part).join('\n') +
+      (at + part >= lines.length ? '\x1b[?2026l' : ''));
+  }
+  return parts;
+}
+
 export class Screen {
   constructor(term) {
     this.term = term;
@@ -221,19 +233,14 @@ export class Screen {
     });
   }
 
-  // The terminal written again from the kept lines, a part at a time, drawn once at the
-  // end (synchronized output): the scrollback and the screen as if all had gone to it.
+  // The terminal written again from the kept lines, a part at a time: the scrollback
+  // and the screen as if all had gone to it.
   rewrite() {
     this.behind = false;
-    const lines = this.tail(this.keep);
-    const last = lines.length;
-    let at = 0;
+    const parts = rewriteParts(this.tail(this.keep));
     const next = () => {
-      const end = Math.min(last, at + part);
-      let text = (at === 0 ? '\x1b[?2026h\x1b[H\x1b[2J\x1b[3J' : '\n') + lines.slice(at, end).join('\n');
-      at = end;
-      if (at === last) text += '\x1b[?2026l';
-      this.put(text, at === last ? () => this.ask() : next);
+      const text = parts.shift();
+      this.put(text, parts.length === 0 ? () => this.ask() : next);
     };
     next();
   }

@@ -11,7 +11,7 @@
 // the program's output and put back after it, at the place the output left the cursor.
 
 import { Terminal } from '@xterm/xterm';
-import { Screen } from './screen.js';
+import { Screen, rewriteParts } from './screen.js';
 
 Terminal.strings.promptLabel = 'Терминал: ответы программе';
 Terminal.strings.tooMuchOutput = 'Вывода слишком много, чтобы его прочесть: читайте строки терминала по одной';
@@ -258,7 +258,7 @@ export class PageTerminal {
 
     this.steps = [];
     this.stepping = false;
-    this.idleWaiters = [];
+    this.onIdle = null;  // called once everything is on the screen (test_hooks.js)
 
     // The screen writer writes to xterm as it is here: after the line being typed is
     // taken off the screen, and before it is drawn again.
@@ -286,8 +286,6 @@ export class PageTerminal {
     this.term.attachCustomKeyEventHandler((e) => this.key(e));
     this.term.onData((data) => this.data(data));
   }
-
-  get cols() { return this.term.cols; }
 
   focus() { this.term.focus(); }
 
@@ -386,38 +384,14 @@ export class PageTerminal {
     return this.transcript.parts();
   }
 
-  // Resolves when everything is on the screen.
-  idle() {
-    return new Promise((resolve) => {
-      if (this.isIdle()) resolve();
-      else this.idleWaiters.push(resolve);
-    });
-  }
-
+  // Everything is on the screen: nothing waits to be written, nor to be written again.
   isIdle() {
     return !this.watching && !this.stepping && this.steps.length === 0 && !this.pauseTimer;
   }
 
+  // Tells onIdle, if it is set, where the terminal is idle now.
   checkIdle() {
-    if (!this.isIdle()) return;
-    const w = this.idleWaiters;
-    this.idleWaiters = [];
-    for (const f of w) f();
-  }
-
-  // The screen's lines, wrapped rows joined: for the tests.
-  lines() {
-    const b = this.term.buffer.active;
-    const out = [];
-    for (let i = 0; i < b.length; ++i) {
-      const line = b.getLine(i);
-      const next = b.getLine(i + 1);
-      const text = line.translateToString(!(next && next.isWrapped));
-      if (line.isWrapped && out.length) out[out.length - 1] += text;
-      else out.push(text);
-    }
-    while (out.length && out[out.length - 1] === '') out.pop();
-    return out;
+    if (this.onIdle && this.isIdle()) this.onIdle();
   }
 
   // ---- the queue of writes
@@ -483,17 +457,9 @@ export class PageTerminal {
       this.pauseTimer = null;
       this.step(() => this.hide());
       this.step(() => {
-        // In parts, each parsed in a task of its own, drawn once (synchronized output).
-        // They go first in the queue: nothing typed meanwhile comes between them.
-        const lines = this.withNote();
-        const parts = [];
-        for (let at = 0; at < lines.length; at += 400) {
-          const last = at + 400 >= lines.length;
-          const text = (at === 0 ? '\x1b[?2026h\x1b[H\x1b[2J\x1b[3J' : '\r\n') + lines.slice(at, at + 400).join('\r\n') +
-            (last ? '\x1b[?2026l' : '');
-          parts.push({ fn: () => text });
-        }
-        this.steps.unshift(...parts);
+        // In parts, each parsed in a task of its own. They go first in the queue: nothing
+        // typed meanwhile comes between them.
+        this.steps.unshift(...rewriteParts(this.withNote()).map((text) => ({ fn: () => text })));
         return '';
       });
       this.step(() => '', () => this.checkIdle());

@@ -3,7 +3,7 @@
 // (web/plot_api.cpp lays it out from the check library's report), as text of the page;
 // and the same text as a file to download.
 
-const $ = (id) => document.getElementById(id);
+import { $ } from './dom.js';
 
 // How each verdict is shown: a match, a note (drawn, said once), a fault (not drawn).
 const kinds = {
