@@ -12,9 +12,10 @@
 import { Gathered, buffersOf, inBatches, isFilePieces } from './transfer.js';
 
 // Runs f in a task of its own: by the browser's scheduler where it has one (setTimeout's
-// tasks come 4 ms apart at the least once nested).
-function soon(f) {
-  if (globalThis.scheduler && typeof scheduler.postTask === 'function') scheduler.postTask(f);
+// tasks come 4 ms apart at the least once nested), at its priority (a table given ahead
+// goes after clicks and frames: 'background').
+function soon(f, priority = 'user-visible') {
+  if (globalThis.scheduler && typeof scheduler.postTask === 'function') scheduler.postTask(f, { priority });
   else setTimeout(f, 0);
 }
 
@@ -93,7 +94,7 @@ export class Plotter {
       }
       this.worker.postMessage({ type: 'ahead', serial: g.serial, name, size, at, pieces: part, last: k === pieces.length });
       at += bytes;
-      if (k < pieces.length) soon(post);
+      if (k < pieces.length) soon(post, 'background');
     };
     post();
   }
