@@ -3,10 +3,11 @@
 # (10,000,001 points), standard output to a file, each paired with its floor: cat
 # writing the same bytes to the same places (standard output and each table file, over
 # the files of the run before, as the dialogue writes over them). Free and pinned to two
-# cores (taskset -c 0,1). At 1e-6 three pairs (RUNS in the environment sets how many),
-# at 1e-7 one (one program's tables and their copies take up to 9 GB), or at 1e-6 only
-# with --quick. Prints every pair's times, their ratio and the dialogue's peak memory,
-# and for each mode the min/median/max of the times and of the floors.
+# cores (taskset -c 0,1, or the cores PINNED_CORES in the environment names). At 1e-6
+# three pairs (RUNS in the environment sets how many), at 1e-7 one (one program's tables
+# and their copies take up to 9 GB), or at 1e-6 only with --quick. Prints every pair's
+# times, their ratio and the dialogue's peak memory, and for each mode the
+# min/median/max of the times and of the floors.
 # The goals: a ratio of 1.4 free and 1.7 on two cores, and a peak within 1.25 times
 # 42 and 27 MB at 1e-6, 386 and 233 MB at 1e-7 (tabulate1, tabulate2). Times depend on
 # the machine's load, so the benchmark fails on them only far outside noise, at three
@@ -30,7 +31,7 @@ declare -A peak_bound=(
   [tabulate1,1e-7]=482.5 [tabulate2,1e-7]=291.25
 )
 declare -A ratio_goal=([free]=1.4 [pinned]=1.7)
-declare -A cores=([free]="" [pinned]="taskset -c 0,1")
+declare -A cores=([free]="" [pinned]="taskset -c ${PINNED_CORES:-0,1}")
 
 # timed DIR IN OUT COMMAND...: runs the command in DIR, its standard input from IN and
 # output to OUT, and gives its wall seconds in $time and its peak memory in $peak.

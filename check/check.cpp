@@ -14,6 +14,7 @@
 #include "console.h"
 #include "format.h"
 #include "grid.h"
+#include "programs.h"
 #include "read_number.h"
 #include "table_layout.h"
 #include "tabulate1_dialogue.h"
@@ -23,24 +24,18 @@
 
 namespace check {
 
-const char* program_name(Program program)
-{
-    return program == Program::tabulate1 ? "tabulate1" : "tabulate2";
-}
+// The programs in the order of the list of them.
+const char* program_name(Program program) { return core::programs().at(static_cast<std::size_t>(program)).name; }
 
 const std::vector<std::string>& table_files()
 {
-    static const std::vector<std::string> names = {
-        core::f1_file,
-        core::f2_file,
-        core::f3_file,
-        core::fit_file(core::Operation::sum),
-        core::fit_file(core::Operation::difference),
-        core::fit_file(core::Operation::product),
-        core::fit_file(core::Operation::quotient),
-        core::fit2_file,
-        core::log_file,
-    };
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all;
+        for (const core::Program& p : core::programs())
+            for (const char* name : p.files)
+                if (std::find(all.begin(), all.end(), name) == all.end()) all.emplace_back(name);
+        return all;
+    }();
     return names;
 }
 

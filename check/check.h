@@ -16,9 +16,10 @@
 
 namespace check {
 
+// The programs, in the order of core::programs().
 enum class Program { tabulate1, tabulate2 };
 
-// "tabulate1" or "tabulate2".
+// Its name there: "tabulate1" or "tabulate2".
 const char* program_name(Program program);
 
 // A run's files: name -> bytes.
@@ -28,7 +29,8 @@ using Files = std::map<std::string, std::string>;
 using FileViews = std::map<std::string, std::string_view>;
 FileViews views_of(const Files& files);
 
-// The names of every table file either program writes, in the order a report lists them.
+// The names of every table file either program writes, in the order a report lists them
+// (core::programs, the first program's first).
 const std::vector<std::string>& table_files();
 
 // The grid of a table: x_i = core::abscissa(i, step, start), i < count.

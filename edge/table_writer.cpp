@@ -100,7 +100,9 @@ public:
     }
 
 private:
-    struct Slot {
+    // A cache line of its own: a composer updates its block's ends for every line, and
+    // a slot that shared its line with the next would stall the thread composing that.
+    struct alignas(64) Slot {
         Block block;
         bool ready = false;
     };

@@ -72,17 +72,20 @@ void functya::vivod_i_zapis(const char* Zapis) const
 
 void functya::interpol(double __start, double __ending, double __step)
 {
-    std::vector<double> mass1 = core::resample(mass, step, __start, __ending, __step, edge::in_parallel);
+    std::vector<double> mass1(core::resampled_count(__start, __ending, __step));
     // The points go out in blocks, each appended to the log before it is shown, so that
-    // the log holds every point shown. The log is opened once for all the points, and
-    // not at all (nor created) when there are none; one whose last line was cut off gets
-    // a line end first, so that the lines of this run are whole.
+    // the log holds every point shown; each block's points are resampled where the block
+    // is composed, on the spare threads while the blocks before it are written. The log
+    // is opened once for all the points, and not at all (nor created) when there are
+    // none; one whose last line was cut off gets a line end first, so that the lines of
+    // this run are whole.
     if (!mass1.empty()) {
         con->append_file(core::log_file, [&](std::ostream& log, bool torn) {
             if (torn) edge::put(log, "\n");
             edge::write_in_blocks(
                 size_of(mass1),
                 [&](int first, int last, Block& block) {
+                    core::resample_points(mass, step, __start, __step, first, last, mass1);
                     compose_points(mass1, first, last, block, "\n\n", core::TableLayout::log);
                 },
                 [&](const Block& block) { edge::put_logged(block, log, con->out); });
@@ -107,13 +110,14 @@ void functya::aprocsimation(double __start, double /*__ending*/, double __step)
     eq.text("\n").write_to(con->out);
     con->out.flush();
 
-    mass = core::line_table(line, amount, __step, __start, edge::in_parallel);
+    // The fitted values over the resampled ones, which nothing reads any more.
+    core::line_table_into(line, __step, __start, mass, edge::in_parallel);
     vivod_i_zapis(core::fit2_file);
 }
 
 void functya::combine(core::Operation op, const functya& F)
 {
-    mass = core::combine(op, mass, F.mass, edge::in_parallel);
+    core::combine_into(op, mass, F.mass, edge::in_parallel);
     vivod_i_zapis(core::f3_file);
     // The quotient's prompt ends with a blank, the others' do not.
     interpolstep = con->read_step(op == core::Operation::quotient ? "Введите шаг для интерполяции "

@@ -6,7 +6,13 @@
 // at its end the notices of the components it bundles (NOTICES.txt), whose licence
 // comments the script keeps too.
 //
-//   node build.mjs --tabulate1 T1.js --tabulate2 T2.js --plot P.js --out tabulate.html
+//   node build.mjs --programs programs.json --tabulate1 T1.js --tabulate2 T2.js --plot P.js --out tabulate.html
+//
+// programs.json is what the page takes of core's list of the programs (programs_json,
+// web/CMakeLists.txt): each program's name, its example and the file it appends to. Each
+// program named there is given by its module (--tabulate1, ...); the page's script takes
+// the list, with each module, as the module 'programs', and the page's text its examples
+// where it has <!--EXAMPLE1--> (the first program's), <!--EXAMPLE2-->, ...
 //
 // The Russian manual pages (man/ru) go into the page's help, rendered by mandoc where it
 // is installed; without it the help names them only.
@@ -20,7 +26,13 @@ import { build } from 'esbuild';
 const here = dirname(fileURLToPath(import.meta.url));
 const args = {};
 for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
-for (const key of ['tabulate1', 'tabulate2', 'plot', 'out']) {
+if (!args.programs) {
+  console.error('build.mjs: --programs is missing');
+  process.exit(2);
+}
+const programs = JSON.parse(readFileSync(args.programs, 'utf8'));
+const names = programs.map((p) => p.name);
+for (const key of [...names, 'plot', 'out']) {
   if (!args[key]) {
     console.error(`build.mjs: --${key} is missing`);
     process.exit(2);
@@ -45,15 +57,22 @@ async function workerScript(path) {
 }
 
 // The modules and the workers' scripts come in as text, to be started from Blobs; the
-// programs' WebAssembly as bytes (a Uint8Array), to be compiled once.
+// programs' WebAssembly as bytes (a Uint8Array), to be compiled once; the list of the
+// programs, each with its module's script and WebAssembly, as the module 'programs'.
 const asText = {
   name: 'as-text',
   setup(b) {
-    const modules = { 'tabulate1.js': args.tabulate1, 'tabulate2.js': args.tabulate2, 'plot.js': args.plot };
-    b.onResolve({ filter: /^(tabulate1|tabulate2|plot)\.js$/ }, (a) => ({ path: modules[a.path], namespace: 'text' }));
-    b.onResolve({ filter: /^(tabulate1|tabulate2)\.wasm$/ }, (a) => ({
-      path: modules[a.path.replace(/\.wasm$/, '.js')].replace(/\.js$/, '.wasm'), namespace: 'bytes',
+    const modules = { 'plot.js': args.plot };
+    for (const name of names) modules[`${name}.js`] = args[name];
+    b.onResolve({ filter: /^programs$/ }, () => ({ path: 'programs', namespace: 'programs' }));
+    b.onLoad({ filter: /.*/, namespace: 'programs' }, () => ({
+      contents: names.map((name, i) => `import source${i} from '${name}.js';\nimport wasm${i} from '${name}.wasm';\n`).join('')
+        + `export default [${programs.map((p, i) => `{ ...${JSON.stringify(p)}, source: source${i}, wasm: wasm${i} }`).join(', ')}];\n`,
+      loader: 'js',
     }));
+    b.onResolve({ filter: /\.js$/ }, (a) => (modules[a.path] ? { path: modules[a.path], namespace: 'text' } : undefined));
+    b.onResolve({ filter: /\.wasm$/ }, (a) => (modules[a.path.replace(/\.wasm$/, '.js')]
+      ? { path: modules[a.path.replace(/\.wasm$/, '.js')].replace(/\.js$/, '.wasm'), namespace: 'bytes' } : undefined));
     b.onResolve({ filter: /_worker\.js$/ }, (a) => ({ path: join(a.resolveDir, a.path), namespace: 'worker' }));
     b.onLoad({ filter: /.*/, namespace: 'text' }, (a) => ({ contents: readFileSync(a.path, 'utf8'), loader: 'text' }));
     b.onLoad({ filter: /.*/, namespace: 'worker' }, async (a) => ({ contents: await workerScript(a.path), loader: 'text' }));
@@ -82,7 +101,7 @@ function manual(name) {
 let manuals = '';
 let manualsNote = ' Здесь они не собраны: страница построена без mandoc.';
 try {
-  manuals = ['tabulate1', 'tabulate2', 'tabulate-plot'].map(manual).join('\n');
+  manuals = [...names, 'tabulate-plot'].map(manual).join('\n');
   manualsNote = ' Они же — ниже.';
 } catch (e) {
   if (e.code !== 'ENOENT') throw e;
@@ -93,6 +112,7 @@ const page = readFileSync(join(here, 'src/page.html'), 'utf8')
   .replace('/*STYLE*/', () => style)
   .replace('<!--MANUALS-NOTE-->', () => manualsNote)
   .replace('<!--MANUALS-->', () => manuals)
+  .replace(/<!--EXAMPLE(\d+)-->/g, (all, n) => escaped(programs[n - 1].example))
   .replace('/*SCRIPT*/', () => script);
 writeFileSync(args.out, page);
 console.log(`${args.out}: ${Buffer.byteLength(page)} bytes`);

@@ -31,10 +31,15 @@ Line fit_line(const std::vector<double>& y, double step, double origin)
 std::vector<double> line_table(const Line& line, int n, double step, double origin, ForRanges ranges)
 {
     std::vector<double> f(n > 0 ? n : 0);
-    ranges(n, [&](int first, int last) {
+    line_table_into(line, step, origin, f, ranges);
+    return f;
+}
+
+void line_table_into(const Line& line, double step, double origin, std::vector<double>& f, ForRanges ranges)
+{
+    ranges(static_cast<int>(f.size()), [&](int first, int last) {
         for (int i = first; i < last; ++i) f[i] = line_value_rounded(line.a, i, step, origin, line.b);
     });
-    return f;
 }
 
 }  // namespace core

@@ -19,5 +19,8 @@ Line fit_line(const std::vector<double>& y, double step, double origin);
 // The line's values a * (i * step + origin) + b at n points.
 std::vector<double> line_table(const Line& line, int n, double step, double origin,
                                ForRanges ranges = in_one_range);
+// The same at the points of f, written over its values.
+void line_table_into(const Line& line, double step, double origin, std::vector<double>& f,
+                     ForRanges ranges = in_one_range);
 
 }  // namespace core

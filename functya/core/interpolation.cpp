@@ -43,22 +43,31 @@ double interpolate(const std::vector<double>& y, double h, double s, double x)
 
 }  // namespace
 
-std::vector<double> resample(const std::vector<double>& y, double h, double s, double e,
-                             double h_new, ForRanges ranges)
-{
-    const int count = point_count(count_before_truncation(s, e, h_new));
-    std::vector<double> result(count);
-    ranges(count, [&](int first, int last) {
-        for (int i = first; i < last; ++i) result[i] = resampled_at(y, h, s, h_new, i);
-    });
-    return result;
-}
-
 double resampled_at(const std::vector<double>& y, double h, double s, double h_new, int i)
 {
     if (y.empty()) return std::numeric_limits<double>::quiet_NaN();
     if (y.size() == 1) return y[0];
     return interpolate(y, h, s, abscissa(i, h_new, s));
+}
+
+int resampled_count(double s, double e, double h_new)
+{
+    return point_count(count_before_truncation(s, e, h_new));
+}
+
+void resample_points(const std::vector<double>& y, double h, double s, double h_new, int first,
+                     int last, std::vector<double>& result)
+{
+    for (int i = first; i < last; ++i) result[i] = resampled_at(y, h, s, h_new, i);
+}
+
+std::vector<double> resample(const std::vector<double>& y, double h, double s, double e,
+                             double h_new, ForRanges ranges)
+{
+    std::vector<double> result(resampled_count(s, e, h_new));
+    ranges(static_cast<int>(result.size()),
+           [&](int first, int last) { resample_points(y, h, s, h_new, first, last, result); });
+    return result;
 }
 
 }  // namespace core

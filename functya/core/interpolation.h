@@ -17,4 +17,10 @@ std::vector<double> resample(const std::vector<double>& y, double h, double s, d
 // Point i of that table, as resample computes it.
 double resampled_at(const std::vector<double>& y, double h, double s, double h_new, int i);
 
+// The same in pieces, for whoever does more with each piece: the count of the
+// resampled table, and its points [first, last) into result[first ... last).
+int resampled_count(double s, double e, double h_new);
+void resample_points(const std::vector<double>& y, double h, double s, double h_new, int first,
+                     int last, std::vector<double>& result);
+
 }  // namespace core

@@ -5,11 +5,13 @@
 
 #include <cmath>
 #include <functional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "check.h"
+#include "programs.h"
 
 namespace {
 
@@ -432,6 +434,38 @@ TEST(Inferred, ThroughTheOtherLineEndAlone)
         EXPECT_TRUE(report.inferred);
         EXPECT_EQ(report.answers + "\n", answers_of(program));
         for (const check::FileCheck& c : report.files) EXPECT_EQ(c.verdict, Verdict::layout) << check::describe(c);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// core's list of the programs is the dialogues': each program's example runs to its end on
+// as many answers as the list names, and its files over the four operations are the
+// list's, the appended one among them; the check names the programs as the list does.
+TEST(Programs, TheListIsTheDialogues)
+{
+    ASSERT_EQ(core::programs().size(), 2u);
+    for (const Program program : {Program::tabulate1, Program::tabulate2}) {
+        const core::Program& listed = core::programs().at(static_cast<std::size_t>(program));
+        EXPECT_STREQ(check::program_name(program), listed.name);
+        const check::Run run = check::recompute(program, listed.example);
+        EXPECT_EQ(run.status, 0) << listed.name;
+        EXPECT_EQ(run.answers.size(), listed.answers.size()) << listed.name;
+        EXPECT_EQ(check::answers_text(run.answers), listed.example) << listed.name;
+        std::set<std::string> written;
+        std::vector<double> answers = run.answers;
+        for (int operation = 1; operation <= 4; ++operation) {
+            for (std::size_t k = 0; k < listed.answers.size(); ++k)
+                if (listed.answers[k] == core::Answer::operation) answers[k] = operation;
+            for (const auto& [name, bytes] : check::recompute(program, check::answers_text(answers)).files)
+                written.insert(name);
+        }
+        EXPECT_EQ(written, std::set<std::string>(listed.files.begin(), listed.files.end())) << listed.name;
+        if (listed.appended) {
+            EXPECT_EQ(written.count(listed.appended), 1u) << listed.name;
+        }
     }
 }
 

@@ -42,12 +42,26 @@ TEST(Ranges, EachPointTheSameHoweverTheLoopIsRun)
         for (const double h_new : {g.step, g.step / 2, g.step * 3}) {
             expect_same_bits(core::resample(cube, g.step, g.start, end, h_new, backwards_in_pieces),
                              core::resample(cube, g.step, g.start, end, h_new));
+            // The resampling's points asked for piece by piece, as a table's blocks do.
+            std::vector<double> pieces(core::resampled_count(g.start, end, h_new));
+            backwards_in_pieces(static_cast<int>(pieces.size()), [&](int first, int last) {
+                core::resample_points(cube, g.step, g.start, h_new, first, last, pieces);
+            });
+            expect_same_bits(pieces, core::resample(cube, g.step, g.start, end, h_new));
         }
-        for (const core::Operation op : core::operations)
+        for (const core::Operation op : core::operations) {
             expect_same_bits(core::combine(op, cube, square, backwards_in_pieces), core::combine(op, cube, square));
+            // Into the left table itself: each point read before it is written over.
+            std::vector<double> left = cube;
+            core::combine_into(op, left, square, backwards_in_pieces);
+            expect_same_bits(left, core::combine(op, cube, square));
+        }
         const core::Line line{1.5, -0.25};
         expect_same_bits(core::line_table(line, g.n, g.step, g.start, backwards_in_pieces),
                          core::line_table(line, g.n, g.step, g.start));
+        std::vector<double> over = cube;
+        core::line_table_into(line, g.step, g.start, over, backwards_in_pieces);
+        expect_same_bits(over, core::line_table(line, g.n, g.step, g.start));
     }
 }
 

@@ -9,10 +9,12 @@
 
 import { $ } from './dom.js';
 
+// The fields' names, here and in the plotting worker's messages (plot_worker.js): the
+// grid's, and all of them, the answers first.
 export const fieldIds = ['start', 'step', 'interpolation'];
-const allIds = ['answers', ...fieldIds];
+export const allIds = ['answers', ...fieldIds];
 
-const empty = () => ({ answers: '', start: '', step: '', interpolation: '' });
+const empty = () => Object.fromEntries(allIds.map((id) => [id, '']));
 const kept = { run: empty(), dropped: empty() };
 let shown = 'run';
 

@@ -2,17 +2,18 @@
 // downloads it, a look at its beginning in the page; all of them as one zip.
 
 import { Zip, ZipDeflate } from 'fflate';
+import programs from 'programs';
 import { $ } from './dom.js';
-
-const programName = { 1: 'tabulate1', 2: 'tabulate2' };
 
 // How much of a file the page shows: the rest is downloaded.
 export const viewed = 256 << 10;
 
-function writerText(writer) {
+// The run that wrote a file ({program, started}, files.js), as the list and the picture's
+// caption name it: "tabulate1, запуск в 10:15:02".
+export function writerText(writer) {
   if (!writer) return '';
   const t = new Date(writer.started);
-  return `${programName[writer.program]}, запуск в ${t.toLocaleTimeString('ru-RU')}`;
+  return `${programs[writer.program - 1].name}, запуск в ${t.toLocaleTimeString('ru-RU')}`;
 }
 
 export function showFiles(dir, { onDownload, onView }) {

@@ -12,7 +12,7 @@
 // or stops something.
 
 import { Directory } from './files.js';
-import { showFiles as listFiles, viewFile, viewed, zipFiles } from './file_list.js';
+import { showFiles as listFiles, viewFile, viewed, writerText, zipFiles } from './file_list.js';
 import { showFieldsOf, setFields, fieldTexts, showFaults } from './fields.js';
 import { readDropped } from './dropped.js';
 import { ask } from './ask.js';
@@ -24,10 +24,7 @@ import { RunTable } from './run_table.js';
 import { ProgramRun } from './run.js';
 import { PageTerminal } from './terminal.js';
 import { exposeForTests } from './test_hooks.js';
-import tabulate1Source from 'tabulate1.js';
-import tabulate2Source from 'tabulate2.js';
-import tabulate1Wasm from 'tabulate1.wasm';
-import tabulate2Wasm from 'tabulate2.wasm';
+import programs from 'programs';
 import plotSource from 'plot.js';
 import programWorkerSource from './program_worker.js';
 import plotWorkerSource from './plot_worker.js';
@@ -37,15 +34,14 @@ import { $ } from './dom.js';
 function workerUrl(...parts) {
   return URL.createObjectURL(new Blob(parts, { type: 'text/javascript' }));
 }
-const programUrls = {
-  1: workerUrl(tabulate1Source, '\n', programWorkerSource),
-  2: workerUrl(tabulate2Source, '\n', programWorkerSource),
-};
-// Each program's WebAssembly, compiled once for all its runs.
-const programModules = {
-  1: WebAssembly.compile(tabulate1Wasm),
-  2: WebAssembly.compile(tabulate2Wasm),
-};
+// The programs, as core's list has them (build.mjs): program n is the list's n-th, with
+// its module's script and WebAssembly, compiled once for all its runs.
+const programUrls = {};
+const programModules = {};
+programs.forEach((p, i) => {
+  programUrls[i + 1] = workerUrl(p.source, '\n', programWorkerSource);
+  programModules[i + 1] = WebAssembly.compile(p.wasm);
+});
 const plotUrl = workerUrl(plotSource, '\n', plotWorkerSource);
 const tableUrl = workerUrl(plotSource, '\n', tableWorkerSource);
 
@@ -90,15 +86,16 @@ function setStatus(text) {
   $('status').textContent = text;
 }
 
-// What a run is given: of interpol.txt, which it appends to (every other file it writes
-// it replaces), its size and last byte, once the files kept by the browser are back and
-// the files are back from the picture.
-async function startFiles() {
+// What a run is given: of the file its program appends to (every other file it writes it
+// replaces), its size and last byte, once the files kept by the browser are back and the
+// files are back from the picture.
+async function startFiles(program) {
   await restoring;
   await files.allBack();
-  const f = files.files.get('interpol.txt');
+  const name = programs[program - 1].appended;
+  const f = name && files.files.get(name);
   if (!f) return [];
-  return [f.size > 0 ? { name: 'interpol.txt', size: f.size, last: f.last() } : { name: 'interpol.txt', size: 0 }];
+  return [f.size > 0 ? { name, size: f.size, last: f.last() } : { name, size: 0 }];
 }
 
 // The program's name in the status line and in the question before another run.
@@ -119,7 +116,7 @@ async function startRun(program) {
   let given;
   let module;
   try {
-    given = await startFiles();
+    given = await startFiles(program);
     module = await programModules[program];
   } catch (e) {
     if (asked === starting) setStatus(`Сбой: программа не загружена (${e && e.message ? e.message : e})`);
@@ -154,33 +151,26 @@ async function startRun(program) {
     crash: (message) => tty.note(`\r\n[сбой программы: ${message}]\r\n`),
     failure: (message) => tty.note(`\r\n[сбой: ${message}]\r\n`),
     end: (status) => endRun(r, status),
-    number: (numbers) => { if (r === run) setStatus(runningText(program, numbers)); },
+    number: (points) => { if (r === run) setStatus(runningText(program, points)); },
   }, { keepConsole: page.keepConsole });
   r.writer = writer;
   run = r;
   $('stop').disabled = false;
   updateControls();
-  setStatus(runningText(program, []));
+  setStatus(runningText(program, 0));
   tty.focus();
 }
 
 // What a run takes of the tab's memory, once its steps are read: some 125 bytes a point
 // (its files, kept whole, and what the page and the picture hold of them), for the points
-// of the grids the numbers read give: of the first program, its two steps' (the third
-// and fourth answers); of the second, its step's and the interpolation step's (the third
-// and fifth). Past what a tab holds, the tab may be closed with its files.
+// of the grids its answers so far give, as the program's module counts them (run.js).
+// Past what a tab holds, the tab may be closed with its files.
 const bytesPerPoint = 125;
 const tabHolds = 2 * 2 ** 30;
-const gridSteps = { 1: [2, 3], 2: [2, 4] };
 
-function runningText(program, numbers) {
+function runningText(program, points) {
   const text = `Работает ${programNames[program]} программа`;
-  const [start, end] = numbers;
-  let points = 0;
-  for (const k of gridSteps[program]) {
-    if (numbers.length > k) points += Math.floor(Math.abs(end - start) / Math.abs(numbers[k])) + 1;
-  }
-  if (!(points * bytesPerPoint > tabHolds) || !Number.isFinite(points)) return text;
+  if (!(points * bytesPerPoint > tabHolds)) return text;
   const gb = (n) => (n / 2 ** 30).toLocaleString('ru-RU', { maximumFractionDigits: 1 });
   return `${text}. Внимание: у этого запуска около ${points.toLocaleString('ru-RU')} точек, ему нужно около ` +
     `${gb(points * bytesPerPoint)} ГБ памяти, а вкладка браузера удержит около ${gb(tabHolds)} ГБ: она может закрыться, ` +
@@ -412,10 +402,6 @@ const plotter = new Plotter(plotUrl, {
   },
 });
 
-function runText(r) {
-  return `${r.program === 1 ? 'tabulate1' : 'tabulate2'}, запуск в ${new Date(r.writer.started).toLocaleTimeString('ru-RU')}`;
-}
-
 // Which files the picture and the fields are of; of files from the computer, once a
 // picture of them is drawn, those it draws, and the others named as not drawn (the
 // plotter reads the programs' tables only, and leaves out with a note those of another run).
@@ -428,7 +414,7 @@ function sourceCaption(picture = null) {
       (rest.length ? `; не нарисованы: ${rest.join(', ')}` : '');
   }
   if (source === 'dropped') return `файлы с компьютера: ${dropped.names().join(', ')}`;
-  return run ? `файлы из списка «Файлы» (последний запуск: ${runText(run)})` : 'файлы из списка «Файлы»';
+  return run ? `файлы из списка «Файлы» (последний запуск: ${writerText(run.writer)})` : 'файлы из списка «Файлы»';
 }
 
 // The line above the fields: what is drawn, and what the fields do with it.
@@ -542,8 +528,7 @@ async function openDropped(fileList, folders) {
 
 // ---- the controls
 
-$('run1').addEventListener('click', () => startRun(1));
-$('run2').addEventListener('click', () => startRun(2));
+programs.forEach((p, i) => $(`run${i + 1}`).addEventListener('click', () => startRun(i + 1)));
 $('stop').addEventListener('click', stopRun);
 $('clear').addEventListener('click', async () => {
   if (run && run.running) return;

@@ -44,6 +44,7 @@
 
 /* global createPlot */
 
+import { allIds, fieldIds } from './fields.js';
 import { Gathered, buffersOf, inBatches, isFileName, isFilePieces } from './transfer.js';
 
 const dir = '/run';
@@ -54,8 +55,7 @@ function plotModule() {
   return ready;
 }
 
-const fieldNames = ['start', 'step', 'interpolation'];
-const fieldsOk = (f) => f && typeof f.answers === 'string' && fieldNames.every((k) => typeof f[k] === 'string');
+const fieldsOk = (f) => f && allIds.every((k) => typeof f[k] === 'string');
 
 const filesOk = (files) => Array.isArray(files) && files.every(isFilePieces);
 
@@ -126,7 +126,7 @@ function clearDirectory(FS) {
 function readFields(module, fields) {
   const values = {};
   const faults = {};
-  for (const key of fieldNames) {
+  for (const key of fieldIds) {
     if (fields[key] === '') continue;
     const r = JSON.parse(module.ccall('tabulate_grid_value', 'string', ['string', 'number'], [fields[key], key === 'start' ? 0 : 1]));
     if (r.ok) values[key] = r.value;

@@ -20,9 +20,11 @@
 //   {type: 'consumed', count}           how many bytes of the input the program has
 //       consumed so far (those sent with 'input', in order): after each number it read
 //       and before each wait for more; the run's answers are those bytes
-//   {type: 'number', value, repeat}     each number the program read (the menu's answer
-//       too), just before its 'consumed'; repeat: it answers the same prompt as the
-//       number before (a step refused and asked again), which it replaces
+//   {type: 'number', value, repeat, points}   each number the program read (the menu's
+//       answer too), just before its 'consumed'; repeat: it answers the same prompt as
+//       the number before (a step refused and asked again), which it replaces; points:
+//       those of the grids its answers so far give, as the module counts them
+//       (web/program_api.cpp)
 //   {type: 'open', name, truncate}      a file of the directory opened for writing;
 //       truncate: it is empty now (created or emptied)
 //   {type: 'write', name, at, bytes}    bytes written to that file at offset `at`
@@ -40,6 +42,7 @@ import { isFileName } from './transfer.js';
 const dir = '/run';
 
 let finished = false;  // 'exit' or 'failed' sent: nothing follows
+let program = null;    // the program's module, once started
 
 function send(message, transfer) {
   if (!finished) postMessage(message, transfer || []);
@@ -96,7 +99,7 @@ function consoleConsumed(count) {
 }
 
 function consoleNumber(value, repeat) {
-  send({ type: 'number', value, repeat });
+  send({ type: 'number', value, repeat, points: program._tabulate_number_read(value, repeat ? 1 : 0) });
 }
 
 // ---- the working directory
@@ -253,7 +256,6 @@ function pageMessageFault(m, started) {
 }
 
 async function start(module, files) {
-  let program;
   try {
     program = await createProgram({
       noInitialRun: true,

@@ -11,7 +11,8 @@ function programMessageFault(m) {
   switch (m && m.type) {
     case 'out': return (m.fd === 1 || m.fd === 2) && bytes(m.bytes) ? null : 'out: fd 1 or 2 and bytes';
     case 'consumed': return Number.isSafeInteger(m.count) && m.count >= 0 ? null : 'consumed: count';
-    case 'number': return typeof m.value === 'number' && typeof m.repeat === 'boolean' ? null : 'number: value and repeat';
+    case 'number': return typeof m.value === 'number' && typeof m.repeat === 'boolean' && typeof m.points === 'number'
+      ? null : 'number: value, repeat and points';
     case 'open': return isFileName(m.name) && typeof m.truncate === 'boolean' ? null : 'open: name and truncate';
     case 'write': return isFileName(m.name) && Number.isSafeInteger(m.at) && m.at >= 0 && bytes(m.bytes) ? null : 'write: name, at and bytes';
     case 'crash': case 'failed': return typeof m.message === 'string' ? null : `${m.type}: message`;
@@ -23,8 +24,8 @@ function programMessageFault(m) {
 // A run: `url` the worker's script, `start` the start message's fields but its type
 // ({module, files}), `on` the page's handlers: out(fd, bytes), open(name, truncate),
 // write(name, at, bytes), crash(message), end(status) (status null where the worker
-// failed, with failure(message) before it), and number(numbers) if given, with the numbers
-// read so far after each. keepConsole keeps the console's bytes.
+// failed, with failure(message) before it), and number(points) if given, after each number
+// read, with the points of the grids the answers so far give. keepConsole keeps the console's bytes.
 export class ProgramRun {
   constructor(program, url, start, on, { keepConsole = false } = {}) {
     this.program = program;
@@ -90,7 +91,7 @@ export class ProgramRun {
       case 'number':
         if (m.repeat && this.numbers.length) this.numbers.pop();
         this.numbers.push(m.value);
-        if (this.on.number) this.on.number(this.numbers);
+        if (this.on.number) this.on.number(m.points);
         break;
       case 'consumed': this.consumed = m.count; break;
       case 'open': this.on.open(m.name, m.truncate); break;

@@ -294,6 +294,35 @@ test('a run that would pass what the tab holds is said so once its step is read,
   await p.context().close();
 });
 
+// The points are those of every grid the answers give, as the program's module counts
+// them: tabulate1's second step, refused and asked again, counts no more once replaced;
+// tabulate2's interpolation step, its fifth answer, counts with its step.
+test('the memory warning counts the points of every grid read, a step asked again in place of the one refused', async () => {
+  const p = await openPage();
+  const status = () => p.locator('#status').textContent();
+  const warned = (points) => p.waitForFunction((text) => document.getElementById('status').textContent
+    .replace(/\s/g, ' ').includes(`около ${text} точек`), points);
+  await typeDialogue(p, 'tabulate1', '0 1 0.1 2e-8\n');
+  await warned('50 000 012');
+  await p.keyboard.type('0.2');
+  await p.keyboard.press('Enter');
+  await p.waitForFunction(() => window.tabulatePage.numbers().length === 4 && window.tabulatePage.numbers()[3] === 0.2);
+  assert.equal(await status(), 'Работает первая программа');
+  await p.click('#stop');
+  await p.waitForFunction(() => !window.tabulatePage.running);
+  await typeDialogue(p, 'tabulate2', '0 1 0.1 1\n');
+  await p.waitForFunction(() => window.tabulatePage.numbers().length === 4);
+  assert.equal(await status(), 'Работает вторая программа');
+  await p.keyboard.type('2e-8');
+  await p.keyboard.press('Enter');
+  await warned('50 000 012');
+  assert.match(await status(), /^Работает вторая программа\. Внимание: /);
+  await p.click('#stop');
+  await p.waitForFunction(() => !window.tabulatePage.running);
+  assert.deepEqual(p.errors, []);
+  await p.context().close();
+});
+
 // The box of an element in the viewport: {top, bottom, left, right}.
 function box(p, selector) {
   return p.evaluate((s) => {
