@@ -13,7 +13,7 @@
 // bench/node_run.sh.)
 //
 // --loaded runs it all, Chromium and the native program too, on two cores (taskset -c
-// 0,1) beside two busy loops of its own on the same cores, which it ends when it ends:
+// 0,1, or those of --cores=LIST) beside two busy loops of its own on the same cores, which it ends when it ends:
 // a page on a small machine that is busy with something else. There the goals of
 // 1,000,001 points are the picture in under 4 s, no task of the page's thread over
 // 60 ms and a click answered within 200 ms, and that run is the one gated (three times
@@ -28,7 +28,7 @@
 // the load fails at once: a run's status, and the bytes of its files against the
 // native run.
 //
-//   node bench/web_run.mjs PAGE NATIVE_BUILD [--big] [--loaded]   (see .ci/run)
+//   node bench/web_run.mjs PAGE NATIVE_BUILD [--big] [--loaded [--cores=LIST]]   (see .ci/run)
 //
 // --big adds the run of 10,000,001 points (2.2 GB of files).
 
@@ -46,11 +46,12 @@ for (let i = 2; i < process.argv.length; ++i) {
   const a = process.argv[i];
   if (a === '--big') options.big = true;
   else if (a === '--loaded') options.loaded = true;
+  else if (a.startsWith('--cores=')) options.cores = a.slice('--cores='.length);
   else positional.push(a);
 }
 // Loaded: this process again on two cores (what it starts inherits them), beside two
 // busy loops there, ended with it.
-const cores = '0,1';
+const cores = options.cores || '0,1';
 if (options.loaded && !process.env.TABULATE_BENCH_PINNED) {
   const r = spawnSync('taskset', ['-c', cores, process.execPath, ...process.argv.slice(1)],
     { stdio: 'inherit', env: { ...process.env, TABULATE_BENCH_PINNED: '1' } });

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "check.h"
@@ -41,27 +42,41 @@ bool run_read = false;
 std::string kept_failure = "файлы запуска не прочитаны";
 
 // The run by its tables' own checks, of the files in the working directory: those lent
-// for the read, or, once they are given back, the bytes kept, put there for the while.
+// for the read, and the bytes kept that are not there (given ahead, or all of them once
+// the files lent are given back), put there for the while.
 const std::optional<plot::Run>& plain_run()
 {
     if (run_read) return kept_run;
     run_read = true;
-    const bool lent = std::ifstream(kept_files.empty() ? "" : kept_files.begin()->first).good();
-    if (!lent)
-        for (const auto& [name, bytes] : kept_files) std::ofstream(name, std::ios::binary) << bytes;
+    std::vector<std::string> put;
+    for (const auto& [name, bytes] : kept_files)
+        if (!std::ifstream(name).good()) {
+            std::ofstream(name, std::ios::binary) << bytes;
+            put.push_back(name);
+        }
     try {
         kept_run = plot::read_run("");
     } catch (const std::exception& e) {
         kept_failure = e.what();
     }
-    if (!lent)
-        for (const auto& f : kept_files) std::remove(f.first.c_str());
+    for (const std::string& name : put) std::remove(name.c_str());
     return kept_run;
 }
 
 // The table files kept for the check take at most so much of the module's memory (the
 // files themselves are lent to it as well, and the recomputed run holds as much again).
 constexpr std::uint64_t check_room = 256u << 20;
+
+// Table files given ahead of the read, while the run writes the next: their bytes copied
+// in by the worker, kept for the read that names them.
+check::Files ahead_files;
+
+std::uint64_t total_size(const check::Files& files)
+{
+    std::uint64_t n = 0;
+    for (const auto& f : files) n += f.second.size();
+    return n;
+}
 
 // The check of the files kept, by the program and the answers it was made with, and the
 // run as the check has it (checked_run), where the files were checked.
@@ -114,11 +129,24 @@ std::string result;
 
 extern "C" {
 
+// Room for the bytes of a table file given ahead of the read (the worker copies them in),
+// in place of one given before under that name; null where the files given ahead would
+// pass what the check keeps.
+EMSCRIPTEN_KEEPALIVE char* tabulate_ahead(const char* name, double size)
+{
+    ahead_files.erase(name);
+    if (!(size >= 0) || total_size(ahead_files) + size > check_room) return nullptr;
+    std::string& bytes = ahead_files[name];
+    bytes.resize(static_cast<std::size_t>(size));
+    return bytes.data();
+}
+
 // Reads the table files in the working directory (lent for the while: the plotter's
-// messages name them alone) and keeps their bytes, in place of those kept before (the
-// run read by their own checks only where the check needs it): {"ok":true}, or ok false
-// with the reason.
-EMSCRIPTEN_KEEPALIVE const char* tabulate_read()
+// messages name them alone) and those given ahead that `ahead` names (separated by
+// '/'; the others given ahead are dropped), and keeps their bytes, in place of those
+// kept before (the run read by their own checks only where the check needs it):
+// {"ok":true}, or ok false with the reason.
+EMSCRIPTEN_KEEPALIVE const char* tabulate_read(const char* ahead)
 {
     kept_run.reset();
     run_read = false;
@@ -126,8 +154,17 @@ EMSCRIPTEN_KEEPALIVE const char* tabulate_read()
     kept_files.clear();
     kept = Kept::nothing;
     panel_data.clear();
+    for (std::string_view names(ahead); !names.empty();) {
+        const std::size_t end = std::min(names.find('/'), names.size());
+        const auto f = ahead_files.find(std::string(names.substr(0, end)));
+        if (f != ahead_files.end()) kept_files.insert(ahead_files.extract(f));
+        names.remove_prefix(std::min(end + 1, names.size()));
+    }
+    ahead_files.clear();
     try {
-        kept = plot::read_table_files("", kept_files, check_room) ? Kept::files : Kept::too_large;
+        const std::uint64_t given = total_size(kept_files);
+        kept = given <= check_room && plot::read_table_files("", kept_files, check_room - given) ? Kept::files
+                                                                                                  : Kept::too_large;
     } catch (const std::exception& e) {
         kept_failure = e.what();
         run_read = true;
@@ -135,7 +172,10 @@ EMSCRIPTEN_KEEPALIVE const char* tabulate_read()
         return result.c_str();
     }
     // Tables too large to keep are read now, while they are lent.
-    if (kept == Kept::too_large) plain_run();
+    if (kept == Kept::too_large) {
+        plain_run();
+        kept_files.clear();
+    }
     result = "{\"ok\":true}";
     return result.c_str();
 }

@@ -11,8 +11,9 @@
 
 const gather = 256 << 10;  // the room of a piece that small writes are copied into
 const small = 16 << 10;    // a write up to this size is gathered, a larger one kept as it is
-// The bytes of a file copied into a Blob in one task (blobInSteps).
-const blobStep = 4 << 20;
+// The bytes of a file copied into a Blob in one task (blobInSteps): 4 MB took the page's
+// thread some 30 ms.
+const blobStep = 1 << 20;
 
 // A file's bytes, growing as a run writes them, and the run that wrote it last
 // ({program, started}: 1 or 2, and the run's Date.now() at its start).
@@ -24,9 +25,11 @@ export class FileBytes {
     this.writer = null;
     this.loan = null;      // the loan the pieces are out on
     this.waiting = [];     // [at, bytes] written while they are out
+    this.changes = 0;      // grows with every write and truncation
   }
 
   truncate() {
+    ++this.changes;
     this.pieces = [];
     this.size = 0;
     this.loan = null;  // what comes back is no longer this file's
@@ -36,6 +39,7 @@ export class FileBytes {
 
   // bytes: a Uint8Array the file may keep (its buffer is given up by the caller).
   write(at, bytes) {
+    ++this.changes;
     this.time = Date.now();
     if (this.loan) {
       this.waiting.push([at, bytes]);
@@ -167,13 +171,14 @@ export class Directory {
     ++this.version;
   }
 
-  // Every file's pieces, for a worker: {loan, files: [{name, pieces}]}, each
-  // piece with a buffer of its own. The pieces leave the page until giveBack(loan, files).
-  lend() {
+  // Every file's pieces but those named in `skip`, for a worker: {loan, files: [{name,
+  // pieces}]}, each piece with a buffer of its own. The pieces leave the page until
+  // giveBack(loan, files).
+  lend(skip = new Set()) {
     const loan = {};
     const files = [];
     for (const [name, f] of this.files) {
-      if (f.loan) continue;  // out on another loan: not lent twice
+      if (f.loan || skip.has(name)) continue;  // out on another loan: not lent twice
       f.loan = loan;
       files.push({ name, pieces: f.pieces });
       f.pieces = [];
@@ -250,12 +255,15 @@ export class Directory {
     return f ? f.blob() : null;
   }
 
-  // A Blob of the file's bytes made a few megabytes a task, so that the files of a large
-  // run do not hold the page while they are copied; made again from the start where the
-  // file was lent (its pieces given up) or written meanwhile.
+  // A Blob of the file's bytes made a megabyte a task, so that the files of a large run do
+  // not hold the page while they are copied, the first step in a task of its own (not in
+  // the one that gave the pieces back, the picture's); made again from the start where
+  // the file was lent (its pieces given up) or written meanwhile.
   async blobInSteps(name) {
     for (;;) {
       await this.allBack();
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      if (this.loans.size > 0) continue;
       const f = this.files.get(name);
       if (!f) return null;
       const pieces = f.pieces;

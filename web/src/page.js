@@ -127,16 +127,24 @@ async function startRun(program) {
   $('save-dialogue').disabled = true;
   $('to-picture').hidden = true;
   const writer = { program, started: Date.now() };
+  // A table the run has finished (it writes one at a time) goes ahead to the plotter.
+  let writing = null;
+  const writes = (name) => {
+    if (writing && writing !== name) plotter.ahead(files, writing);
+    writing = name;
+  };
   const r = new ProgramRun(program, programUrls[program], { module, files: given }, {
     out: (fd, bytes) => {
       tty.output(bytes);
       $('save-dialogue').disabled = false;
     },
     open: (name, truncate) => {
+      writes(name);
       files.open(name, truncate, writer);
       filesChanged();
     },
     write: (name, at, bytes) => {
+      writes(name);
       files.write(name, at, bytes, writer);
       filesChanged();
     },
@@ -287,13 +295,17 @@ async function keepFilesNow() {
   let ok = false;
   if (total <= storedBound) {
     const list = [];
-    for (const name of names) {
-      const blob = await files.blobInSteps(name);
-      if (files.version !== version) return;  // changed meanwhile: kept at the next call
-      const f = files.files.get(name);
-      list.push({ name, blob, time: f.time, writer: f.writer });
+    try {
+      for (const name of names) {
+        const blob = await files.blobInSteps(name);
+        if (files.version !== version) return;  // changed meanwhile: kept at the next call
+        const f = files.files.get(name);
+        list.push({ name, blob, time: f.time, writer: f.writer });
+      }
+      ok = await stored.save(list, runFields);
+    } catch (e) {
+      ok = false;  // a Blob the browser could not make: not kept, as where it refuses storage
     }
-    ok = await stored.save(list, runFields);
   }
   if (files.version !== version) return;  // changed meanwhile: kept at the next call
   kept = ok;
@@ -356,19 +368,30 @@ const dropped = new Directory();  // a native run's files dropped on the page
 let lastPicture = null;
 let keepZoom = false;  // the layout asked for is of a new width: the part of x in view stays
 
+// The worker's answer is drawn in a task of its own, after the one that took it and gave
+// the files back: each holds the page's thread half as long.
+let drawing = null;
+function drawAnswer(m) {
+  drawing = null;
+  if (m.picture.faults) {
+    showFaults(m.picture.faults);
+    clearPicture('Картинка не нарисована: поле не принято.');
+    page.pictureDrawn = performance.now();
+    return;
+  }
+  lastPicture = m;
+  showPicture(m, keepZoom ? zoomOf($('picture')) : []);
+  keepZoom = false;
+}
+
 const plotter = new Plotter(plotUrl, {
   picture: (m) => {
-    if (m.picture.faults) {
-      showFaults(m.picture.faults);
-      clearPicture('Картинка не нарисована: поле не принято.');
-      page.pictureDrawn = performance.now();
-      return;
-    }
-    lastPicture = m;
-    showPicture(m, keepZoom ? zoomOf($('picture')) : []);
-    keepZoom = false;
+    clearTimeout(drawing);
+    drawing = setTimeout(() => drawAnswer(m), 0);
   },
   failure: (message, lost) => {
+    clearTimeout(drawing);
+    drawing = null;
     $('picture').replaceChildren();
     lastPicture = null;
     showCheck(null);
@@ -400,6 +423,8 @@ function fieldsCaption(picture = null) {
 }
 
 function clearPicture(message) {
+  clearTimeout(drawing);
+  drawing = null;
   const host = $('picture');
   for (const u of host.plots || []) u.destroy();
   host.plots = [];
@@ -586,6 +611,7 @@ exposeForTests({
   plotter,
   run: () => run,
   picture: () => lastPicture,
+  drawing: () => drawing !== null,
   answersOf,
   restored: () => restoring,
   kept: () => keepFiles().then(() => kept),

@@ -14,6 +14,12 @@
 //       in order, lent by transfer, after those sent ahead), keep the run, lay it out;
 //       give the pieces back `batch` to a message
 //   {type: 'layout', id, layout}   lay out the run kept
+//   {type: 'ahead', serial, name, size, at, pieces, last}   outside the requests: a table
+//       file the run has finished, given while it writes the next (pieces copied, not
+//       lent: at the byte `at` of its `size` bytes, in order); once its last pieces are in,
+//       the worker tells whether it keeps it for a read's `ahead`
+//   read's ahead: the names of files given ahead (their last serial) the read takes as
+//       they were given, in place of pieces
 //   layout: {columns, fields, program}: columns the plot area's width in pixels; fields
 //       the texts of the picture's fields {answers, start, step, interpolation}: the
 //       answers as typed into the program, by which the run is recomputed and its files
@@ -21,7 +27,9 @@
 //       left empty: x is then the point's index), read by the plotter's rule for
 //       --start and its steps, used where there are no answers; program 1 or 2, the
 //       program that wrote the files, or 0: the files tell
-// To the page, one answer to each, after any number of
+// To the page, to each file given ahead, once its last pieces are in:
+//   {type: 'ahead', serial, name, kept}   kept false where the module has no room for it
+// To the page, one answer to each request, after any number of
 //   {type: 'pieces', id, files: [{name, pieces}]}   the first pieces given back
 // and then:
 //   {type: 'picture', id, picture, data, files}
@@ -37,7 +45,7 @@
 /* global createPlot */
 
 import { allIds, fieldIds } from './fields.js';
-import { Gathered, buffersOf, inBatches, isFilePieces } from './transfer.js';
+import { Gathered, buffersOf, inBatches, isFileName, isFilePieces } from './transfer.js';
 
 const dir = '/run';
 let ready = null;
@@ -62,6 +70,7 @@ function requestFault(m) {
   if (m.type === 'layout') return null;
   if (m.type !== 'read') return `unknown message ${m.type}`;
   if (!Number.isInteger(m.batch) || m.batch < 1) return 'read: batch';
+  if (!Array.isArray(m.ahead) || !m.ahead.every(isFileName)) return 'read: ahead';
   return filesOk(m.files) ? null : 'read: files';
 }
 
@@ -161,14 +170,45 @@ async function handle(m, files) {
       // the plotter's own reading refuses may still be checked, and drawn by their check:
       // the layout says. It comes while the files are lent, which the tables' own reading
       // reads where the check cannot be made.
-      module.ccall('tabulate_read', 'string', [], []);
+      module.ccall('tabulate_read', 'string', ['string'], [m.ahead.filter((n) => given.get(n) === true).join('/')]);
       return layOut(module, m.layout);
     } finally {
       clearDirectory(FS);
+      given.clear();
     }
   }
   return layOut(module, m.layout);
 }
+
+// The files given ahead by name: the place of their bytes in the module while their
+// pieces come ({serial, at, size}), then true once kept (false: no room).
+const given = new Map();
+
+async function takeAhead(m) {
+  const module = await plotModule();
+  let g = given.get(m.name);
+  if (m.at === 0) {
+    const at = module.ccall('tabulate_ahead', 'number', ['string', 'number'], [m.name, m.size]);
+    g = at ? { serial: m.serial, at, size: m.size } : false;
+    given.set(m.name, g);
+  }
+  if (g && g.serial === m.serial) {
+    let to = g.at + m.at;
+    for (const p of m.pieces) {
+      if (to + p.length > g.at + g.size) break;
+      module.HEAPU8.set(p, to);
+      to += p.length;
+    }
+  }
+  if (m.last) {
+    const kept = !!g && g.serial === m.serial;
+    given.set(m.name, kept);
+    postMessage({ type: 'ahead', serial: m.serial, name: m.name, kept });
+  }
+}
+
+const aheadOk = (m) => Number.isInteger(m.serial) && isFilePieces(m) && [m.size, m.at].every((n) => Number.isSafeInteger(n) && n >= 0) &&
+  typeof m.last === 'boolean';
 
 // The pieces sent ahead of a read, with the read's id.
 let ahead = { id: null, pieces: new Gathered() };
@@ -195,6 +235,11 @@ let queue = Promise.resolve();
 onmessage = (e) => {
   const m = e.data;
   queue = queue.then(async () => {
+    if (m && m.type === 'ahead') {
+      // A file given ahead that is not taken is read from its pieces at the read.
+      if (aheadOk(m)) await takeAhead(m).catch(() => given.delete(m.name));
+      return;
+    }
     const id = m && Number.isInteger(m.id) ? m.id : -1;
     const bad = requestFault(m);
     if (!bad && m.type === 'pieces') {

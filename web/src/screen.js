@@ -16,7 +16,9 @@ const exactLines = 64;       // a frame with up to this many lines writes them a
 const exactChars = 16 << 10; // and up to this many characters
 const pause = 150;           // ms without output after which a burst is over
 const part = 400;            // lines written at a time when the terminal is rewritten
-const trim = 4 << 20;        // bytes waiting beyond which those before the lines kept go
+// Bytes waiting beyond which those before the lines kept go: what a burst's end decodes
+// in one frame (4 MB held the page's thread 200 ms on two busy cores).
+const trim = 512 << 10;
 
 const NL = 10;
 

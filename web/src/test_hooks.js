@@ -23,8 +23,9 @@ function screenLines(term) {
 // page: the page's flags ({keepConsole, pictureDrawn, pictureFailed}); files, the
 // Directory of its runs; tty, plotter: the terminal and the plotting worker's side;
 // run() and picture(): the run going on or the last one, and the picture drawn last;
-// answersOf(run): a run's answers as text; restored, kept, saved: as below.
-export function exposeForTests({ page, files, tty, plotter, run, picture, answersOf, restored, kept, saved }) {
+// drawing(): whether a picture answered waits to be drawn; answersOf(run): a run's
+// answers as text; restored, kept, saved: as below.
+export function exposeForTests({ page, files, tty, plotter, run, picture, drawing, answersOf, restored, kept, saved }) {
   // Resolves once everything written is on the terminal.
   const idleWaiters = [];
   tty.onIdle = () => {
@@ -45,7 +46,7 @@ export function exposeForTests({ page, files, tty, plotter, run, picture, answer
     get timing() { return run() ? { started: run().started, ended: run().ended } : null; },
     get pictureDrawn() { return page.pictureDrawn; },
     get pictureFailed() { return page.pictureFailed; },
-    get picturing() { return plotter.busy; },
+    get picturing() { return plotter.busy || drawing(); },
     answers: () => (run() ? answersOf(run()) : ''),
     numbers: () => (run() ? [...run().numbers] : []),
     check: () => (picture() && picture().picture.check) || null,
@@ -68,5 +69,11 @@ export function exposeForTests({ page, files, tty, plotter, run, picture, answer
     saved,
     plotRequests: () => ({ ...plotter.sentCount }),
     set plotBatch(n) { plotter.batch = n; },
+    set plotAheadFrom(n) { plotter.aheadFrom = n; },
+    // The names of the files the reads took as given ahead, in order.
+    plotAhead: () => [...plotter.takenAhead],
+    // The names of the page's files the plotting worker keeps, given ahead, for the next read.
+    givenAhead: () => plotter.keptAhead(files),
+    plotFailures: () => plotter.failures,
   };
 }

@@ -751,6 +751,53 @@ test('a run of 100,001 points ends while the page answers clicks, and is drawn',
   await p.context().close();
 });
 
+// A table the run has finished goes to the plotting worker while the run waits for its
+// next answer: the read takes it as given while it is unchanged, lends the rest, and a
+// worker that fails with it loses nothing.
+const givenAhead = [
+  { name: 'a second run of another grid gives its own tables ahead, the first run\'s not taken',
+    program: 'tabulate1', runs: [['0 1 0.1\n', '0.2\n', '1\n'], ['0 2 0.5\n', '0.5\n', '1\n']], ahead: ['F1.txt'] },
+  { name: 'the second program twice, interpol.txt appended to',
+    program: 'tabulate2', runs: [['0 1 0.25\n', '1\n', '0.125\n'], ['0 1 0.25\n', '1\n', '0.125\n']], ahead: ['F1.txt'] },
+  { name: 'a plotting worker that fails on the first table given ahead, replaced',
+    program: 'tabulate1', runs: [['0 1 0.5\n', '0.5\n', '1\n']], ahead: [], failures: 1,
+    workers: { 0: { append: 'onmessage = () => { throw new Error("сломан"); };' } } },
+];
+for (const c of givenAhead) {
+  test(`tables given ahead of the read: ${c.name}`, async () => {
+    const p = await openPage({ workers: c.workers });
+    await p.evaluate(() => { window.tabulatePage.plotAheadFrom = 0; });
+    let taken = 0;
+    let dir;  // the native runs', one after the other
+    for (const [k, run] of c.runs.entries()) {
+      const [first, second, last] = run;
+      await typeDialogue(p, c.program, first);
+      // Each table of c.ahead is kept by the worker before the answer that ends the run.
+      await p.waitForFunction(() => window.tabulatePage.fileNames().includes('F1.txt') && window.tabulatePage.numbers().length >= 3);
+      await p.keyboard.type(second);
+      if (c.ahead.includes('F1.txt')) await p.waitForFunction(() => window.tabulatePage.givenAhead().includes('F1.txt'));
+      // The worker failed on F1.txt given ahead before the read.
+      if (c.failures) await p.waitForFunction((n) => window.tabulatePage.plotFailures() === n, c.failures);
+      const drawn = await p.evaluate(() => window.tabulatePage.pictureDrawn || 0);
+      await p.keyboard.type(last);
+      assert.equal(await waitForEnd(p), 0);
+      await p.waitForFunction((t) => window.tabulatePage.pictureDrawn > t && !window.tabulatePage.picturing, drawn);
+      const ahead = await p.evaluate(() => window.tabulatePage.plotAhead());
+      assert.deepEqual(ahead.slice(taken).filter((n) => c.ahead.includes(n)).sort(), c.ahead, `run ${k + 1}: ${ahead}`);
+      taken = ahead.length;
+      const want = nativeRun(c.program, run.join(''), dir);
+      dir = want.dir;
+      const check = await p.evaluate(() => window.tabulatePage.check());
+      assert.deepEqual(check.files.map((f) => [f.file, f.verdict]).sort(), Object.keys(want.files).sort().map((n) => [n, 'same']),
+        `run ${k + 1}`);
+      assert.doesNotMatch(await p.locator('#picture-message').textContent(), /Потеряны|не нарисована/);
+      assert.deepEqual(await p.evaluate(() => window.tabulatePage.fileNames()), Object.keys(want.files).sort());
+      for (const name of Object.keys(want.files)) assert.ok((await downloaded(p, name)).equals(want.files[name]), name);
+    }
+    await p.context().close();
+  });
+}
+
 test('with no animation frames (a tab in the background) what waits for the terminal stays bounded', async () => {
   const input = '0 1 0.00001 0.00001 1\n';
   const want = nativeRun('tabulate1', input);
