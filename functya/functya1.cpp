@@ -18,10 +18,13 @@ using tabulated::size_of;
 
 namespace {
 
-// The lines [first, last) of a table in the first program's layout into text.
+// The lines [first, last) of a table in the first program's layout into text. The
+// index's text is counted up from line to line rather than formatted anew.
 void compose_table(const std::vector<double>& values, int first, int last, edge::BlockText& text)
 {
-    for (int i = first; i < last; ++i) text.put(TableLine(text).point(core::TableLayout::wide, i, values[i]));
+    core::FormattedNumber index(first);
+    for (int i = first; i < last; ++i, index.next_index())
+        text.put(TableLine(text).point(core::TableLayout::wide, index, core::FormattedNumber(values[i])));
 }
 
 // The texts of an operation's arithmetic: between the operands of each step line, and
