@@ -26,14 +26,18 @@ TableLine& shown_point(TableLine&& line, const core::FormattedNumber& i, const c
 
 // The points [first, last) of values: shown as "y(i) = v" with the line ends given, and
 // written in the file's layout. The two lines of a point show the same index and value,
-// formatted once.
+// formatted once. The layout and the line ends are known at compile time, so that their
+// texts' copies have fixed lengths (one of a length known only at run time is a call of
+// memcpy in WebAssembly).
+template <core::TableLayout written, std::size_t N>
 void compose_points(const std::vector<double>& values, int first, int last, Block& block,
-                    std::string_view shown_end, core::TableLayout written)
+                    const char (&shown_end)[N])
 {
+    const std::string_view end(shown_end, N - 1);
     core::FormattedNumber index(first);
     for (int i = first; i < last; ++i, index.next_index()) {
         const core::FormattedNumber value(values[i]);
-        block.shown.put(shown_point(TableLine(block.shown), index, value).text(shown_end));
+        block.shown.put(shown_point(TableLine(block.shown), index, value).text(end));
         block.written.put(TableLine(block.written).point(written, index, value));
     }
 }
@@ -61,7 +65,7 @@ void functya::vivod_i_zapis(const char* Zapis) const
         edge::write_in_blocks(
             size_of(mass),
             [&](int first, int last, Block& block) {
-                compose_points(mass, first, last, block, "\n", core::TableLayout::narrow);
+                compose_points<core::TableLayout::narrow>(mass, first, last, block, "\n");
             },
             [&](const Block& block) {
                 edge::put(con->out, block.shown.view());
@@ -86,7 +90,7 @@ void functya::interpol(double __start, double __ending, double __step)
                 size_of(mass1),
                 [&](int first, int last, Block& block) {
                     core::resample_points(mass, step, __start, __step, first, last, mass1);
-                    compose_points(mass1, first, last, block, "\n\n", core::TableLayout::log);
+                    compose_points<core::TableLayout::log>(mass1, first, last, block, "\n\n");
                 },
                 [&](const Block& block) { edge::put_logged(block, log, con->out); });
         });
