@@ -32,8 +32,9 @@ public:
     std::optional<std::string_view> mapped();
 
 private:
-    void* map_ = nullptr;
-    std::size_t map_size_ = 0;
+    // The mapping; the page's build maps nothing.
+    [[maybe_unused]] void* map_ = nullptr;
+    [[maybe_unused]] std::size_t map_size_ = 0;
     int fd_ = -1;
     int error_ = 0;
     FileKind kind_ = FileKind::other;
