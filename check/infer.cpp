@@ -104,8 +104,7 @@ bool prints_as(const std::vector<double>& table, const Printed& p, bool strict)
 bool resampling_prints_as(const std::vector<double>& y, double h, double s, double e, double h_new,
                           const Printed& p, bool strict)
 {
-    const int n = core::point_count(core::count_before_truncation(s, e, h_new));
-    return prints_as(static_cast<std::size_t>(n), [&](int i) { return core::resampled_at(y, h, s, h_new, i); }, p,
+    return prints_as(static_cast<std::size_t>(core::resampled_count(s, e, h_new)), [&](int i) { return core::resampled_at(y, h, s, h_new, i); }, p,
                      strict);
 }
 
@@ -332,9 +331,10 @@ Inference infer_answers_of_views(Program program, const FileViews& present)
                 const int m = count(g.start, g.end, step2);
                 return core::resample(core::tabulate_square(m, step2, g.start), step2, g.start, g.end, g.step);
             };
-            const auto operation_of = [&](double step2) {
+            // The operation, with F2's x^2 resampled onto F1's grid.
+            const auto operation_of = [&](const std::vector<double>& square) {
                 std::optional<core::Operation> op;
-                if (f3) op = operation(cube, square_of(step2), *f3);
+                if (f3) op = operation(cube, square, *f3);
                 if (fitted.size() == 1 && op != fitted.front()) op = fitted.front();
                 return op;
             };
@@ -342,11 +342,12 @@ Inference infer_answers_of_views(Program program, const FileViews& present)
             // run's below the printed digits: the fit, computed from unprinted values,
             // tells them apart. A step whose fit file prints as the run's first.
             const auto fit_agrees = [&](double step2) {
-                const std::optional<core::Operation> op = operation_of(step2);
+                const std::vector<double> square = square_of(step2);
+                const std::optional<core::Operation> op = operation_of(square);
                 if (!op) return true;
                 const auto fit = file(present, program, core::fit_file(*op));
                 if (!fit) return true;
-                const std::vector<double> combined = core::combine(*op, cube, square_of(step2));
+                const std::vector<double> combined = core::combine(*op, cube, square);
                 return prints_as(core::line_table(core::fit_line(combined, g.step, g.start), n, g.step, g.start), *fit,
                                  true);
             };
@@ -360,7 +361,7 @@ Inference infer_answers_of_views(Program program, const FileViews& present)
                 continue;
             }
             answers.push_back(steps.front());
-            const std::optional<core::Operation> op = operation_of(steps.front());
+            const std::optional<core::Operation> op = operation_of(square_of(steps.front()));
             if (!op && f3) {
                 failure = "ответы по файлам не найти: f3.txt не сумма, не разность, не произведение и не частное "
                           "F1 и F2, и файла прямой МНК одной операции нет";
