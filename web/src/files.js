@@ -267,6 +267,7 @@ export class Directory {
       const f = this.files.get(name);
       if (!f) return null;
       const pieces = f.pieces;
+      const changes = f.changes;
       const parts = [];
       let step = [];
       let size = 0;
@@ -279,7 +280,7 @@ export class Directory {
         step = [];
         size = 0;
         await new Promise((resolve) => setTimeout(resolve, 0));
-        if (this.files.get(name) !== f || f.pieces !== pieces || f.loan) {
+        if (this.files.get(name) !== f || f.pieces !== pieces || f.changes !== changes || f.loan) {
           whole = false;
           break;
         }
